@@ -1,0 +1,40 @@
+# One function creates every library target, so that a folder can only use
+# the folders it declares: an undeclared dependency fails to build.
+
+set(EXPEDORA_WARNINGS -Wall -Wextra)
+if(EXPEDORA_WERROR)
+  list(APPEND EXPEDORA_WARNINGS -Werror)
+endif()
+
+if(EXPEDORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# expedora_add_library(name SOURCES ... DEPENDS ... [SHARED])
+function(expedora_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(expedora_${name} STATIC ${ARG_SOURCES})
+  add_library(Expedora::${name} ALIAS expedora_${name})
+  target_include_directories(expedora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(expedora_${name} PUBLIC ${ARG_DEPENDS})
+  target_compile_options(expedora_${name} PRIVATE ${EXPEDORA_WARNINGS})
+endfunction()
+
+# expedora_add_test(name FOLDER folder SOURCES ... DEPENDS ...)
+# Every test runs offscreen, with its own temporary folders.
+function(expedora_add_test name)
+  cmake_parse_arguments(ARG "" "FOLDER;TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests)
+  target_link_libraries(${name} PRIVATE Qt6::Test expedora_testsupport ${ARG_DEPENDS})
+  target_compile_options(${name} PRIVATE ${EXPEDORA_WARNINGS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_FOLDER}"
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EXPEDORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};EXPEDORA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

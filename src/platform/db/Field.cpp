@@ -1,0 +1,99 @@
+#include "platform/db/Field.h"
+
+#include "platform/core/Conversions.h"
+#include "platform/core/Exception.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace FieldText {
+
+QString fromVariant(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(d, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace FieldText
+
+QString TField::AsString() const
+{
+    return FieldText::fromVariant(m_value);
+}
+
+qint64 TField::AsLargeInt() const
+{
+    if (m_value.isNull())
+        return 0;
+    switch (m_value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return qRound64(m_value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return m_value.toLongLong();
+    default:
+        break;
+    }
+    const QString text = AsString();
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+    return v;
+}
+
+int TField::AsInteger() const
+{
+    if (m_value.isNull())
+        return 0;
+    if (m_value.typeId() == QMetaType::QString)
+        return Conversions::StrToInt(m_value.toString());
+    return int(AsLargeInt());
+}
+
+double TField::AsFloat() const
+{
+    if (m_value.isNull())
+        return 0;
+    bool ok = false;
+    const double d = m_value.toDouble(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(AsString()));
+    return d;
+}
+
+QDateTime TField::AsDateTime() const
+{
+    if (m_value.isNull())
+        return QDateTime();
+    if (m_value.typeId() == QMetaType::QDate)
+        return m_value.toDate().startOfDay();
+    return m_value.toDateTime();
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/db/SQLParams.h"
+
+class QSqlQuery;
+
+// Qt's Firebird driver quietly turns a text that is not a number into 0 when
+// the parameter is numeric, which could make a lookup find the wrong row.
+// This asks the server for the parameter types of the prepared statement and
+// refuses such values with the server's own conversion message.
+void checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const TParams &params);

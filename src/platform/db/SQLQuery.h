@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/db/Field.h"
+#include "platform/db/SQLParams.h"
+
+#include <QObject>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVector>
+
+class TCRSQLConnection;
+class QSqlQuery;
+
+// A statement given as lines of SQL text with named parameters (":NAME").
+// Open runs a select and keeps its rows; the driver's statement (and with it
+// the read transaction) is released at once, so an idle window never holds a
+// snapshot open. ExecSQL runs any other statement, which commits on its own.
+class TSQLQuery : public QObject {
+    Q_OBJECT
+public:
+    explicit TSQLQuery(QObject *owner = nullptr);
+    ~TSQLQuery() override;
+
+    QStringList SQL;
+    TCRSQLConnection *SQLConnection = nullptr;
+
+    // Parameters of the current text (rebuilt when the text changed).
+    TParams &Params();
+    TParam &ParamByName(const QString &name);
+
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+    // Runs a statement that returns no rows; returns the number of rows affected.
+    int ExecSQL();
+
+    bool Eof() const { return !m_active || m_row >= m_rows.size(); }
+    bool IsEmpty() const { return m_rows.isEmpty(); }
+    void First() { m_row = 0; }
+    void Next();
+    int RecordCount() const { return int(m_rows.size()); }
+    int RecNo() const { return m_row + 1; }
+
+    int FieldCount() const { return m_record.count(); }
+    // Field definitions of the last result (names, types, sizes).
+    const QSqlRecord &FieldDefs() const { return m_record; }
+    bool HasField(const QString &name) const { return m_record.indexOf(name) >= 0; }
+    // Throws EDatabaseError when there is no such field or no current row.
+    TField FieldByName(const QString &name) const;
+    TField Fields(int index) const;
+
+    // Hands the buffered rows over (used by providers to fill datasets).
+    QVector<QVector<QVariant>> takeRows();
+
+private:
+    template <typename Work> void run(bool select, Work work);
+    void bindAll(QSqlQuery &q);
+
+    TParams m_params;
+    QString m_parsedFrom;
+    ParsedStatement m_parsed;
+    void syncParams();
+
+    bool m_active = false;
+    QSqlRecord m_record;
+    QVector<QVector<QVariant>> m_rows;
+    int m_row = 0;
+};

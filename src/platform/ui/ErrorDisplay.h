@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+// The application's standard error display: the exception's text in an error
+// box titled with the application's name. Handlers run through guarded() so
+// that nothing escapes into the event loop.
+namespace ErrorDisplay {
+
+// Text shown for an exception: its message, with a full stop added when it
+// ends in a letter or digit.
+QString textOf(const std::exception &e);
+void show(const std::exception &e);
+
+// Runs work and shows any exception it throws; returns false when it threw.
+bool guarded(const std::function<void()> &work);
+
+} // namespace ErrorDisplay

@@ -1,0 +1,94 @@
+#include "TestDatabase.h"
+
+#include "platform/core/Exception.h"
+#include "platform/db/SQLConnection.h"
+#include "platform/db/SQLQuery.h"
+#include "platform/db/ScriptRunner.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <stdexcept>
+
+namespace TestDatabase {
+
+QString sourceDir()
+{
+    const QByteArray env = qgetenv("EXPEDORA_SOURCE_DIR");
+    return env.isEmpty() ? QStringLiteral(EXPEDORA_SOURCE_DIR) : QString::fromLocal8Bit(env);
+}
+
+static QString templateFor(const QStringList &extraSql)
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/expedora-template-XXXXXX"));
+    static QHash<QString, QString> templates;
+    const QString key = extraSql.join(QLatin1Char('|'));
+    if (templates.contains(key))
+        return templates.value(key);
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString path = dir.filePath(name + QStringLiteral(".fdb"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(sourceDir() + QStringLiteral("/scripts/create-db"), QStringList{path} + extraSql);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        throw std::runtime_error("create-db failed: " + p.readAll().toStdString());
+    templates.insert(key, path);
+    return path;
+}
+
+QString createAt(const QString &target, const QStringList &extraSql)
+{
+    const QString source = templateFor(extraSql);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        throw std::runtime_error("cannot copy test database to " + target.toStdString());
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    return target;
+}
+
+TCRSQLConnection *openConnection(const QString &path, QObject *owner)
+{
+    auto *c = new TCRSQLConnection(owner);
+    c->DriverName = QStringLiteral("DevartInterBase");
+    c->LoginPrompt = false;
+    c->Params << QStringLiteral("Database=") + path << QStringLiteral("User_Name=SYSDBA")
+              << QStringLiteral("Password=masterkey") << QStringLiteral("SQLDialect=3");
+    return c;
+}
+
+void exec(const QString &path, const QStringList &statements)
+{
+    std::unique_ptr<TCRSQLConnection> c(openConnection(path));
+    for (const QString &s : statements)
+        TScriptRunner::run(c.get(), s + QLatin1Char(';'), false);
+    c->Close();
+}
+
+QStringList column(const QString &path, const QString &select)
+{
+    std::unique_ptr<TCRSQLConnection> c(openConnection(path));
+    QStringList out;
+    {
+        TSQLQuery q;
+        q.SQLConnection = c.get();
+        q.SQL << select;
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            out << q.Fields(0).AsString();
+    }
+    c->Close();
+    return out;
+}
+
+QString scalar(const QString &path, const QString &select)
+{
+    const QStringList values = column(path, select);
+    return values.isEmpty() ? QString() : values.first();
+}
+
+} // namespace TestDatabase

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TCRSQLConnection;
+class QObject;
+
+// Real Firebird files for tests. The schema is built once per test program
+// into a template (isql-fb, embedded engine); each test gets its own copy.
+namespace TestDatabase {
+
+// Path of the source tree (for resources/ and scripts/).
+QString sourceDir();
+
+// Copies a fresh database made from the schema (plus extra SQL files, each
+// set of extras built once) to target and returns target.
+QString createAt(const QString &target, const QStringList &extraSql = {});
+
+// A connection configured for the embedded engine on the given file.
+TCRSQLConnection *openConnection(const QString &path, QObject *owner = nullptr);
+
+// Runs statements one by one on a short-lived connection of its own (data
+// set-up and checks in tests), then closes it so other code can open the file.
+void exec(const QString &path, const QStringList &statements);
+// First column of every row of a select, as text.
+QStringList column(const QString &path, const QString &select);
+QString scalar(const QString &path, const QString &select);
+
+} // namespace TestDatabase
