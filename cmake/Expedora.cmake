@@ -14,6 +14,16 @@ endif()
 # expedora_add_library(name SOURCES ... DEPENDS ... [SHARED])
 function(expedora_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(compiled ${ARG_SOURCES})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(NOT compiled)
+    # a folder that holds nothing yet: keep its place in the dependency chain
+    add_library(expedora_${name} INTERFACE)
+    add_library(Expedora::${name} ALIAS expedora_${name})
+    target_include_directories(expedora_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(expedora_${name} INTERFACE ${ARG_DEPENDS})
+    return()
+  endif()
   add_library(expedora_${name} STATIC ${ARG_SOURCES})
   add_library(Expedora::${name} ALIAS expedora_${name})
   target_include_directories(expedora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -37,4 +47,28 @@ function(expedora_add_test name)
     LABELS "${ARG_FOLDER}"
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EXPEDORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};EXPEDORA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# expedora_add_folder(name DEPENDS ...): the library of one folder of src/,
+# made of every source, header and .ui layout in it (subfolders included).
+function(expedora_add_folder name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  expedora_add_library(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
+endfunction()
+
+# expedora_add_folder_tests(folder DEPENDS ...): one test program per
+# tst_*.cpp file of the current test folder. Files named tst_*_gui.cpp or any
+# test may share helpers kept in the folder's *.h/*.cpp files not named tst_*.
+function(expedora_add_folder_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER helpers EXCLUDE REGEX "/tst_[^/]*\\.cpp$")
+  foreach(test ${tests})
+    get_filename_component(test_name ${test} NAME_WE)
+    expedora_add_test(${folder}_${test_name} FOLDER ${folder} SOURCES ${test} ${helpers} DEPENDS ${ARG_DEPENDS})
+  endforeach()
 endfunction()

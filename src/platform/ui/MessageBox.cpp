@@ -36,7 +36,10 @@ QMessageBox::StandardButton show(const QString &title, const QString &text, QMes
         s.shown.append(Shown{title, text, icon, buttons, answer});
         return answer;
     }
-    QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
+    // The suite's texts break lines with a lone carriage return.
+    QString shownText = text;
+    shownText.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon, title, shownText, buttons, QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
