@@ -1,0 +1,6 @@
+#include "components/TVXImageItem.h"
+
+void TVXImageItem::setAction(const QString &action)
+{
+    m_action = action.toUpper();
+}
