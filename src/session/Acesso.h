@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Access-control data module: users, branches, groups and menu permissions.
@@ -19,4 +20,6 @@ public:
     virtual void OpcoesUsuario(const QString &, QVariant &) {}
     virtual void RegistrarLogin(const QString &, const QString &, const QString &, const QString &) {}
     virtual bool SenhaBancoPrincipalDefinida() { return false; }
+    // Branch codes the user may work with, in the permission table's order.
+    virtual QStringList FiliaisUsuario(const QString &) { return {}; }
 };

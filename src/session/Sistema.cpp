@@ -303,6 +303,11 @@ void TSistema::GravarParametro(const QString &grupo, const QString &param, const
     q.ExecSQL();
 }
 
+QStringList TSistema::FiliaisUsuario()
+{
+    return dmIbAcesso ? dmIbAcesso->FiliaisUsuario(Usuario) : QStringList();
+}
+
 double TSistema::Arredondar(int decimais, double valor)
 {
     if (valor == std::trunc(valor))

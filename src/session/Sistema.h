@@ -88,6 +88,9 @@ public:
     int LerParametroInteiro(const QString &grupo, const QString &param);
     void GravarParametro(const QString &grupo, const QString &param, const QString &valor);
 
+    // Branches the current user may work with (empty: no restriction).
+    QStringList FiliaisUsuario();
+
     static double Arredondar(int decimais, double valor);
     QDateTime DataHoraServidor();
     QString VersaoMotor();

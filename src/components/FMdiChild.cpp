@@ -1,0 +1,366 @@
+#include "components/FMdiChild.h"
+
+#include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/Mensagens.h"
+#include "session/Sistema.h"
+#include "ui_FMdiChild.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+constexpr int TagMantemFoco = 88889;
+
+// The caption button's picture: a small round "i" drawn for the suite.
+QIcon iconeLogSis()
+{
+    QPixmap pix(16, 16);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x5f, 0xbf));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(1, 1, 14, 14);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("i"));
+    return QIcon(pix);
+}
+
+bool ehMemo(QWidget *w)
+{
+    return qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
+}
+
+bool ehEditFilial(QObject *o)
+{
+    return o->metaObject()->indexOfProperty("Filial_Autorizada") >= 0;
+}
+
+} // namespace
+
+TfMdiChild::TfMdiChild(QWidget *owner) : QWidget(nullptr), ui(new Ui::TfMdiChild)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fMdiChild"));
+    if (owner)
+        setParent(owner, Qt::Window);
+    CriarMenu();
+    qApp->installEventFilter(this);
+}
+
+TfMdiChild::~TfMdiChild()
+{
+    ErrorDisplay::guarded([this] { FormDestroy(); });
+    if (m_cursorAlterado)
+        QApplication::restoreOverrideCursor();
+    if (SistemaCriado() && Sistema()->FormAtivo == this)
+        Sistema()->FormAtivo = nullptr;
+    delete ui;
+}
+
+TfMdiChild::TAbridoresSuporte &TfMdiChild::Suporte()
+{
+    static TAbridoresSuporte abridores;
+    return abridores;
+}
+
+void TfMdiChild::CriarMenu()
+{
+    pmMenu = new QMenu(this);
+    pmMenu->setObjectName(QStringLiteral("pmMenu"));
+    auto item = [this](QMenu *menu, const char *nome, const QString &texto) {
+        QAction *a = menu->addAction(texto);
+        a->setObjectName(QString::fromLatin1(nome));
+        return a;
+    };
+    Log1 = item(pmMenu, "Log1", QStringLiteral("Log de Alterações"));
+    mmParametro = item(pmMenu, "mmParametro", QStringLiteral("Parâmetros da Tela"));
+    mmCriarRedmine = item(pmMenu, "mmCriarRedmine", QStringLiteral("Criar Tarefa Redmine"));
+    GerenciadordeRelatrios1 = item(pmMenu, "GerenciadordeRelatrios1", QStringLiteral("Gerenciador de Relatórios"));
+    QMenu *ticket = new QMenu(QStringLiteral("Ticket"), pmMenu);
+    mmTicket = pmMenu->addMenu(ticket);
+    mmTicket->setObjectName(QStringLiteral("mmTicket"));
+    Criar1 = item(ticket, "Criar1", QStringLiteral("Criar"));
+    Consultar1 = item(ticket, "Consultar1", QStringLiteral("Consultar"));
+
+    connect(Log1, &QAction::triggered, this, [this] { AbrirSuporte(Suporte().LogVersoes); });
+    connect(mmParametro, &QAction::triggered, this, [this] { AbrirSuporte(Suporte().Parametros); });
+    connect(mmCriarRedmine, &QAction::triggered, this, [this] { AbrirSuporte(Suporte().RedmineInterno); });
+    connect(Criar1, &QAction::triggered, this, [this] { AbrirSuporte(Suporte().CriarTicket); });
+    connect(Consultar1, &QAction::triggered, this, [this] { AbrirSuporte(Suporte().ConsultarTicket); });
+    connect(GerenciadordeRelatrios1, &QAction::triggered, this, [this] {
+        if (FormularioReport.isEmpty())
+            FormularioReport = objectName();
+    });
+
+    cpbLogSis = new QToolButton(this);
+    cpbLogSis->setObjectName(QStringLiteral("cpbLogSis"));
+    cpbLogSis->setIcon(iconeLogSis());
+    cpbLogSis->setAutoRaise(true);
+    cpbLogSis->setFocusPolicy(Qt::NoFocus);
+    cpbLogSis->setToolTip(QStringLiteral("Suporte"));
+    connect(cpbLogSis, &QToolButton::clicked, this, [this] { cpbLogSisClick(); });
+}
+
+void TfMdiChild::AbrirSuporte(const std::function<void(TfMdiChild *)> &abridor)
+{
+    if (abridor)
+        ErrorDisplay::guarded([&] { abridor(this); });
+}
+
+void TfMdiChild::Inicializar(QWidget *owner, const QString &caminhoTela)
+{
+    ErrorDisplay::guarded([this] { FormCreate(); });
+    QMdiArea *area = qobject_cast<QMdiArea *>(owner);
+    if (!area && owner)
+        area = owner->findChild<QMdiArea *>();
+    if (area) {
+        const QSize tamanho = size();
+        m_subWindow = area->addSubWindow(this, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_subWindow->setWindowIcon(windowIcon());
+        // single border: the frame keeps the layout's size
+        m_subWindow->resize(m_subWindow->sizeHint().expandedTo(tamanho));
+        const QSize livre = area->viewport()->size() - m_subWindow->size();
+        m_subWindow->move(qMax(0, livre.width() / 2), qMax(0, livre.height() / 2));
+        cpbLogSis->setParent(m_subWindow);
+        m_subWindow->installEventFilter(this);
+        m_subWindow->show();
+    } else {
+        // a window of its own (shown by ShowModal); the button sits in the
+        // top-right corner of the client area
+        cpbLogSis->raise();
+    }
+    PosicionarBotaoLegenda();
+    cpbLogSis->show();
+    CaminhoTela = caminhoTela;
+}
+
+void TfMdiChild::PosicionarBotaoLegenda()
+{
+    const int lado = 18;
+    if (m_subWindow) {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(m_subWindow);
+        opt.titleBarFlags = m_subWindow->windowFlags();
+        opt.subControls = QStyle::SC_All;
+        const int altura = m_subWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, m_subWindow);
+        opt.rect = QRect(0, 0, m_subWindow->width(), altura);
+        QRect botoes = m_subWindow->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarMinButton,
+                                                            m_subWindow);
+        if (!botoes.isValid())
+            botoes = QRect(m_subWindow->width() - 3 * altura, 0, altura, altura);
+        cpbLogSis->setGeometry(botoes.left() - lado - 4, qMax(0, (altura - lado) / 2), lado, lado);
+    } else {
+        cpbLogSis->setGeometry(width() - lado - 2, 2, lado, lado);
+    }
+    cpbLogSis->raise();
+}
+
+void TfMdiChild::AjustarMenu()
+{
+    bool suporte = false;
+    ErrorDisplay::guarded([&] { suporte = Sistema()->Usuario == QLatin1String("ZENVIK"); });
+    mmParametro->setVisible(suporte);
+    mmCriarRedmine->setVisible(suporte);
+    mmTicket->setVisible(suporte);
+}
+
+void TfMdiChild::cpbLogSisClick()
+{
+    AjustarMenu();
+    pmMenu->popup(QCursor::pos());
+}
+
+void TfMdiChild::FormCreate()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_cursorAlterado = true;
+    m_emModal = false;
+}
+
+void TfMdiChild::FormShow()
+{
+    if (m_cursorAlterado) {
+        QApplication::restoreOverrideCursor();
+        m_cursorAlterado = false;
+    }
+    if (EhFilhaMdi())
+        LimparCampos();
+    AtribuirFiliais();
+    Sistema()->FormAtivo = this;
+}
+
+void TfMdiChild::LimparCampos()
+{
+    for (QObject *o : findChildren<QObject *>()) {
+        if (auto *edit = qobject_cast<QLineEdit *>(o)) {
+            if (!qobject_cast<QDateEdit *>(edit->parent()))
+                edit->clear();
+        } else if (auto *texto = qobject_cast<QTextEdit *>(o)) {
+            texto->clear();
+        } else if (auto *plano = qobject_cast<QPlainTextEdit *>(o)) {
+            plano->clear();
+        } else if (auto *combo = qobject_cast<QComboBox *>(o)) {
+            combo->setCurrentText(QString());
+        }
+    }
+}
+
+void TfMdiChild::AtribuirFiliais()
+{
+    for (QObject *o : findChildren<QObject *>())
+        if (ehEditFilial(o))
+            o->setProperty("Filial_Autorizada", Sistema()->FiliaisUsuario());
+}
+
+bool TfMdiChild::FilialPreenchida()
+{
+    if (Sistema()->FiliaisUsuario().isEmpty())
+        return true;
+    for (QObject *o : findChildren<QObject *>()) {
+        if (!ehEditFilial(o))
+            continue;
+        const QString texto = o->property("text").toString().trimmed();
+        if (!texto.isEmpty() && texto != QLatin1String("0"))
+            return true;
+    }
+    Alerta(QStringLiteral("Obrigatório preenchimento do(s) campo(s) Filial."));
+    return false;
+}
+
+void TfMdiChild::FormClose(TCloseAction &action)
+{
+    if (EhFilhaMdi())
+        action = TCloseAction::caFree;
+}
+
+void TfMdiChild::FormKeyPress(QChar &key)
+{
+    QWidget *ativo = focusWidget();
+    if (key == QLatin1Char('\r')) {
+        if (auto *grade = qobject_cast<QAbstractItemView *>(ativo)) {
+            const QModelIndex atual = grade->currentIndex();
+            const QModelIndex proxima = atual.sibling(atual.row(), atual.column() + 1);
+            if (proxima.isValid())
+                grade->setCurrentIndex(proxima);
+            return;
+        }
+    }
+    if (key != QLatin1Char('\r') || !ativo || ehMemo(ativo))
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(ativo); combo && combo->view()->isVisible())
+        return;
+    if (qobject_cast<QLineEdit *>(ativo) && ativo->property("OnKeyPress").toBool())
+        return;
+    key = QChar(0);
+    if (ativo->property("Tag").toInt() != TagMantemFoco)
+        focusNextChild();
+}
+
+int TfMdiChild::ShowModal()
+{
+    m_emModal = true;
+    QWidget *dono = parentWidget();
+    setParent(dono, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    PosicionarBotaoLegenda();
+    ModalResult = 0;
+    show();
+    QEventLoop loop;
+    m_loopModal = &loop;
+    loop.exec();
+    m_loopModal = nullptr;
+    return ModalResult;
+}
+
+void TfMdiChild::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        ErrorDisplay::guarded([this] { FormShow(); });
+}
+
+void TfMdiChild::closeEvent(QCloseEvent *event)
+{
+    TCloseAction action = EhFilhaMdi() ? TCloseAction::caMinimize : TCloseAction::caHide;
+    const bool ok = ErrorDisplay::guarded([&] {
+        if (OnClose)
+            OnClose(this, action);
+        else
+            FormClose(action);
+    });
+    if (!ok || action == TCloseAction::caNone) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_loopModal)
+        m_loopModal->quit();
+    if (action == TCloseAction::caFree) {
+        if (m_subWindow)
+            m_subWindow->deleteLater();
+        else
+            deleteLater();
+    } else if (action == TCloseAction::caMinimize && m_subWindow) {
+        event->ignore();
+        m_subWindow->showMinimized();
+    }
+}
+
+bool TfMdiChild::event(QEvent *event)
+{
+    if (event->type() == QEvent::Resize && !m_subWindow)
+        PosicionarBotaoLegenda();
+    return QWidget::event(event);
+}
+
+bool TfMdiChild::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_subWindow && event->type() == QEvent::Resize)
+        PosicionarBotaoLegenda();
+    if (event->type() == QEvent::KeyRelease) {
+        m_ultimaTecla = nullptr;
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto *alvo = static_cast<QWidget *>(watched);
+    if (alvo != this && !isAncestorOf(alvo))
+        return false;
+    // A key a control ignores travels up to its parents: handle it once.
+    if (m_ultimaTecla == event)
+        return false;
+    m_ultimaTecla = event;
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    QChar key;
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+        key = QLatin1Char('\r');
+    else if (!tecla->text().isEmpty())
+        key = tecla->text().at(0);
+    else
+        return false;
+    ErrorDisplay::guarded([&] { FormKeyPress(key); });
+    return key.isNull();
+}
