@@ -1,5 +1,6 @@
 #include "components/FMdiChild.h"
 
+#include "components/CurrencyEdit.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Mensagens.h"
 #include "session/Sistema.h"
@@ -9,7 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCloseEvent>
-#include <QDateEdit>
+#include <QAbstractSpinBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -216,7 +217,9 @@ void TfMdiChild::LimparCampos()
 {
     for (QObject *o : findChildren<QObject *>()) {
         if (auto *edit = qobject_cast<QLineEdit *>(o)) {
-            if (!qobject_cast<QDateEdit *>(edit->parent()))
+            // plain edits only: not amounts, nor the editors inside spin, date and combo boxes
+            if (!qobject_cast<TCurrencyEdit *>(edit) && !qobject_cast<QAbstractSpinBox *>(edit->parent())
+                && !qobject_cast<QComboBox *>(edit->parent()))
                 edit->clear();
         } else if (auto *texto = qobject_cast<QTextEdit *>(o)) {
             texto->clear();

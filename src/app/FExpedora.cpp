@@ -1,0 +1,198 @@
+#include "app/FExpedora.h"
+
+#include "app/ConsultaNota.h"
+#include "platform/core/Localidade.h"
+#include "platform/db/SQLQuery.h"
+#include "platform/sound/ToneGenerator.h"
+#include "session/Sistema.h"
+#include "ui_FExpedora.h"
+
+#include <QLineEdit>
+
+TfrmExpedora *frmExpedora = nullptr;
+
+namespace {
+
+const QString FormatoDataHora = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+const QString FormatoDataHoraCurto = QStringLiteral("dd/MM/yyyy hh:mm");
+
+QString DataHora(const TField &campo, const QString &formato)
+{
+    return campo.AsDateTime().toString(formato);
+}
+
+void AplicarFonte(QWidget *w, int pixels, bool negrito, const QString &familia = QString())
+{
+    QFont f = w->font();
+    if (!familia.isEmpty())
+        f.setFamilies({familia, QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    f.setPixelSize(pixels);
+    f.setBold(negrito);
+    w->setFont(f);
+}
+
+} // namespace
+
+TfrmExpedora::TfrmExpedora(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmExpedora)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmExpedora"));
+    auto criarConsulta = [this](const char *nome) {
+        auto *q = new TSQLQuery(this);
+        q->setObjectName(QString::fromLatin1(nome));
+        return q;
+    };
+    sqlCod = criarConsulta("sqlCod");
+    sqlAtuCod = criarConsulta("sqlAtuCod");
+    sqlAtuCod->SQL << QStringLiteral("insert into NOTASAI_EMBARQUE (FILIAL_EM, DOCTO_EM, SERIE_EM, DT_EMBARQUE_EM, USUARIO_EM)")
+                   << QStringLiteral("values (:FIL, :DOCTO, :SERIE, cast('NOW' as timestamp), :USUARIO);");
+    sqlPedEmb = criarConsulta("sqlPedEmb");
+    sqlPedEmb->SQL << QStringLiteral("select E.*") << QStringLiteral("from PEDVENDA P")
+                   << QStringLiteral("left join NOTASAI_PEDVEND NP on NP.NUMPED_NP = P.NUM_PV")
+                   << QStringLiteral("inner join NOTASAI_EMBARQUE E on E.FILIAL_EM = NP.FILIAL_NP and E.DOCTO_EM = "
+                                     "NP.NUMNOTA_NP and E.SERIE_EM = NP.SERIENOTA_NP")
+                   << QStringLiteral("where P.NUMPEDCLI_PV = :PEDCLI and") << QStringLiteral("P.NUM_PV <> :PED");
+
+    AplicarFonte(ui->edCodBar, 16, true);
+    AplicarFonte(ui->Panel2, 16, true);
+    AplicarFonte(ui->Panel1, 19, true);
+    AplicarFonte(ui->lbMens, 20, true, QStringLiteral("Times New Roman"));
+    ui->Panel2->setStyleSheet(QStringLiteral("QLineEdit { background-color: #ffff93; color: black; }"));
+    ui->Panel1->setStyleSheet(QStringLiteral("QLineEdit { background-color: #ffff00; color: #0000ff; }"));
+    ui->lbMens->setStyleSheet(QStringLiteral("QLabel { color: #ff0000; }"));
+    ui->lbMens->hide();
+    setFocusProxy(ui->edCodBar);
+}
+
+TfrmExpedora::~TfrmExpedora()
+{
+    delete ui;
+}
+
+void TfrmExpedora::FormCreate()
+{
+    TfMdiChild::FormCreate();
+    TSistema *s = Sistema();
+    s->ConectarComponentes(this);
+    SemSom = s->LerParametro(QStringLiteral("EXPEDORA"), QStringLiteral("DESABILITAR_SOM_MENSAGEM")) == QLatin1String("S");
+    ValidarPedidoCliente =
+        s->LerParametro(QStringLiteral("EXPEDORA"), QStringLiteral("VALIDAR_NUMERO_PEDIDO_CLIENTE")) == QLatin1String("S");
+}
+
+void TfrmExpedora::FormDestroy()
+{
+    TfMdiChild::FormDestroy();
+    if (frmExpedora == this)
+        frmExpedora = nullptr;
+}
+
+void TfrmExpedora::FormKeyPress(QChar &key)
+{
+    if (key == QLatin1Char('\r')) {
+        key = QChar(0);
+        ProcessarCodigo();
+        return;
+    }
+    TfMdiChild::FormKeyPress(key);
+}
+
+void TfrmExpedora::LimparDisplays()
+{
+    for (QLineEdit *e : {ui->edDocto, ui->edSerie, ui->edFilial, ui->edCli, ui->edTransp, ui->edVolume, ui->edPar})
+        e->clear();
+}
+
+void TfrmExpedora::ProcessarCodigo()
+{
+    LimparDisplays();
+    const QString codigo = ui->edCodBar->text();
+    if (codigo.isEmpty()) {
+        MostrarMensagem(QStringLiteral("Informe o código."));
+        return;
+    }
+    sqlCod->Close();
+    sqlCod->SQL.clear();
+    const ConsultaNota consulta = ConsultaNota::Montar(codigo);
+    sqlCod->SQL = consulta.sql;
+    for (const auto &[nome, valor] : consulta.parametros)
+        sqlCod->ParamByName(nome).setValue(valor);
+    sqlCod->Open();
+    if (sqlCod->Eof()) {
+        MostrarMensagem(QStringLiteral("Nota Fiscal não encontrada."));
+        return;
+    }
+    auto campo = [this](const char *nome) { return sqlCod->FieldByName(QString::fromLatin1(nome)); };
+    if (!campo("DT_EMBARQUE_EM").IsNull()) {
+        MostrarMensagem(QStringLiteral("Nota Fiscal ") + campo("FILIAL_NS").AsString() + QLatin1Char('-')
+                        + campo("DOCTO_NS").AsString() + QLatin1Char('-') + campo("SERIE_NS").AsString()
+                        + QStringLiteral(" já EMBARCADA na data ") + DataHora(campo("DT_EMBARQUE_EM"), FormatoDataHora)
+                        + QStringLiteral(" por ") + campo("USUARIO_EM").AsString());
+        return;
+    }
+    const bool pedidoLivre = PedidoNaoEmbarcado(campo("NUMPEDCLI_PV").AsString(), campo("NUMPED_NP").AsString());
+    if (pedidoLivre || !ValidarPedidoCliente) {
+        ui->edDocto->setText(campo("DOCTO_NS").AsString());
+        ui->edFilial->setText(campo("FILIAL_NS").AsString());
+        ui->edSerie->setText(campo("SERIE_NS").AsString());
+        ui->edCli->setText(campo("CODIGO_NS").AsString() + QStringLiteral(" - ") + campo("NOME_NS").AsString());
+        ui->edTransp->setText(campo("TRANSP_NS").AsString() + QStringLiteral(" - ") + campo("NOME").AsString());
+        ui->edPar->setText(Localidade::FormatarInteiro(campo("QTDE_PAR").AsLargeInt()));
+        ui->edVolume->setText(Localidade::FormatarInteiro(campo("QTVOLUME_NS").AsLargeInt()));
+        GravarEmbarque();
+        return;
+    }
+    auto embarque = [this](const char *nome) { return sqlPedEmb->FieldByName(QString::fromLatin1(nome)); };
+    MostrarMensagem(QStringLiteral("Pedido ") + campo("NUMPEDCLI_PV").AsString() + QStringLiteral(" já EMBARCADO na N.F ")
+                    + embarque("FILIAL_EM").AsString() + QLatin1Char('-') + embarque("DOCTO_EM").AsString()
+                    + QLatin1Char('-') + embarque("SERIE_EM").AsString() + QStringLiteral(" em ")
+                    + DataHora(embarque("DT_EMBARQUE_EM"), FormatoDataHora));
+}
+
+bool TfrmExpedora::PedidoNaoEmbarcado(const QString &pedidoCliente, const QString &pedido)
+{
+    sqlPedEmb->Close();
+    sqlPedEmb->ParamByName(QStringLiteral("PEDCLI")).setAsString(pedidoCliente);
+    sqlPedEmb->ParamByName(QStringLiteral("PED")).setAsString(pedido);
+    sqlPedEmb->Open();
+    sqlPedEmb->First();
+    if (sqlPedEmb->Eof())
+        return true;
+    auto embarque = [this](const char *nome) { return sqlPedEmb->FieldByName(QString::fromLatin1(nome)); };
+    MostrarMensagem(QStringLiteral("Pedido ") + pedidoCliente + QStringLiteral(" já EMBARCADO na N.F ")
+                    + embarque("FILIAL_EM").AsString() + QLatin1Char('-') + embarque("DOCTO_EM").AsString()
+                    + QLatin1Char('-') + embarque("SERIE_EM").AsString() + QStringLiteral(" em ")
+                    + DataHora(embarque("DT_EMBARQUE_EM"), FormatoDataHoraCurto));
+    return false;
+}
+
+void TfrmExpedora::GravarEmbarque()
+{
+    auto campo = [this](const char *nome) { return sqlCod->FieldByName(QString::fromLatin1(nome)); };
+    sqlAtuCod->ParamByName(QStringLiteral("FIL")).setAsInteger(campo("FILIAL_NS").AsInteger());
+    sqlAtuCod->ParamByName(QStringLiteral("DOCTO")).setAsString(campo("DOCTO_NS").AsString());
+    sqlAtuCod->ParamByName(QStringLiteral("SERIE")).setAsString(campo("SERIE_NS").AsString());
+    sqlAtuCod->ParamByName(QStringLiteral("USUARIO")).setAsString(Sistema()->Usuario);
+    sqlAtuCod->ExecSQL();
+
+    ui->ceTotVol->setValue(ui->ceTotVol->Value() + campo("QTVOLUME_NS").AsLargeInt());
+    ui->ceTotPar->setValue(ui->ceTotPar->Value() + campo("QTDE_PAR").AsLargeInt());
+    ui->lbMens->hide();
+    ui->edCodBar->clear();
+    Tocar({{2450, 120}, {2800, 140}});
+}
+
+void TfrmExpedora::MostrarMensagem(const QString &texto)
+{
+    ui->lbMens->setText(texto);
+    ui->lbMens->show();
+    ui->edCodBar->clear();
+    Tocar({{1800, 100}, {1450, 100}, {1800, 100}, {1450, 250}});
+}
+
+void TfrmExpedora::Tocar(std::initializer_list<std::pair<int, int>> tons)
+{
+    if (SemSom)
+        return;
+    for (const auto &[frequencia, duracao] : tons)
+        ToneGenerator::Beep(frequencia, duracao);
+}
