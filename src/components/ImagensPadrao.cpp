@@ -157,17 +157,30 @@ QImage drawnPicture(const StandardPicture &picture)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// A theme icon centred on a transparent square of the list's size.
+QImage themedPicture(const QIcon &icon)
+{
+    const QImage themed = icon.pixmap(PictureSize, PictureSize).toImage();
+    if (themed.isNull())
+        return {};
+    QImage image(PictureSize, PictureSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize size = themed.size().scaled(PictureSize, PictureSize, Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint((PictureSize - size.width()) / 2, (PictureSize - size.height()) / 2), size),
+                      themed);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 QImage pictureFor(const StandardPicture &picture)
 {
     const QString themeName = QString::fromLatin1(picture.themeIcon);
     if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName)) {
-        QImage themed = QIcon::fromTheme(themeName).pixmap(PictureSize, PictureSize).toImage();
-        if (!themed.isNull()) {
-            if (themed.size() != QSize(PictureSize, PictureSize))
-                themed = themed.scaled(PictureSize, PictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            themed.setDevicePixelRatio(1);
-            return themed.convertToFormat(QImage::Format_ARGB32);
-        }
+        const QImage themed = themedPicture(QIcon::fromTheme(themeName));
+        if (!themed.isNull())
+            return themed;
     }
     return drawnPicture(picture);
 }

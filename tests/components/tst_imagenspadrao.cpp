@@ -27,6 +27,7 @@ private Q_SLOTS:
     void everyItemHasAPicture();
     void buttonsFindTheirPictureByAction_data();
     void buttonsFindTheirPictureByAction();
+    void desktopThemeIconIsPreferred();
 };
 
 void TestImagensPadrao::listHoldsTheActionsInOrder()
@@ -85,6 +86,40 @@ void TestImagensPadrao::buttonsFindTheirPictureByAction()
         QCOMPARE(button.PictureToDraw(), list->Images().Item(position).Image());
     else
         QVERIFY(button.PictureToDraw().isNull());
+}
+
+void TestImagensPadrao::desktopThemeIconIsPreferred()
+{
+    // a one-icon theme of our own, so that the result does not depend on the
+    // desktop this runs on
+    QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    QDir dir(themes.path());
+    QVERIFY(dir.mkpath("Teste/16x16/actions"));
+    QFile index(dir.filePath("Teste/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Teste\nDirectories=16x16/actions\n\n"
+                "[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage magenta(16, 16, QImage::Format_ARGB32);
+    magenta.fill(QColor(255, 0, 255));
+    QVERIFY(magenta.save(dir.filePath("Teste/16x16/actions/document-save.png")));
+
+    const QStringList oldPaths = QIcon::themeSearchPaths();
+    const QString oldTheme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName("Teste");
+    QObject owner;
+    const TVXImageList *list = CriarImagensPadrao(&owner);
+    QIcon::setThemeName(oldTheme);
+    QIcon::setThemeSearchPaths(oldPaths);
+
+    const QImage gravar = list->Images().Item(0).Image();
+    QCOMPARE(gravar.size(), QSize(16, 16));
+    QCOMPARE(gravar.pixelColor(8, 8), QColor(255, 0, 255));
+    // the theme has no picture for NOVO: it is drawn, never blank
+    QVERIFY(list->Images().Item(2).Image().pixelColor(8, 8) != QColor(255, 0, 255));
+    QVERIFY(qAlpha(list->Images().Item(2).Image().pixel(8, 8)) > 0);
 }
 
 QTEST_MAIN(TestImagensPadrao)
