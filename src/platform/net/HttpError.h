@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/core/Exception.h"
+#include "platform/net/HttpResponse.h"
+
+// A request that did not get an answer: no connection, a time-out, a
+// transfer cancelled by its progress hook.
+class EHttpError : public Exception {
+public:
+    enum class Kind { Network, ConnectTimeout, ReadTimeout, Cancelled, Protocol };
+
+    EHttpError(Kind kind, QString message);
+    Kind kind() const { return m_kind; }
+    bool isTimeout() const { return m_kind == Kind::ConnectTimeout || m_kind == Kind::ReadTimeout; }
+
+private:
+    Kind m_kind;
+};
+
+// The server answered with an error status (400 and above). The message is
+// the status line, as the suite shows it after its own label.
+class EHttpProtocolError : public EHttpError {
+public:
+    explicit EHttpProtocolError(HttpResponse response);
+    int statusCode() const { return m_response.statusCode; }
+    const HttpResponse &response() const { return m_response; }
+
+private:
+    HttpResponse m_response;
+};
