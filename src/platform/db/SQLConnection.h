@@ -14,6 +14,12 @@
 // When a statement fails because the link to the server is gone, the
 // connection drops its handle; the next statement opens it again, so a
 // workstation survives a server restart without restarting the program.
+//
+// Transactions: every statement normally runs in a transaction of its own that
+// the driver commits at once. Between database().transaction() and commit()
+// or rollback(), every QSqlQuery on database() runs inside that one
+// transaction instead; the dataset provider uses this so that applying a
+// dataset's changes writes all of them or none.
 class TCRSQLConnection : public QObject {
     Q_OBJECT
 public:

@@ -75,6 +75,7 @@ template <typename Work> void TSQLQuery::run(bool select, Work work)
 void TSQLQuery::Open()
 {
     Close();
+    DoBeforeOpen();
     run(true, [this](QSqlQuery &q) {
         m_record = q.record();
         const int columns = m_record.count();

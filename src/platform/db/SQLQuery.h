@@ -52,6 +52,10 @@ public:
     // Hands the buffered rows over (used by providers to fill datasets).
     QVector<QVector<QVariant>> takeRows();
 
+protected:
+    // Runs first thing in Open (queries that assemble their text use it).
+    virtual void DoBeforeOpen() {}
+
 private:
     template <typename Work> void run(bool select, Work work);
     void bindAll(QSqlQuery &q);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/db/DataPacket.h"
+#include "platform/db/SQLParams.h"
+#include "platform/db/SQLQuery.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QSqlRecord;
+
+// Reads the rows of a query into data packets for client datasets and writes
+// a dataset's change log back to the query's table as parameterised INSERT,
+// UPDATE and DELETE statements, all in one transaction: either every change
+// is written or none, and an error reaches the caller with the database's
+// own message.
+//
+// Which fields are written: those read from the table being updated (their
+// origin), with pfInUpdate in SET / VALUES and pfInKey or pfInWhere in the
+// WHERE (texts of unlimited size are never compared). An update writes only
+// the fields assigned in the change; an insert only the fields with a value,
+// so that defaults and triggers of the table still apply.
+class TDataSetProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSetProvider(QObject *owner = nullptr);
+
+    TSQLQuery *DataSet() const { return m_dataSet; }
+    void setDataSet(TSQLQuery *query) { m_dataSet = query; }
+    // Table written by ApplyUpdates; by default the table after the main FROM.
+    QString UpdateTableName;
+
+    QStringList ParamNames() const;
+    // Opens the query with the given parameter values and hands its rows over.
+    TDataPacket GetData(const TParams &params = TParams());
+    void ApplyUpdates(const TDataPacket &delta);
+
+    QString tableName() const;
+    static TFieldDefs fieldDefsOf(const QSqlRecord &record);
+
+private:
+    TSQLQuery &query() const;
+
+    QPointer<TSQLQuery> m_dataSet;
+};
