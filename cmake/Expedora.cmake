@@ -11,6 +11,14 @@ if(EXPEDORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing builds (clang) instrument every library for libFuzzer's coverage
+# and for memory and undefined-behaviour errors, which then stop the run; the
+# fuzzers add the libFuzzer driver themselves (tests/fuzz).
+if(EXPEDORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # expedora_add_library(name SOURCES ... DEPENDS ... [SHARED])
 function(expedora_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})

@@ -12,6 +12,10 @@ void checkDocFunctions(const DocFunctions &f)
     char invalidUtf8[] = "\xff" "1\xc3" "2\xe2\x82" "3";
     QCOMPARE(QByteArray(f.desFn(invalidUtf8)), QByteArray("123"));
     QCOMPARE(f.desFn(nullptr), nullptr);
+    // a text with nothing to strip is left untouched, even a constant one
+    static const char constant[] = "12345";
+    QCOMPARE(f.desFn(const_cast<char *>(constant)), constant);
+    QCOMPARE(f.desFn(const_cast<char *>("")), "");
 
     QCOMPARE(f.take(f.desFormataFn("111.444.777-35")), QByteArray("11144477735"));
     QCOMPARE(f.take(f.desFormataFn(nullptr)), QByteArray(""));

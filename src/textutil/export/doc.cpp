@@ -33,8 +33,11 @@ char *des(char *text)
     if (!text)
         return nullptr;
     // Digits are single bytes in UTF-8, so the result always fits in place.
+    // A text that is all digits already is not written to at all (it may be
+    // a constant).
     const QByteArray digits = desFormataCGCCPF(fromC(text)).toLatin1();
-    std::memcpy(text, digits.constData(), size_t(digits.size()) + 1);
+    if (size_t(digits.size()) < std::strlen(text))
+        std::memcpy(text, digits.constData(), size_t(digits.size()) + 1);
     return text;
 }
 

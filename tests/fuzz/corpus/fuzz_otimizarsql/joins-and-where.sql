@@ -1,0 +1,1 @@
+select a.x, c.nome from A a inner join C c on c.id = a.cli right join R r on r.id = a.rep left join V v on v.id = a.ven where v.ativo = :ATIVO

@@ -1,0 +1,1 @@
+select * from A a left outer join C c on (c.id = a.cli join D d on d.id = c.d where ((x)

@@ -1,0 +1,1 @@
+select d.x from (select a.x from A a left join B b on b.id = a.b left join C c on c.id = b.c) d left join SALDO(d.x, 2) s on s.id = d.x left join (select 1 from rdb$database) z on 1=1
