@@ -538,6 +538,7 @@ void TClientDataSet::Append()
     setState(dsInsert);
     if (OnNewRecord)
         OnNewRecord(this);
+    notifyDetails();
     DoAfterInsert();
 }
 
@@ -614,6 +615,7 @@ void TClientDataSet::Post()
     setState(dsBrowse);
     placeRecord(record);
     changedOwnRecords();
+    notifyDetails();
     if (inserted)
         notifyLayout();
     else if (!m_disabled)
@@ -628,8 +630,11 @@ void TClientDataSet::Cancel()
         return;
     if (BeforeCancel)
         BeforeCancel(this);
+    const bool inserting = m_state == dsInsert;
     m_buffer.clear();
     setState(dsBrowse);
+    if (inserting)
+        notifyDetails();
     if (!m_disabled)
         emit rowChanged(m_pos);
     DoAfterCancel();

@@ -39,7 +39,7 @@ bool isNumberText(const QString &text, bool integral)
 
 } // namespace
 
-void checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const TParams &params)
+bool checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const TParams &params)
 {
     bool anyText = false;
     for (const QString &name : occurrences) {
@@ -48,14 +48,14 @@ void checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const 
             anyText = true;
     }
     if (!anyText)
-        return;
+        return true;
     const QVariant handle = prepared.result() ? prepared.result()->handle() : QVariant();
     // The Firebird driver hands out the statement handle (an isc_stmt_handle).
     if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_stmt_handle)))
-        return;
+        return true;
     isc_stmt_handle stmt = *static_cast<const isc_stmt_handle *>(handle.constData());
     if (!stmt)
-        return;
+        return true;
 
     const short count = short(qMax<qsizetype>(1, occurrences.size()));
     QVarLengthArray<char, 4096> buffer(XSQLDA_LENGTH(count));
@@ -65,17 +65,26 @@ void checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const 
     sqlda->sqld = 0;
     ISC_STATUS_ARRAY status;
     if (isc_dsql_describe_bind(status, &stmt, SQLDA_VERSION1, sqlda))
-        return;
+        return true;
+    bool fits = true;
     for (int i = 0; i < sqlda->sqld && i < occurrences.size(); ++i) {
         const XSQLVAR &var = sqlda->sqlvar[i];
-        if (!isNumericType(var.sqltype))
-            continue;
         const TParam *p = params.FindParam(occurrences[i]);
         if (!p || p->Value().typeId() != QMetaType::QString)
+            continue;
+        const short type = var.sqltype & ~1;
+        if (type == SQL_TEXT || type == SQL_VARYING) {
+            // the described length is in bytes of the connection's UTF-8
+            if (p->Value().toString().toUtf8().size() > var.sqllen)
+                fits = false;
+            continue;
+        }
+        if (!isNumericType(var.sqltype))
             continue;
         const bool integral = var.sqlscale == 0 && (var.sqltype & ~1) != SQL_FLOAT && (var.sqltype & ~1) != SQL_DOUBLE;
         const QString text = p->Value().toString();
         if (!isNumberText(text, integral))
             throw EDatabaseError(QStringLiteral("conversion error from string \"%1\"").arg(text), QStringLiteral("-413"));
     }
+    return fits;
 }

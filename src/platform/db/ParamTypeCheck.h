@@ -8,4 +8,6 @@ class QSqlQuery;
 // the parameter is numeric, which could make a lookup find the wrong row.
 // This asks the server for the parameter types of the prepared statement and
 // refuses such values with the server's own conversion message.
-void checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const TParams &params);
+// Returns false when a text value is longer than the column it is compared
+// with (the server would refuse it with a truncation error).
+bool checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const TParams &params);

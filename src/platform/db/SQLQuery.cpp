@@ -54,7 +54,11 @@ template <typename Work> void TSQLQuery::run(bool select, Work work)
         q.setForwardOnly(true);
         bool ok = q.prepare(m_parsed.text);
         if (ok) {
-            checkParamTypes(q, m_parsed.occurrences, m_params);
+            if (!checkParamTypes(q, m_parsed.occurrences, m_params) && select && EmptyOnOversizedText) {
+                m_record = q.record();
+                m_rows.clear();
+                return;
+            }
             bindAll(q);
             ok = q.exec();
         }

@@ -23,6 +23,10 @@ public:
 
     QStringList SQL;
     TCRSQLConnection *SQLConnection = nullptr;
+    // A lookup by exact value can find nothing when a text parameter is
+    // longer than its column; with this set, Open returns no rows instead of
+    // the server's truncation error.
+    bool EmptyOnOversizedText = false;
 
     // Parameters of the current text (rebuilt when the text changed).
     TParams &Params();
