@@ -43,6 +43,8 @@ TfrmExpedora::TfrmExpedora(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmE
         return q;
     };
     sqlCod = criarConsulta("sqlCod");
+    // a scanned code longer than the invoice's columns is simply not an invoice
+    sqlCod->EmptyOnOversizedText = true;
     sqlAtuCod = criarConsulta("sqlAtuCod");
     sqlAtuCod->SQL << QStringLiteral("insert into NOTASAI_EMBARQUE (FILIAL_EM, DOCTO_EM, SERIE_EM, DT_EMBARQUE_EM, USUARIO_EM)")
                    << QStringLiteral("values (:FIL, :DOCTO, :SERIE, cast('NOW' as timestamp), :USUARIO);");

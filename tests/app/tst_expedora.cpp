@@ -60,7 +60,7 @@ void TestExpedora::singleScan_data()
     QTest::newRow("statement injection") << "'; delete from NOTASAI; --" << false << naoEncontrada << nada;
     QTest::newRow("keywords in pieces") << "12345' or 1=1 --1-1" << false << naoEncontrada << nada;
     QTest::newRow("control characters") << QString("12345\t\x01-1-1") << true << naoEncontrada << nada;
-    QTest::newRow("non-ASCII letters") << "ÇÃO-é-1" << false << naoEncontrada << nada;
+    QTest::newRow("non-ASCII letters") << "ÇÃO-é-1" << true << naoEncontrada << nada;
     QTest::newRow("only blanks") << "     " << false << naoEncontrada << nada;
     QTest::newRow("longer than the field") << QString(50, QLatin1Char('9')) << false << naoEncontrada << nada;
 }

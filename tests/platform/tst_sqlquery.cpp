@@ -16,6 +16,7 @@ private Q_SLOTS:
     void roundTripsHostileTextAsParameters_data();
     void roundTripsHostileTextAsParameters();
     void textInNumericParameterIsRefused();
+    void oversizedTextFindsNothingWhenAsked();
     void unconfiguredConnectionFailsOnFirstUse();
     void missingParameterAndFieldAreReported();
     void scriptRunnerHandlesSetTermAndSkipsErrors();
@@ -96,6 +97,24 @@ void TestSqlQuery::textInNumericParameterIsRefused()
     q.ParamByName("C").setAsString("0");
     q.Open();
     QCOMPARE(q.FieldByName("NOME").AsString(), QString("ZERO"));
+}
+
+void TestSqlQuery::oversizedTextFindsNothingWhenAsked()
+{
+    TestFolder folder;
+    const QString path = folder.createDatabase();
+    std::unique_ptr<TCRSQLConnection> c(TestDatabase::openConnection(path));
+    TSQLQuery q;
+    q.SQLConnection = c.get();
+    q.SQL << "select count(*) from PARAM where GRUPO_PA = :G";
+    q.ParamByName("G").setAsString(QString(31, QLatin1Char('x'))); // GRUPO_PA holds 30
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.Open());
+    q.EmptyOnOversizedText = true;
+    q.Open();
+    QVERIFY(q.Eof());
+    q.ParamByName("G").setAsString(QString(30, QChar(0x00C7))); // 30 letters of two bytes each still fit
+    q.Open();
+    QCOMPARE(q.Fields(0).AsInteger(), 0);
 }
 
 void TestSqlQuery::unconfiguredConnectionFailsOnFirstUse()
