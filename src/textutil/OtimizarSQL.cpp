@@ -15,6 +15,7 @@ bool isLineBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 bool isParenthesis(QChar c) { return c == QLatin1Char('(') || c == QLatin1Char(')'); }
+bool isWhitespace(QChar c) { return isBlank(c) || isLineBreak(c); }
 
 // Puts a line break before the character that precedes each occurrence of
 // the keyword, unless it already starts a line (or the text); "where" only
@@ -47,10 +48,9 @@ qsizetype skipWhile(const QString &text, qsizetype at, bool (*skip)(QChar))
     return at;
 }
 
-bool isWhitespace(QChar c) { return isBlank(c) || isLineBreak(c); }
-
 // Words that open the next part of a statement after a join's condition.
-// "left(" and "right(" are functions, and a qualified name is a column.
+// "left(" and "right(" are functions, a qualified name is a column, and
+// "starting with" is a condition.
 bool startsClause(const QString &sql, qsizetype wordStart, qsizetype wordEnd)
 {
     static const QStringList clauseWords = {
@@ -61,10 +61,18 @@ bool startsClause(const QString &sql, qsizetype wordStart, qsizetype wordEnd)
         QStringLiteral("for"),   QStringLiteral("with")};
     if (wordStart > 0 && sql.at(wordStart - 1) == QLatin1Char('.'))
         return false;
+    const QStringView word = QStringView(sql).mid(wordStart, wordEnd - wordStart);
+    if (word.compare(QLatin1String("with"), Qt::CaseInsensitive) == 0) {
+        qsizetype previousEnd = wordStart;
+        while (previousEnd > 0 && isWhitespace(sql.at(previousEnd - 1)))
+            --previousEnd;
+        if (QStringView(sql).left(previousEnd).endsWith(QLatin1String("starting"), Qt::CaseInsensitive))
+            return false;
+    }
     const qsizetype next = skipWhile(sql, wordEnd, isWhitespace);
     if (next < sql.size() && sql.at(next) == QLatin1Char('('))
         return false;
-    return clauseWords.contains(sql.mid(wordStart, wordEnd - wordStart), Qt::CaseInsensitive);
+    return clauseWords.contains(word, Qt::CaseInsensitive);
 }
 
 // End (exclusive) of the join clause whose keyword starts at `start`: its

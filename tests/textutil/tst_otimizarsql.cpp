@@ -7,6 +7,7 @@ class TestOtimizarSQL : public QObject {
 private Q_SLOTS:
     void breaksLines_data();
     void breaksLines();
+    void tidyingATidiedStatementChangesNothing();
     void removesUnreferencedLeftJoins_data();
     void removesUnreferencedLeftJoins();
     void keepsJoinsItMustNotRemove_data();
@@ -49,6 +50,15 @@ void TestOtimizarSQL::breaksLines()
     QCOMPARE(OtimizarSQL(sql), expected);
 }
 
+// The statement trace rewrites a query in place, so a query traced again
+// must not collect more line breaks.
+void TestOtimizarSQL::tidyingATidiedStatementChangesNothing()
+{
+    const QString once = OtimizarSQL("select a.x, c.nome from A a inner join C c on c.id = a.cli "
+                                     "left join V v on v.id = a.ven where v.ativo = 'S'");
+    QCOMPARE(OtimizarSQL(once), once);
+}
+
 void TestOtimizarSQL::removesUnreferencedLeftJoins_data()
 {
     QTest::addColumn<QString>("sql");
@@ -74,6 +84,12 @@ void TestOtimizarSQL::removesUnreferencedLeftJoins_data()
     QTest::newRow("condition continued on the next lines goes too")
         << "select a.x from A a\r\nleft join CLIENTES c\r\n  on c.id = a.cli\r\n  and c.ativo = 'S'\r\nwhere a.x = 1"
         << "select a.x from A a\r\nwhere a.x = 1";
+    QTest::newRow("starting with in the condition")
+        << "select a.x from A a left join C c on c.id = a.cli and c.nome starting with 'A' where a.x = 1"
+        << "select a.x from A a\r\n \r\n where a.x = 1";
+    QTest::newRow("order by on the join's line")
+        << "select a.x from A a left join C c on c.id = a.cli order by a.x"
+        << "select a.x from A a\r\n  order by a.x";
     QTest::newRow("subquery in the condition")
         << "select a.x from A a left join C c on c.id = (select max(d.id) from D d where d.a = a.x) where a.y = 1"
         << "select a.x from A a\r\n \r\n where a.y = 1";
