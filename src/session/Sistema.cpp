@@ -5,6 +5,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
+#include "platform/db/SQLStoredProc.h"
 #include "platform/ui/Mensagens.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Acesso.h"
@@ -244,6 +245,8 @@ void TSistema::ConectarComponentes(QObject *formulario)
     for (QObject *o : formulario->findChildren<QObject *>()) {
         if (auto *q = qobject_cast<TSQLQuery *>(o))
             q->SQLConnection = ConexaoDB;
+        else if (auto *p = qobject_cast<TSQLStoredProc *>(o))
+            p->SQLConnection = ConexaoDB;
     }
 }
 
