@@ -1,5 +1,7 @@
 #include "dbaccess/VXSQLQuery.h"
 
+#include "platform/core/Exception.h"
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -150,4 +152,6 @@ void TVXSQLQuery::DoBeforeOpen()
     // A query with criteria runs the statement of its last BuildSQL.
     if (m_criteria.Count() == 0)
         BuildSQL();
+    else if (TSQLQuery::SQL.join(QString()).trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: a instrução SQL ainda não foi montada (BuildSQL).").arg(objectName()));
 }

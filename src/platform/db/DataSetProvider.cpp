@@ -175,6 +175,8 @@ public:
             const bool ours = d.DataType != ftDataSet
                 && (!anyOrigin || d.Origin.compare(bare, Qt::CaseInsensitive) == 0);
             m_update << (ours && d.ProviderFlags.testFlag(pfInUpdate));
+            // a new record needs its key even where the key is not updatable
+            m_insert << (ours && (d.ProviderFlags & (pfInUpdate | pfInKey)));
             m_where << (ours && (d.ProviderFlags & (pfInKey | pfInWhere)) && d.DataType != ftMemo
                         && d.DataType != ftBlob);
         }
@@ -185,7 +187,7 @@ public:
         Statement s;
         QStringList names, marks;
         for (int i = 0; i < m_defs.Count(); ++i) {
-            if (!m_update[i] || row.values.value(i).isNull())
+            if (!m_insert[i] || row.values.value(i).isNull())
                 continue;
             names << quoteName(m_defs[i].Name);
             marks << QStringLiteral("?");
@@ -246,6 +248,7 @@ private:
 
     const TFieldDefs &m_defs;
     QString m_table;
+    QVector<bool> m_insert;
     QVector<bool> m_update;
     QVector<bool> m_where;
 };

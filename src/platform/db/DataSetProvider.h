@@ -18,8 +18,8 @@ class QSqlRecord;
 // Which fields are written: those read from the table being updated (their
 // origin), with pfInUpdate in SET / VALUES and pfInKey or pfInWhere in the
 // WHERE (texts of unlimited size are never compared). An update writes only
-// the fields assigned in the change; an insert only the fields with a value,
-// so that defaults and triggers of the table still apply.
+// the fields assigned in the change; an insert the fields with a value among
+// those with pfInUpdate or pfInKey, so that defaults and triggers still apply.
 class TDataSetProvider : public QObject {
     Q_OBJECT
 public:
