@@ -111,8 +111,10 @@ void TestExpedora::recordsInvoiceAndShowsIt()
     QCOMPARE(f.shipments(), (QStringList{"1-12345-1", "1-200-1"}));
     QVERIFY(TestDatabase::scalar(f.dbPath(), "select DT_EMBARQUE_EM from NOTASAI_EMBARQUE where DOCTO_EM='12345'")
                 .startsWith(QDate::currentDate().toString("dd/MM/yyyy")));
-    QCOMPARE(TestDatabase::scalar(f.dbPath(), "select coalesce(USUARIO_EM, 'null') from NOTASAI_EMBARQUE where DOCTO_EM='12345'"),
-             QString());
+    // the user is empty text, not null: this program has no login
+    QCOMPARE(TestDatabase::scalar(f.dbPath(), "select coalesce(USUARIO_EM, 'null') || '|' from NOTASAI_EMBARQUE "
+                                              "where DOCTO_EM='12345'"),
+             QString("|"));
 }
 
 void TestExpedora::secondScanReportsFirstShipment()

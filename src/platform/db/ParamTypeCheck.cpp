@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int CharsetUtf8 = 4;
+
 bool isNumericType(short sqltype)
 {
     switch (sqltype & ~1) {
@@ -39,14 +41,12 @@ bool isNumberText(const QString &text, bool integral)
 
 } // namespace
 
-bool checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const TParams &params)
+bool checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, QVector<QVariant> &values)
 {
     bool anyText = false;
-    for (const QString &name : occurrences) {
-        const TParam *p = params.FindParam(name);
-        if (p && p->Value().typeId() == QMetaType::QString)
+    for (const QVariant &v : std::as_const(values))
+        if (v.typeId() == QMetaType::QString)
             anyText = true;
-    }
     if (!anyText)
         return true;
     const QVariant handle = prepared.result() ? prepared.result()->handle() : QVariant();
@@ -69,20 +69,25 @@ bool checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, const 
     bool fits = true;
     for (int i = 0; i < sqlda->sqld && i < occurrences.size(); ++i) {
         const XSQLVAR &var = sqlda->sqlvar[i];
-        const TParam *p = params.FindParam(occurrences[i]);
-        if (!p || p->Value().typeId() != QMetaType::QString)
+        QVariant &value = values[i];
+        if (value.typeId() != QMetaType::QString)
             continue;
         const short type = var.sqltype & ~1;
         if (type == SQL_TEXT || type == SQL_VARYING) {
-            // the described length is in bytes of the connection's UTF-8
-            if (p->Value().toString().toUtf8().size() > var.sqllen)
+            // the described length is in bytes: four per character in UTF-8
+            const int bytesPerChar = (var.sqlsubtype & 0xFF) == CharsetUtf8 ? 4 : 1;
+            if (value.toString().toUcs4().size() > var.sqllen / bytesPerChar)
                 fits = false;
             continue;
         }
         if (!isNumericType(var.sqltype))
             continue;
+        if (value.toString().trimmed().isEmpty()) {
+            value = QVariant();
+            continue;
+        }
         const bool integral = var.sqlscale == 0 && (var.sqltype & ~1) != SQL_FLOAT && (var.sqltype & ~1) != SQL_DOUBLE;
-        const QString text = p->Value().toString();
+        const QString text = value.toString();
         if (!isNumberText(text, integral))
             throw EDatabaseError(QStringLiteral("conversion error from string \"%1\"").arg(text), QStringLiteral("-413"));
     }

@@ -2,6 +2,14 @@
 
 #include "platform/core/Exception.h"
 
+void TParam::setValue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        setAsString(v.toString());
+    else
+        m_value = v;
+}
+
 QString TParam::AsString() const
 {
     return m_value.isNull() ? QString() : m_value.toString();

@@ -15,8 +15,9 @@ public:
     const QVariant &Value() const { return m_value; }
     bool IsNull() const { return m_value.isNull(); }
 
-    void setValue(const QVariant &v) { m_value = v; }
-    void setAsString(const QString &v) { m_value = v; }
+    // Text is never null once assigned: an empty text is stored as empty.
+    void setValue(const QVariant &v);
+    void setAsString(const QString &v) { m_value = v.isNull() ? QStringLiteral("") : v; }
     void setAsInteger(int v) { m_value = v; }
     void setAsFloat(double v) { m_value = v; }
     void setAsDateTime(const QDateTime &v) { m_value = v; }

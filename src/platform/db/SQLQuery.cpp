@@ -37,12 +37,6 @@ TParam &TSQLQuery::ParamByName(const QString &name)
     throw EDatabaseError(QStringLiteral("%1: Parâmetro '%2' não encontrado").arg(objectName(), name));
 }
 
-void TSQLQuery::bindAll(QSqlQuery &q)
-{
-    for (const QString &name : std::as_const(m_parsed.occurrences))
-        q.addBindValue(m_params.FindParam(name)->Value());
-}
-
 template <typename Work> void TSQLQuery::run(bool select, Work work)
 {
     if (!SQLConnection)
@@ -54,12 +48,17 @@ template <typename Work> void TSQLQuery::run(bool select, Work work)
         q.setForwardOnly(true);
         bool ok = q.prepare(m_parsed.text);
         if (ok) {
-            if (!checkParamTypes(q, m_parsed.occurrences, m_params) && select && EmptyOnOversizedText) {
+            QVector<QVariant> values;
+            values.reserve(m_parsed.occurrences.size());
+            for (const QString &name : std::as_const(m_parsed.occurrences))
+                values << m_params.FindParam(name)->Value();
+            if (!checkParamTypes(q, m_parsed.occurrences, values) && select && EmptyOnOversizedText) {
                 m_record = q.record();
                 m_rows.clear();
                 return;
             }
-            bindAll(q);
+            for (const QVariant &v : std::as_const(values))
+                q.addBindValue(v);
             ok = q.exec();
         }
         if (ok && work(q))

@@ -62,7 +62,6 @@ protected:
 
 private:
     template <typename Work> void run(bool select, Work work);
-    void bindAll(QSqlQuery &q);
 
     TParams m_params;
     QString m_parsedFrom;
