@@ -2,6 +2,7 @@
 
 #include "session/Windows1252.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace {
@@ -20,7 +21,7 @@ std::optional<QByteArray> inflateStream(const char *data, qsizetype size, qsizet
     if (inflateInit(&zs) != Z_OK)
         return std::nullopt;
     QByteArray kept;
-    kept.reserve(keep);
+    kept.reserve(std::min<qsizetype>(keep, 64 * 1024)); // the header is not to be trusted
     char chunk[16384];
     qsizetype total = 0;
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
