@@ -4,6 +4,7 @@
 #include "platform/core/Localidade.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/sound/ToneGenerator.h"
+#include "platform/ui/ErrorDisplay.h"
 #include "session/Sistema.h"
 #include "ui_FExpedora.h"
 
@@ -68,6 +69,7 @@ TfrmExpedora::TfrmExpedora(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmE
 
 TfrmExpedora::~TfrmExpedora()
 {
+    ErrorDisplay::guarded([this] { FormDestroy(); });
     delete ui;
 }
 

@@ -71,7 +71,9 @@ TfMdiChild::TfMdiChild(QWidget *owner) : QWidget(nullptr), ui(new Ui::TfMdiChild
 
 TfMdiChild::~TfMdiChild()
 {
-    ErrorDisplay::guarded([this] { FormDestroy(); });
+    // descendants run their own FormDestroy from their destructors: by now
+    // only the base part of the window is left
+    ErrorDisplay::guarded([this] { TfMdiChild::FormDestroy(); });
     if (m_cursorAlterado)
         QApplication::restoreOverrideCursor();
     if (SistemaCriado() && Sistema()->FormAtivo == this)

@@ -83,6 +83,8 @@ protected:
     virtual void FormCreate();
     virtual void FormShow();
     virtual void FormClose(TCloseAction &action);
+    // Called by each window's destructor (a base destructor cannot reach the
+    // descendant's override).
     virtual void FormDestroy() {}
     // Sees every key typed in the window before its controls; setting the
     // key to the null character consumes it.
