@@ -35,12 +35,7 @@ QDateTime TdmLog::DataServidor()
 void TdmLog::GravarLog(const QString &chave, const QString &tabela, const QString &campo,
                        const QString &valorAnterior, const QString &valorAtual)
 {
-    stpGravarLog->ParamByName(QStringLiteral("CHAVE")).setAsString(CortarLog(chave, LimitesLog::Chave));
-    stpGravarLog->ParamByName(QStringLiteral("ARQ")).setAsString(tabela);
-    stpGravarLog->ParamByName(QStringLiteral("CAMPO")).setAsString(campo);
-    stpGravarLog->ParamByName(QStringLiteral("USUARIO")).setAsString(CortarLog(m_usuario, LimitesLog::Usuario));
-    stpGravarLog->ParamByName(QStringLiteral("DATA")).setAsDateTime(DataServidor());
-    stpGravarLog->ParamByName(QStringLiteral("VRANT")).setAsString(CortarLog(valorAnterior, LimitesLog::Valor));
-    stpGravarLog->ParamByName(QStringLiteral("VRATU")).setAsString(CortarLog(valorAtual, LimitesLog::Valor));
-    stpGravarLog->ExecProc();
+    const QString usuario = CortarLog(m_usuario, LimitesLog::Usuario);
+    ExecutarGravarLog(stpGravarLog, CortarLog(chave, LimitesLog::Chave), tabela, campo, usuario, DataServidor(),
+                      CortarLog(valorAnterior, LimitesLog::Valor), CortarLog(valorAtual, LimitesLog::Valor));
 }

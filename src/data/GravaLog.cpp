@@ -16,3 +16,17 @@ QString CortarLog(const QString &texto, int limite)
 {
     return texto.left(limite);
 }
+
+void ExecutarGravarLog(TSQLStoredProc *stp, const QString &chave, const QString &tabela, const QString &campo,
+                       const QString &usuario, const QDateTime &data, const QString &valorAnterior,
+                       const QString &valorAtual)
+{
+    stp->ParamByName(QStringLiteral("CHAVE")).setAsString(chave);
+    stp->ParamByName(QStringLiteral("ARQ")).setAsString(tabela);
+    stp->ParamByName(QStringLiteral("CAMPO")).setAsString(campo);
+    stp->ParamByName(QStringLiteral("USUARIO")).setAsString(usuario);
+    stp->ParamByName(QStringLiteral("DATA")).setAsDateTime(data);
+    stp->ParamByName(QStringLiteral("VRANT")).setAsString(valorAnterior);
+    stp->ParamByName(QStringLiteral("VRATU")).setAsString(valorAtual);
+    stp->ExecProc();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 class QObject;
@@ -19,3 +20,9 @@ TSQLStoredProc *CriarStpGravarLog(QObject *owner);
 
 // Audit texts are cut to their column, never refused.
 QString CortarLog(const QString &texto, int limite);
+
+// Sets the seven inputs of the audit procedure and runs it; the caller has
+// already cut the texts to its own limits.
+void ExecutarGravarLog(TSQLStoredProc *stp, const QString &chave, const QString &tabela, const QString &campo,
+                       const QString &usuario, const QDateTime &data, const QString &valorAnterior,
+                       const QString &valorAtual);

@@ -1,0 +1,3 @@
+#include "components/TVXConfigPesq.h"
+
+TVXConfigPesq::TVXConfigPesq(QObject *owner) : QObject(owner) {}
