@@ -192,11 +192,11 @@ void TstParametros::ordemComNomesRepetidos()
     TParametro *a2 = catalogo.Adicionar("G2", "ALFA", "frmx", "outro grupo");
     TParametro *d = catalogo.Adicionar("G1", "DELTA", "frmX,,frmX", "janela duas vezes");
     TParametro *a3 = catalogo.Adicionar("G1", "ALFA", "FRMX", "repetida");
-    TParametro *c = catalogo.Adicionar("G1", "Gama", "frmX", "caixa mista");
+    TParametro *c = catalogo.Adicionar("G1", "beta", "frmX", "minúsculas entre maiúsculas");
 
     // descending ignoring case; equal names follow in reverse declaration;
     // a window written twice lists the parameter twice; "frmY;frmX" is one name
-    QCOMPARE(catalogo.ParametrosDoFormulario("frmX"), (QList<TParametro *>{z, c, d, d, a3, a2, a1}));
+    QCOMPARE(catalogo.ParametrosDoFormulario("frmX"), (QList<TParametro *>{z, d, d, c, a3, a2, a1}));
     QCOMPARE(catalogo.ParametrosDoFormulario("frmY"), (QList<TParametro *>{a1}));
     QCOMPARE(catalogo.ParametrosDoFormulario("FRMY;FRMX"), (QList<TParametro *>{b}));
 }
