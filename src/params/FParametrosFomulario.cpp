@@ -70,7 +70,9 @@ TfrmParametrosFormulario::~TfrmParametrosFormulario()
 
 void TfrmParametrosFormulario::UsarImagensPadrao()
 {
-    TVXImageList *imagens = DmGlobal ? DmGlobal->findChild<TVXImageList *>(QStringLiteral("imPadrao")) : nullptr;
+    // the shared pictures; a window opened without the global module (as
+    // in tests) draws its own
+    TVXImageList *imagens = DmGlobal ? DmGlobal->imPadrao : nullptr;
     if (!imagens)
         imagens = CriarImagensPadrao(this);
     for (TVXButton *botao : {btnGravar, btPesquisar, VXButton1})

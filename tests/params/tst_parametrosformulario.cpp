@@ -2,6 +2,8 @@
 
 #include "app/Suporte.h"
 #include "components/TVXButton.h"
+#include "components/TVXImageList.h"
+#include "data/DmGlobal.h"
 #include "params/FParametrosFomulario.h"
 #include "params/TParamItem.h"
 #include "params/TParametro.h"
@@ -84,6 +86,7 @@ private slots:
     void cleanup();
 
     void layout();
+    void imagensDoModuloGlobal();
     void linhasDaExpedicao();
     void selecaoIgnoraCaixa_data();
     void selecaoIgnoraCaixa();
@@ -132,9 +135,27 @@ void TstParametrosFormulario::layout()
     QCOMPARE(form->cbTipoPesq->itemText(2), QStringLiteral("Descrição Parâmetro"));
     QCOMPARE(form->cbTipoPesq->currentIndex(), 0);
     QVERIFY(!form->FiltroAplicado);
+    for (TVXButton *botao : {form->btnGravar, form->btPesquisar, form->VXButton1}) {
+        QVERIFY(botao->ResolvedIndex() >= 0);
+        QCOMPARE(botao->focusPolicy(), Qt::ClickFocus);
+    }
+    QCOMPARE(form->btnGravar->Action(), QStringLiteral("GRAVAR"));
+    QCOMPARE(form->btPesquisar->Action(), QStringLiteral("PESQUISAR"));
+    QCOMPARE(form->VXButton1->Action(), QStringLiteral("FECHAR"));
     // the search field takes capitals
     QTest::keyClicks(form->edPesq, "som");
     QCOMPARE(form->edPesq->text(), QStringLiteral("SOM"));
+}
+
+void TstParametrosFormulario::imagensDoModuloGlobal()
+{
+    CriarDmGlobal(nullptr);
+    {
+        auto form = abrir("FRMEXPEDORA");
+        QVERIFY(DmGlobal->imPadrao);
+        QCOMPARE(form->btnGravar->ImageList(), DmGlobal->imPadrao);
+    }
+    delete DmGlobal;
 }
 
 void TstParametrosFormulario::linhasDaExpedicao()
