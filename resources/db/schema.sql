@@ -134,3 +134,55 @@ END^
 SET TERM ; ^
 
 COMMIT;
+
+/* ---- Access control and representative sync ------------------------------
+   The suite keeps these in its access-control database; this program points
+   [Paths] ACESSO at a file with this same schema (the demo and the tests use
+   the main database file itself). LOGIN is not here: the access module
+   creates it, with its generator and trigger, on the first login recorded. */
+
+CREATE TABLE USUARIOS (
+    NOME_US             VARCHAR(10) NOT NULL,
+    NOME_COMPLETO_US    VARCHAR(60),
+    EMAIL_US            VARCHAR(100),
+    CONSTRAINT PK_USUARIOS PRIMARY KEY (NOME_US)
+);
+
+CREATE TABLE FILIAL_USUARIOS (
+    USUARIO_FU          VARCHAR(10) NOT NULL,
+    FILIAL_FU           INTEGER NOT NULL,
+    CONSTRAINT PK_FILIAL_USUARIOS PRIMARY KEY (USUARIO_FU, FILIAL_FU)
+);
+
+CREATE TABLE GRUPOS (
+    CODIGO_GR           INTEGER NOT NULL,
+    DESC_GR             VARCHAR(40),
+    CONSTRAINT PK_GRUPOS PRIMARY KEY (CODIGO_GR)
+);
+
+CREATE TABLE GRUPOS_MENU_USUARIO (
+    USUARIO_GM          VARCHAR(10) NOT NULL,
+    CODGRUPO_GM         INTEGER NOT NULL,
+    DESC_GM             VARCHAR(100),
+    CONSTRAINT PK_GRUPOS_MENU_USUARIO PRIMARY KEY (USUARIO_GM, CODGRUPO_GM)
+);
+
+CREATE TABLE OPCOES_MENU_USUARIO (
+    USUARIO_OP          VARCHAR(10) NOT NULL,
+    GRUPO_MENU_OP       INTEGER NOT NULL,
+    OPCAO_OP            VARCHAR(100) NOT NULL,
+    CONSTRAINT PK_OPCOES_MENU_USUARIO PRIMARY KEY (USUARIO_OP, GRUPO_MENU_OP, OPCAO_OP)
+);
+
+/* Password of the main database as set by the suite's set-up (one row). */
+CREATE TABLE BD_PRINCIPAL (
+    SENHA               VARCHAR(100)
+);
+
+/* Suppliers already sent to the representatives' systems. */
+CREATE TABLE SINC_FORNECEDORES (
+    FORNECEDOR_SF       INTEGER NOT NULL,
+    CONSTRAINT PK_SINC_FORNECEDORES PRIMARY KEY (FORNECEDOR_SF)
+);
+
+COMMIT;

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "session/Acesso.h"
 #include "session/DataModules.h"
+#include "session/IbAcesso.h"
 #if __has_include("session/ServicoConexao.h")
 #include "session/ServicoConexao.h"
 #include "session/ZPXConnection.h"
@@ -220,7 +221,7 @@ void TSistema::ConfigurarConexaoDevart(TCRSQLConnection *conexao, const QString 
 
 std::function<TdmAcesso *(QObject *)> &TSistema::FabricaAcesso()
 {
-    static std::function<TdmAcesso *(QObject *)> fabrica = [](QObject *dono) { return new TdmAcesso(dono); };
+    static std::function<TdmAcesso *(QObject *)> fabrica = [](QObject *dono) { return new TdmIbAcesso(dono); };
     return fabrica;
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class TCRSQLConnection;
+class TSQLQuery;
 class TZPXConnection;
 class TdmAcesso;
 
@@ -99,8 +100,34 @@ public:
     void Erro(const QString &texto);
 
     // Factory used by CriarDataModules for the access-control module; the
-    // default makes the plain base module.
+    // default makes the database-backed module (TdmIbAcesso).
     static std::function<TdmAcesso *(QObject *)> &FabricaAcesso();
+
+    // ---- Further session services (SistemaServicos.cpp): amount in words,
+    //      account codes, group permissions, cached look-ups, SQL traces.
+
+    // Codes of the current user's groups joined by "-", in ascending text
+    // order (empty in this program, which has no login).
+    QString GruposUsuario;
+
+    // The amount in Portuguese words; mode "M" adds Reais/Centavos. The
+    // text begins with a blank and is not trimmed. Negative amounts and
+    // amounts of 10^18 or more raise EConvertError.
+    static QString Extenso(const QString &modo, double valor);
+    // The account-code mask (pairs of digits, one per segment), cached.
+    QString FormatoContaContabil();
+    QString FormatarContaContabil(const QString &conta);
+    static QString FormatarContaContabil(const QString &conta, const QString &mascara);
+    bool UsuarioNoGrupo(const QString &grupo);
+    // The company's representative abbreviation, read once per run.
+    QString SiglaRepresentante();
+    bool FornecedorSincronizado(int fornecedor);
+    int QtdeNumerosGrade();
+    // A settings-file value, "ERRO" when missing.
+    QString LerIni(const QString &secao, const QString &chave);
+    // Writes the query's text to the SQL folder beside the executable, tidies
+    // the text in place and writes the tidied text with its parameters.
+    void SalvarSQL(TSQLQuery *query);
 
 private:
     void LerSenha(const IniFile &ini);
