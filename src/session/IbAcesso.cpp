@@ -107,12 +107,11 @@ TdmIbAcesso::TdmIbAcesso(QObject *owner) : TdmAcesso(owner)
                                               QStringLiteral("FROM RDB$RELATION_FIELDS"),
                                               QStringLiteral("WHERE RDB$SYSTEM_FLAG=0"),
                                               QStringLiteral("AND RDB$RELATION_NAME=:TAB")});
-    // Firebird's statement parser takes no closing ";", so the text ends without one.
     sqlCampoExiste = novaQuery("sqlCampoExiste", {QStringLiteral("SELECT"), QStringLiteral("RDB$RELATION_NAME AS TABELA,"),
                                                   QStringLiteral("RDB$FIELD_NAME AS CAMPO"), QStringLiteral("FROM"),
                                                   QStringLiteral("RDB$RELATION_FIELDS"), QStringLiteral("WHERE"),
                                                   QStringLiteral("UPPER(RDB$RELATION_NAME) = UPPER(:TABELA)"),
-                                                  QStringLiteral("AND UPPER(RDB$FIELD_NAME) = UPPER(:CAMPO)")});
+                                                  QStringLiteral("AND UPPER(RDB$FIELD_NAME) = UPPER(:CAMPO);")});
     sqlBdPrinc = novaQuery("sqlBdPrinc", {QStringLiteral("select cast(SENHA as BLOB)  as SENHA from BD_PRINCIPAL")});
     sqlLogin = novaQuery(
         "sqlLogin",
@@ -355,10 +354,8 @@ void TdmIbAcesso::RegistrarLogin(const QString &usuario, const QString &privileg
     auto acrescentarColuna = [this, &login](const QString &campo, const QString &ddl) {
         if (CampoExiste(login, campo))
             return;
-        TSQLQuery alter;
-        alter.SQLConnection = connLogin;
-        alter.SQL << ddl;
-        alter.ExecSQL();
+        // DDL goes through the script runner, which runs it as written
+        TScriptRunner::run(connLogin, ddl + QLatin1Char(';'), false);
     };
     acrescentarColuna(QStringLiteral("IP_LN"), QStringLiteral("ALTER TABLE LOGIN ADD IP_LN VARCHAR(20)"));
     acrescentarColuna(QStringLiteral("NOME_COMPUTADOR_LN"),
