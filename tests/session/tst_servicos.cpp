@@ -28,6 +28,7 @@ private Q_SLOTS:
     void filiaisUsuario();
     void salvarSQLGravaOsDoisArquivosEDeixaAConsultaExecutavel();
     void salvarSQLSemParametrosNaoGravaRodape();
+    void salvarSQLSemPastaNaoMexeNaConsulta();
 };
 
 void TestServicos::extenso_data()
@@ -296,6 +297,23 @@ void TestServicos::salvarSQLSemParametrosNaoGravaRodape()
     QCOMPARE(lerLinhas(pasta + QStringLiteral("/sqlConfig_Otimizado.sql")), QStringList{"select ID_CF from CONFIG"});
     q.Open();
     QCOMPARE(q.FieldByName(QStringLiteral("ID_CF")).AsInteger(), 1);
+}
+
+void TestServicos::salvarSQLSemPastaNaoMexeNaConsulta()
+{
+    SessaoTeste s;
+    // a file where the folder should be: the folder cannot be created
+    QFile bloqueio(s.folder.filePath(QStringLiteral("SQL")));
+    QVERIFY(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    TSQLQuery q;
+    q.setObjectName(QStringLiteral("sqlNotas"));
+    const QStringList original = {QStringLiteral("select N.DOCTO_NS from NOTASAI N left join FORNECEDOR F on F.CODIGO = "
+                                                 "N.CODIGO_NS where N.FILIAL_NS = 1")};
+    q.SQL = original;
+    s.sistema()->SalvarSQL(&q);
+    QCOMPARE(q.SQL, original);
+    QVERIFY(QFileInfo(s.folder.filePath(QStringLiteral("SQL"))).isFile());
 }
 
 QTEST_MAIN(TestServicos)
