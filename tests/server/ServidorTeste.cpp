@@ -144,32 +144,4 @@ QStringList embarques(const QString &caminho)
     return notas;
 }
 
-qint64 volumesDaNota(int n)
-{
-    return 1 + n % 6;
-}
-
-qint64 paresDaNota(int n, int itensPorNota)
-{
-    qint64 pares = 0;
-    for (int item = 1; item <= itensPorNota; ++item)
-        pares += 12 * (1 + (n + item) % 10);
-    return pares;
-}
-
-QString codigoDocumento(int n)
-{
-    return QStringLiteral("%1-1-1").arg(n);
-}
-
-QString chaveAcesso(int n)
-{
-    return QStringLiteral("43") + QStringLiteral("%1").arg(n, 42, 10, QLatin1Char('0'));
-}
-
-QString rastreio(int n)
-{
-    return QStringLiteral("tr%1br").arg(n, 11, 10, QLatin1Char('0'));
-}
-
 } // namespace ServidorTeste

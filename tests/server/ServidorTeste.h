@@ -39,13 +39,4 @@ void limparEmbarques(const QString &caminho);
 // "branch-invoice-series" of every shipment row, sorted, repeated rows kept.
 QStringList embarques(const QString &caminho);
 
-// Volumes and pairs of generated invoice n (as scripts/make-scan-data makes them).
-qint64 volumesDaNota(int n);
-qint64 paresDaNota(int n, int itensPorNota);
-
-// The three codes of generated invoice n: document code, access key, tracking number.
-QString codigoDocumento(int n);
-QString chaveAcesso(int n);
-QString rastreio(int n);
-
 } // namespace ServidorTeste

@@ -1,4 +1,5 @@
 #include "ScanStation.h"
+#include "NotasGeradas.h"
 #include "ServidorTeste.h"
 #include "app/FExpedora.h"
 #include "platform/core/Exception.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 using namespace ServidorTeste;
+using namespace NotasGeradas;
 
 #define SERVIDOR(acao)                                                                                         \
     do {                                                                                                       \
@@ -81,16 +83,16 @@ void TestScanFault::scansResumeAfterServerComesBack()
     TSistema *sessao = Sistema();
 
     QStringList gravadas;
-    qint64 volumes = 0;
-    qint64 pares = 0;
+    qint64 somaVolumes = 0;
+    qint64 somaPares = 0;
     auto deveGravar = [&](int n, const QString &codigo) {
         const ScanStation::Leitura l = estacao.bipar(codigo);
         QCOMPARE(ScanStation::nome(l.resultado), QStringLiteral("recorded"));
-        QCOMPARE(l.nota, QStringLiteral("1-%1-1").arg(n));
-        volumes += volumesDaNota(n);
-        pares += paresDaNota(n, Itens);
-        QCOMPARE(l.totalVolumes, volumes);
-        QCOMPARE(l.totalPares, pares);
+        QCOMPARE(l.nota, nota(n));
+        somaVolumes += volumes(n);
+        somaPares += pares(n, Itens);
+        QCOMPARE(l.totalVolumes, somaVolumes);
+        QCOMPARE(l.totalPares, somaPares);
         gravadas << l.nota;
     };
     for (int n = 1; n <= 3; ++n)
@@ -101,8 +103,8 @@ void TestScanFault::scansResumeAfterServerComesBack()
         const ScanStation::Leitura l = estacao.bipar(codigo);
         QCOMPARE(ScanStation::nome(l.resultado), QStringLiteral("error-shown"));
         QVERIFY2(!l.detalhe.isEmpty(), "the error box has the driver's text");
-        QCOMPARE(l.totalVolumes, volumes);
-        QCOMPARE(l.totalPares, pares);
+        QCOMPARE(l.totalVolumes, somaVolumes);
+        QCOMPARE(l.totalPares, somaPares);
     }
 
     SERVIDOR(controlar(QStringLiteral("start")));
@@ -111,7 +113,7 @@ void TestScanFault::scansResumeAfterServerComesBack()
     deveGravar(6, rastreio(6));
     const ScanStation::Leitura repetida = estacao.bipar(codigoDocumento(2));
     QCOMPARE(ScanStation::nome(repetida.resultado), QStringLiteral("already-shipped"));
-    QCOMPARE(repetida.totalVolumes, volumes);
+    QCOMPARE(repetida.totalVolumes, somaVolumes);
 
     QCOMPARE(estacao.janela(), janela);
     QCOMPARE(Sistema(), sessao);

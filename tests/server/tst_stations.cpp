@@ -1,3 +1,4 @@
+#include "NotasGeradas.h"
 #include "ServidorTeste.h"
 #include "platform/core/Exception.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 using namespace ServidorTeste;
+using namespace NotasGeradas;
 
 // Four dispatch stations, each a separate process running the real scan
 // window, scan overlapping invoices in different orders into one database on
@@ -120,8 +122,8 @@ void TestStations::overlappingStationsRecordEachInvoiceOnce()
         const QStringList linhas = saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(linhas.size(), notas[e].size() + 1);
 
-        qint64 volumes = 0;
-        qint64 pares = 0;
+        qint64 somaVolumes = 0;
+        qint64 somaPares = 0;
         for (int i = 0; i < notas[e].size(); ++i) {
             const QStringList c = linhas[i].split(QLatin1Char('\t'));
             QCOMPARE(c.size(), 10);
@@ -130,11 +132,11 @@ void TestStations::overlappingStationsRecordEachInvoiceOnce()
             ++leituras;
             const QString resultado = c[2];
             if (resultado == QLatin1String("recorded")) {
-                QCOMPARE(c[3], QStringLiteral("1-%1-1").arg(n));
-                QCOMPARE(c[4].toLongLong(), volumesDaNota(n));
-                QCOMPARE(c[5].toLongLong(), paresDaNota(n, Itens));
-                volumes += c[4].toLongLong();
-                pares += c[5].toLongLong();
+                QCOMPARE(c[3], nota(n));
+                QCOMPARE(c[4].toLongLong(), volumes(n));
+                QCOMPARE(c[5].toLongLong(), pares(n, Itens));
+                somaVolumes += c[4].toLongLong();
+                somaPares += c[5].toLongLong();
                 ++gravadaPor[c[3]];
             } else if (resultado == QLatin1String("already-shipped")) {
                 QVERIFY2(c[9].startsWith(QStringLiteral("Nota Fiscal 1-%1-1 já EMBARCADA na data ").arg(n)),
@@ -149,10 +151,10 @@ void TestStations::overlappingStationsRecordEachInvoiceOnce()
                 QFAIL(qPrintable(QStringLiteral("station %1: unexpected scan: %2").arg(e).arg(linhas[i])));
             }
             // the running totals move only with a recording, by what it showed
-            QCOMPARE(c[6].toLongLong(), volumes);
-            QCOMPARE(c[7].toLongLong(), pares);
+            QCOMPARE(c[6].toLongLong(), somaVolumes);
+            QCOMPARE(c[7].toLongLong(), somaPares);
         }
-        QVERIFY2(linhas.constLast().startsWith(QStringLiteral("totals\tvolumes=%1\tpairs=%2\t").arg(volumes).arg(pares)),
+        QVERIFY2(linhas.constLast().startsWith(QStringLiteral("totals\tvolumes=%1\tpairs=%2\t").arg(somaVolumes).arg(somaPares)),
                  qPrintable(linhas.constLast()));
     }
 
@@ -161,7 +163,7 @@ void TestStations::overlappingStationsRecordEachInvoiceOnce()
         QVERIFY2(it.value() == 1, qPrintable(it.key() + QStringLiteral(" reported recorded more than once")));
     QStringList esperadas;
     for (int n : std::as_const(bipadas))
-        esperadas << QStringLiteral("1-%1-1").arg(n);
+        esperadas << nota(n);
     esperadas.sort();
     registradas.sort();
     QCOMPARE(registradas, esperadas);
