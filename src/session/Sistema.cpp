@@ -11,11 +11,8 @@
 #include "session/Acesso.h"
 #include "session/DataModules.h"
 #include "session/IbAcesso.h"
-#if __has_include("session/ServicoConexao.h")
 #include "session/ServicoConexao.h"
 #include "session/ZPXConnection.h"
-#define EXPEDORA_TEM_SERVICO 1
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,9 +57,7 @@ QString SenhaDaChave(const QString &chave)
 
 TSistema::TSistema() : m_dono(QCoreApplication::instance())
 {
-#ifdef EXPEDORA_TEM_SERVICO
     ConexaoServidor = new TZPXConnection(this);
-#endif
 
     const IniFile ini(AppPaths::settingsFile());
     Configuracao.Ler(ini, TConfiguracao::CatalogoInicial());
@@ -80,9 +75,7 @@ TSistema::TSistema() : m_dono(QCoreApplication::instance())
 
     const QString host = ini.readString(QStringLiteral("ZPXSERVER"), QStringLiteral("HOST"), QString());
     if (!host.isEmpty()) {
-#ifdef EXPEDORA_TEM_SERVICO
         ConectarPeloServico(*ConexaoServidor, host, PathDB, PathDBCatalogo, Senha);
-#endif
     } else {
         LerSenha(ini);
         ExpandirMono();
