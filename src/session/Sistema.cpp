@@ -8,6 +8,8 @@
 #include "platform/db/SQLStoredProc.h"
 #include "platform/ui/Mensagens.h"
 #include "platform/ui/MessageBox.h"
+#include "dbaccess/DataSetHelpers.h"
+#include "dbaccess/VXClientDataSet.h"
 #include "session/Acesso.h"
 #include "session/DataModules.h"
 #include "session/IbAcesso.h"
@@ -241,7 +243,24 @@ void TSistema::ConectarComponentes(QObject *formulario)
             q->SQLConnection = ConexaoDB;
         else if (auto *p = qobject_cast<TSQLStoredProc *>(o))
             p->SQLConnection = ConexaoDB;
+        else if (auto *cds = qobject_cast<TVXClientDataSet *>(o))
+            cds->setSQLConnection(ConexaoDB);
     }
+}
+
+int TSistema::QtdeRegistros(TClientDataSet *dataSet)
+{
+    return ::QtdeRegistros(dataSet);
+}
+
+void TSistema::AbrirClientDataSet(TClientDataSet *dataSet, const QString &sql)
+{
+    ::AbrirClientDataSet(dataSet, sql, ConexaoDB);
+}
+
+void TSistema::DefinirChave(TClientDataSet *dataSet, const QString &chaves)
+{
+    ::DefinirChave(dataSet, chaves);
 }
 
 void TSistema::ConectarFormulario(QObject *formulario)

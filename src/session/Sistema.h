@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class TClientDataSet;
 class TCRSQLConnection;
 class TSQLQuery;
 class TZPXConnection;
@@ -84,6 +85,12 @@ public:
     void ConectarComponentes(QObject *formulario);
     void ConectarFormulario(QObject *formulario);
     void ConectarDataModule(QObject *modulo);
+
+    // Client dataset helpers: record count (0 when absent or closed), fill
+    // from a statement on the main connection, key fields from a list.
+    static int QtdeRegistros(TClientDataSet *dataSet);
+    void AbrirClientDataSet(TClientDataSet *dataSet, const QString &sql);
+    static void DefinirChave(TClientDataSet *dataSet, const QString &chaves);
 
     QString LerParametro(const QString &grupo, const QString &param);
     int LerParametroInteiro(const QString &grupo, const QString &param);

@@ -1,6 +1,10 @@
 #include "TestDatabase.h"
 #include "TestFolder.h"
+#include "dbaccess/VXClientDataSet.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/SQLConnection.h"
+#include "platform/db/SQLQuery.h"
+#include "platform/db/SQLStoredProc.h"
 #include "platform/ui/MessageBox.h"
 #include "session/ServicoConexao.h"
 #include "session/Sistema.h"
@@ -36,6 +40,8 @@ private Q_SLOTS:
     void parameterInsertThenUpdate();
     void parameterTableErrorIsShownAndRaised();
     void basicServices();
+    void bindsEveryDataComponent();
+    void dataSetHelpersUseTheMainConnection();
 
 private:
     TSistema *criar(const QByteArray &settings);
@@ -356,6 +362,43 @@ void TestSistema::basicServices()
     s->ConfigurarConexoes();
     QVERIFY(qAbs(s->DataHoraServidor().secsTo(QDateTime::currentDateTime())) < 3600 * 24);
     QVERIFY(s->VersaoMotor().startsWith("3."));
+}
+
+void TestSistema::bindsEveryDataComponent()
+{
+    TSistema *s = criar("[Banco]\nBanco=DevartFireBird\n[Paths]\nDB=MONO:expedora.fdb\n");
+    QObject janela;
+    auto *q = new TSQLQuery(&janela);
+    auto *painel = new QObject(&janela); // components nested in panels too
+    auto *p = new TSQLStoredProc(painel);
+    auto *cds = new TVXClientDataSet(painel);
+    s->ConectarComponentes(&janela); // before the connections exist: nothing to bind
+    QVERIFY(!q->SQLConnection);
+    s->CriarConexoes();
+    s->ConectarComponentes(&janela);
+    QCOMPARE(q->SQLConnection, s->ConexaoDB);
+    QCOMPARE(p->SQLConnection, s->ConexaoDB);
+    cds->setSQL({"select ID_CF from CONFIG"});
+    s->ConfigurarConexoes();
+    m_folder->createDatabase();
+    cds->Open(); // through its internal provider on the main connection
+    QCOMPARE(cds->RecordCount(), 1);
+}
+
+void TestSistema::dataSetHelpersUseTheMainConnection()
+{
+    m_folder->createDatabase();
+    TSistema *s = criar("[Banco]\nBanco=DevartFireBird\n[Paths]\nDB=MONO:expedora.fdb\n");
+    s->CriarConexoes();
+    s->ConfigurarConexoes();
+    TClientDataSet cds;
+    QCOMPARE(TSistema::QtdeRegistros(&cds), 0);
+    QCOMPARE(TSistema::QtdeRegistros(nullptr), 0);
+    s->AbrirClientDataSet(&cds, "select GRUPO_PA, PARAM_PA, VALOR_PA from PARAM union all select 'A', 'B', 'C' from CONFIG");
+    QCOMPARE(TSistema::QtdeRegistros(&cds), 1);
+    TSistema::DefinirChave(&cds, "grupo_pa;param_pa");
+    QVERIFY(cds.FieldByName("GRUPO_PA")->ProviderFlags & pfInKey);
+    QVERIFY(!(cds.FieldByName("VALOR_PA")->ProviderFlags & pfInKey));
 }
 
 QTEST_MAIN(TestSistema)
