@@ -9,8 +9,8 @@
 // that nothing escapes into the event loop.
 namespace ErrorDisplay {
 
-// Text shown for an exception: its message, with a full stop added when it
-// ends in a letter or digit.
+// Text shown for an exception: its message, with a full stop added when its
+// last character sorts after the full stop (letters, digits; not "!" or ")").
 QString textOf(const std::exception &e);
 void show(const std::exception &e);
 
