@@ -58,7 +58,7 @@ void TestServicos::copiesDisplaySettingsBySameName()
     QCOMPARE(resultado.FieldByName("PRECO")->EditFormat, QString("0.00"));
     QCOMPARE(resultado.FieldByName("EMISSAO")->DisplayFormat, QString("dd/mm/yyyy"));
     QCOMPARE(resultado.FieldByName("OCULTO")->Visible, true); // tagged -1: left alone
-    QCOMPARE(resultado.FieldByName("OCULTO")->DisplayLabel, QString());
+    QCOMPARE(resultado.FieldByName("OCULTO")->DisplayLabel, QString("OCULTO"));
     QCOMPARE(resultado.FieldByName("SO_AQUI")->DisplayLabel, QString("Meu"));
 }
 
