@@ -8,6 +8,7 @@
 #include "session/Sistema.h"
 #include "ui_FExpedora.h"
 
+#include <QLayout>
 #include <QLineEdit>
 
 TfrmExpedora *frmExpedora = nullptr;
@@ -197,6 +198,10 @@ void TfrmExpedora::Tocar(std::initializer_list<std::pair<int, int>> tons)
 {
     if (SemSom)
         return;
+    // the tones hold the window: let the operator see the result first
+    if (QLayout *l = layout())
+        l->activate();
+    repaint();
     for (const auto &[frequencia, duracao] : tons)
         ToneGenerator::Beep(frequencia, duracao);
 }
