@@ -273,14 +273,26 @@ void TSistema::ConectarDataModule(QObject *modulo)
     ConectarComponentes(modulo);
 }
 
+namespace {
+
+// One row of the parameter table, by group and name.
+void PrepararParametro(TSQLQuery &q, const QStringList &sql, const QString &grupo, const QString &param)
+{
+    q.SQL = sql;
+    q.ParamByName(QStringLiteral("GRUPO")).setAsString(grupo);
+    q.ParamByName(QStringLiteral("PARAM")).setAsString(param);
+}
+
+const QStringList SelectParametro = {QStringLiteral("select VALOR_PA from PARAM"),
+                                     QStringLiteral("where GRUPO_PA=:GRUPO"), QStringLiteral("and PARAM_PA=:PARAM")};
+
+} // namespace
+
 QString TSistema::LerParametro(const QString &grupo, const QString &param)
 {
     TSQLQuery q;
     q.SQLConnection = ConexaoDB;
-    q.SQL << QStringLiteral("select VALOR_PA from PARAM") << QStringLiteral("where GRUPO_PA=:GRUPO")
-          << QStringLiteral("and PARAM_PA=:PARAM");
-    q.ParamByName(QStringLiteral("GRUPO")).setAsString(grupo);
-    q.ParamByName(QStringLiteral("PARAM")).setAsString(param);
+    PrepararParametro(q, SelectParametro, grupo, param);
     try {
         q.Open();
     } catch (const Exception &) {
@@ -299,22 +311,18 @@ void TSistema::GravarParametro(const QString &grupo, const QString &param, const
 {
     TSQLQuery q;
     q.SQLConnection = ConexaoDB;
-    q.SQL << QStringLiteral("select VALOR_PA from PARAM") << QStringLiteral("where GRUPO_PA=:GRUPO")
-          << QStringLiteral("and PARAM_PA=:PARAM");
-    q.ParamByName(QStringLiteral("GRUPO")).setAsString(grupo);
-    q.ParamByName(QStringLiteral("PARAM")).setAsString(param);
+    PrepararParametro(q, SelectParametro, grupo, param);
     q.Open();
     const bool existe = !q.Eof();
     q.Close();
-    q.SQL.clear();
     if (existe)
-        q.SQL << QStringLiteral("update PARAM set VALOR_PA=:VALOR") << QStringLiteral("where GRUPO_PA=:GRUPO")
-              << QStringLiteral("and PARAM_PA=:PARAM");
+        PrepararParametro(q, {QStringLiteral("update PARAM set VALOR_PA=:VALOR"), QStringLiteral("where GRUPO_PA=:GRUPO"),
+                              QStringLiteral("and PARAM_PA=:PARAM")},
+                          grupo, param);
     else
-        q.SQL << QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA)")
-              << QStringLiteral("values (:GRUPO, :PARAM, :VALOR)");
-    q.ParamByName(QStringLiteral("GRUPO")).setAsString(grupo);
-    q.ParamByName(QStringLiteral("PARAM")).setAsString(param);
+        PrepararParametro(q, {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA)"),
+                              QStringLiteral("values (:GRUPO, :PARAM, :VALOR)")},
+                          grupo, param);
     q.ParamByName(QStringLiteral("VALOR")).setAsString(valor);
     q.ExecSQL();
 }
