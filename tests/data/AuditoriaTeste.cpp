@@ -9,19 +9,8 @@
 
 QStringList entradasLog(TCRSQLConnection *conexao)
 {
-    TSQLQuery q;
-    q.SQLConnection = conexao;
-    q.SQL << "select CHAVE_LG, ARQ_LG, CAMPO_LG, USUARIO_LG, VRANT_LG, VRATU_LG"
-          << "from LOG_ALTERACOES order by ID_LG";
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next()) {
-        QStringList campos;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            campos << q.Fields(i).AsString();
-        out << campos.join('|');
-    }
-    return out;
+    return TestDatabase::rows(conexao, "select CHAVE_LG, ARQ_LG, CAMPO_LG, USUARIO_LG, VRANT_LG, VRATU_LG "
+                                       "from LOG_ALTERACOES order by ID_LG");
 }
 
 QList<QDateTime> datasLog(TCRSQLConnection *conexao)

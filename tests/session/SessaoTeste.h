@@ -45,16 +45,5 @@ public:
 
 inline QStringList SessaoTeste::linhas(const QString &select) const
 {
-    TSQLQuery q;
-    q.SQLConnection = Sistema()->ConexaoDB;
-    q.SQL << select;
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next()) {
-        QStringList campos;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            campos << q.Fields(i).AsString();
-        out << campos.join(QLatin1Char('|'));
-    }
-    return out;
+    return TestDatabase::rows(Sistema()->ConexaoDB, select);
 }

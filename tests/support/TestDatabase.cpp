@@ -69,6 +69,22 @@ void exec(const QString &path, const QStringList &statements)
     c->Close();
 }
 
+QStringList rows(TCRSQLConnection *connection, const QString &select)
+{
+    TSQLQuery q;
+    q.SQLConnection = connection;
+    q.SQL << select;
+    q.Open();
+    QStringList out;
+    for (; !q.Eof(); q.Next()) {
+        QStringList fields;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            fields << q.Fields(i).AsString();
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 QStringList column(const QString &path, const QString &select)
 {
     std::unique_ptr<TCRSQLConnection> c(openConnection(path));

@@ -23,6 +23,8 @@ TCRSQLConnection *openConnection(const QString &path, QObject *owner = nullptr);
 // Runs statements one by one on a short-lived connection of its own (data
 // set-up and checks in tests), then closes it so other code can open the file.
 void exec(const QString &path, const QStringList &statements);
+// Every row of a select on an open connection, fields joined by "|".
+QStringList rows(TCRSQLConnection *connection, const QString &select);
 // First column of every row of a select, as text.
 QStringList column(const QString &path, const QString &select);
 QString scalar(const QString &path, const QString &select);
