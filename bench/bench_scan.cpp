@@ -32,7 +32,7 @@ namespace {
 
 enum class Caso { ChaveAcesso, CodigoDocumento, Rastreio, Recusa, Misto };
 
-constexpr int Iteracoes = 2000;
+constexpr int Iteracoes = 2000; // of each: program scans and bare statements
 constexpr int PrimeiraRecusada = 1;
 constexpr int UltimaRecusada = 1000;
 
@@ -63,7 +63,7 @@ int proximaNota(Caso caso, int iteracao)
     return caso == Caso::Recusa ? PrimeiraRecusada + iteracao % (UltimaRecusada - PrimeiraRecusada + 1) : g_proxima++;
 }
 
-void registrar(benchmark::State &state, const QString &nome, std::vector<double> tempos)
+void registrar(benchmark::State &state, const QString &nome, std::vector<double> tempos, const std::string &prefixo)
 {
     if (tempos.empty())
         return;
@@ -75,8 +75,8 @@ void registrar(benchmark::State &state, const QString &nome, std::vector<double>
     m.mediana = tempos[tempos.size() / 2];
     m.p99 = tempos[std::min(tempos.size() - 1, tempos.size() * 99 / 100)];
     g_medidas[nome] = m;
-    state.counters["median_us"] = m.mediana;
-    state.counters["p99_us"] = m.p99;
+    state.counters[prefixo + "median_us"] = m.mediana;
+    state.counters[prefixo + "p99_us"] = m.p99;
 }
 
 double microssegundos(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
@@ -84,81 +84,89 @@ double microssegundos(std::chrono::steady_clock::time_point a, std::chrono::stea
     return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
-void programa(benchmark::State &state, Caso caso, const QString &nome)
+// One scan through the window; false when it did not end as the case expects.
+bool programaUmaVez(Caso caso, int n, QString *erro)
 {
-    TfrmExpedora *janela = g_bancada->janela();
-    std::vector<double> tempos;
-    tempos.reserve(Iteracoes);
-    int i = 0;
-    for (auto _ : state) {
-        const int n = proximaNota(caso, i++);
-        g_bancada->campo()->setText(codigoDe(caso, n));
-        const auto inicio = std::chrono::steady_clock::now();
-        janela->ProcessarCodigo();
-        const auto fim = std::chrono::steady_clock::now();
-        state.SetIterationTime(microssegundos(inicio, fim) / 1e6);
-        tempos.push_back(microssegundos(inicio, fim));
-        const bool recusada = !g_bancada->mensagem()->isHidden();
-        if (recusada != (caso == Caso::Recusa)) {
-            state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome for invoice %1: %2")
-                                               .arg(n)
-                                               .arg(g_bancada->mensagem()->text())));
-            break;
-        }
-    }
-    registrar(state, nome, std::move(tempos));
+    g_bancada->campo()->setText(codigoDe(caso, n));
+    g_bancada->janela()->ProcessarCodigo();
+    const bool recusada = !g_bancada->mensagem()->isHidden();
+    if (recusada == (caso == Caso::Recusa))
+        return true;
+    *erro = QStringLiteral("unexpected outcome for invoice %1: %2").arg(n).arg(g_bancada->mensagem()->text());
+    return false;
 }
 
-// The statements ProcessarCodigo runs, with nothing around them.
-void comandosNus(benchmark::State &state, Caso caso, const QString &nome)
+// The statements ProcessarCodigo runs for the same code, with nothing around them.
+bool comandosNusUmaVez(Caso caso, int n, QString *erro)
 {
     TfrmExpedora *janela = g_bancada->janela();
     QSqlDatabase db = Sistema()->ConexaoDB->database();
-    const QString pedidoSql = janela->sqlPedEmb->SQL.join(QLatin1Char('\n'));
-    const QString insertSql = janela->sqlAtuCod->SQL.join(QLatin1Char('\n'));
-    std::vector<double> tempos;
-    tempos.reserve(Iteracoes);
+    const ConsultaNota consulta = ConsultaNota::Montar(codigoDe(caso, n));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(consulta.sql.join(QLatin1Char('\n')));
+    for (const auto &[param, valor] : consulta.parametros)
+        q.bindValue(QLatin1Char(':') + param, valor);
+    bool ok = q.exec() && q.next();
+    if (ok && caso != Caso::Recusa) {
+        const QSqlRecord nota = q.record();
+        q = QSqlQuery();
+        QSqlQuery p(db);
+        p.setForwardOnly(true);
+        p.prepare(janela->sqlPedEmb->SQL.join(QLatin1Char('\n')));
+        p.bindValue(QStringLiteral(":PEDCLI"), nota.value(QStringLiteral("NUMPEDCLI_PV")).toString());
+        p.bindValue(QStringLiteral(":PED"), nota.value(QStringLiteral("NUMPED_NP")).toString());
+        ok = p.exec() && !p.next();
+        p = QSqlQuery();
+        QSqlQuery ins(db);
+        ins.prepare(janela->sqlAtuCod->SQL.join(QLatin1Char('\n')));
+        ins.bindValue(QStringLiteral(":FIL"), nota.value(QStringLiteral("FILIAL_NS")).toInt());
+        ins.bindValue(QStringLiteral(":DOCTO"), nota.value(QStringLiteral("DOCTO_NS")).toString());
+        ins.bindValue(QStringLiteral(":SERIE"), nota.value(QStringLiteral("SERIE_NS")).toString());
+        ins.bindValue(QStringLiteral(":USUARIO"), QString());
+        ok = ok && ins.exec();
+    } else if (ok) {
+        ok = !q.value(QStringLiteral("DT_EMBARQUE_EM")).isNull();
+    }
+    if (!ok)
+        *erro = QStringLiteral("bare statements failed for invoice %1").arg(n);
+    return ok;
+}
+
+// Program scans and bare statements take turns, each on an invoice of its
+// own, so that the load of a shared machine weighs on both alike. The
+// table's time is the program's; the bare statements' come as counters.
+void programaEComandos(benchmark::State &state, Caso caso, const QString &nome)
+{
+    std::vector<double> programa;
+    std::vector<double> nus;
+    programa.reserve(Iteracoes);
+    nus.reserve(Iteracoes);
     int i = 0;
+    QString erro;
     for (auto _ : state) {
-        const int n = proximaNota(caso, i++);
-        const QString codigo = codigoDe(caso, n);
-        const auto inicio = std::chrono::steady_clock::now();
-        const ConsultaNota consulta = ConsultaNota::Montar(codigo);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(consulta.sql.join(QLatin1Char('\n')));
-        for (const auto &[param, valor] : consulta.parametros)
-            q.bindValue(QLatin1Char(':') + param, valor);
-        bool ok = q.exec() && q.next();
-        if (ok && caso != Caso::Recusa) {
-            const QSqlRecord nota = q.record();
-            q = QSqlQuery();
-            QSqlQuery p(db);
-            p.setForwardOnly(true);
-            p.prepare(pedidoSql);
-            p.bindValue(QStringLiteral(":PEDCLI"), nota.value(QStringLiteral("NUMPEDCLI_PV")).toString());
-            p.bindValue(QStringLiteral(":PED"), nota.value(QStringLiteral("NUMPED_NP")).toString());
-            ok = p.exec() && !p.next();
-            p = QSqlQuery();
-            QSqlQuery ins(db);
-            ins.prepare(insertSql);
-            ins.bindValue(QStringLiteral(":FIL"), nota.value(QStringLiteral("FILIAL_NS")).toInt());
-            ins.bindValue(QStringLiteral(":DOCTO"), nota.value(QStringLiteral("DOCTO_NS")).toString());
-            ins.bindValue(QStringLiteral(":SERIE"), nota.value(QStringLiteral("SERIE_NS")).toString());
-            ins.bindValue(QStringLiteral(":USUARIO"), QString());
-            ok = ok && ins.exec();
-        } else if (ok) {
-            ok = !q.value(QStringLiteral("DT_EMBARQUE_EM")).isNull();
-        }
-        const auto fim = std::chrono::steady_clock::now();
+        auto inicio = std::chrono::steady_clock::now();
+        bool ok = programaUmaVez(caso, proximaNota(caso, i++), &erro);
+        auto fim = std::chrono::steady_clock::now();
         state.SetIterationTime(microssegundos(inicio, fim) / 1e6);
-        tempos.push_back(microssegundos(inicio, fim));
+        programa.push_back(microssegundos(inicio, fim));
+        if (ok) {
+            inicio = std::chrono::steady_clock::now();
+            ok = comandosNusUmaVez(caso, proximaNota(caso, i++), &erro);
+            fim = std::chrono::steady_clock::now();
+            nus.push_back(microssegundos(inicio, fim));
+        }
         if (!ok) {
-            state.SkipWithError(qPrintable(QStringLiteral("bare statements failed for invoice %1").arg(n)));
+            state.SkipWithError(qPrintable(erro));
             break;
         }
     }
-    registrar(state, nome, std::move(tempos));
+    registrar(state, QStringLiteral("bare-") + nome, std::move(nus), "bare_");
+    registrar(state, QStringLiteral("scan-") + nome, std::move(programa), "");
+    const Medida &p = g_medidas[QStringLiteral("scan-") + nome];
+    const Medida &b = g_medidas[QStringLiteral("bare-") + nome];
+    if (b.media > 0)
+        state.counters["ratio"] = p.media / b.media;
 }
 
 struct CasoNomeado {
@@ -184,13 +192,9 @@ bool rodar(const QString &settingsDb, const QList<CasoNomeado> &casos, int *argc
     g_proxima = UltimaRecusada + 1;
     for (const CasoNomeado &c : casos) {
         const QString nome = QString::fromLatin1(c.nome);
-        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("scan/") + nome),
-                                     [c, nome](benchmark::State &s) { programa(s, c.caso, QStringLiteral("scan-") + nome); })
-            ->Iterations(Iteracoes)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("bare/") + nome),
-                                     [c, nome](benchmark::State &s) { comandosNus(s, c.caso, QStringLiteral("bare-") + nome); })
+        benchmark::RegisterBenchmark(
+            qPrintable(QStringLiteral("scan/") + nome),
+            [c, nome](benchmark::State &s) { programaEComandos(s, c.caso, nome); })
             ->Iterations(Iteracoes)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
