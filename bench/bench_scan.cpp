@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -175,7 +176,7 @@ struct CasoNomeado {
 };
 
 // Runs the cases on one database; prints nothing of its own.
-bool rodar(const QString &settingsDb, const QList<CasoNomeado> &casos, int *argc, char **argv)
+bool rodar(const QString &settingsDb, const QList<CasoNomeado> &casos)
 {
     ScanBench bancada(settingsDb);
     if (!bancada.ok()) {
@@ -199,8 +200,10 @@ bool rodar(const QString &settingsDb, const QList<CasoNomeado> &casos, int *argc
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // a reporter of our own each time: the library's default one cannot run twice
+    benchmark::ConsoleReporter tabela(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                             : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&tabela);
     benchmark::ClearRegisteredBenchmarks();
     g_bancada = nullptr;
     return true;
@@ -229,18 +232,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Expedora"));
     Localidade::AplicarPadrao();
+    benchmark::Initialize(&argc, argv);
 
     const QList<CasoNomeado> padrao = {{Caso::ChaveAcesso, "access-key"},
                                        {Caso::CodigoDocumento, "document-code"},
                                        {Caso::Rastreio, "tracking"},
                                        {Caso::Recusa, "refusal"}};
-    if (!rodar(ScanBench::arquivoBanco(QStringLiteral("100k")), padrao, &argc, argv))
+    if (!rodar(ScanBench::arquivoBanco(QStringLiteral("100k")), padrao))
         return 1;
     imprimirRazoes(padrao);
 
     if (qEnvironmentVariable("EXPEDORA_BENCH_LARGE") == QLatin1String("1")) {
         const QList<CasoNomeado> embarcado = {{Caso::Misto, "1m-embedded"}};
-        if (!rodar(ScanBench::arquivoBanco(QStringLiteral("1m")), embarcado, &argc, argv))
+        if (!rodar(ScanBench::arquivoBanco(QStringLiteral("1m")), embarcado))
             return 1;
         imprimirRazoes(embarcado);
         const QString servidor = ScanBench::bancoNoServidor(QStringLiteral("1m"));
@@ -248,7 +252,7 @@ int main(int argc, char **argv)
             std::printf("scan-1m-server: skipped (no server: start scripts/firebird-server and export its env)\n");
         } else {
             const QList<CasoNomeado> remoto = {{Caso::Misto, "1m-server"}};
-            if (!rodar(servidor, remoto, &argc, argv))
+            if (!rodar(servidor, remoto))
                 return 1;
             imprimirRazoes(remoto);
         }
