@@ -343,7 +343,10 @@ bool TfMdiChild::event(QEvent *event)
 
 bool TfMdiChild::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_subWindow && event->type() == QEvent::Resize)
+    // This filter sees every object's events, also those of a sub-window
+    // being destroyed: look at the type first, so the guarded pointer is not
+    // read as a sub-window once it is no longer one.
+    if (event->type() == QEvent::Resize && watched == m_subWindow)
         PosicionarBotaoLegenda();
     if (event->type() == QEvent::KeyRelease) {
         m_ultimaTecla = nullptr;
