@@ -58,5 +58,7 @@ int main(int argc, char *argv[])
     for (auto it = contagem.cbegin(); it != contagem.cend(); ++it)
         out << '\t' << it.key() << '=' << it.value();
     out << '\n';
+    // the totals must be out even if shutting the windows down goes wrong
+    out.flush();
     return 0;
 }
