@@ -3,8 +3,6 @@
 #include "TestDatabase.h"
 #include "app/FExpedora.h"
 #include "app/FPrincExpedora.h"
-#include "data/DmGlobal.h"
-#include "platform/ui/MessageBox.h"
 #include "session/Sistema.h"
 
 #include <QLabel>
@@ -67,32 +65,19 @@ QStringList ScanFixture::fixtureData()
 }
 
 ScanFixture::ScanFixture(const QByteArray &settings, const QStringList &extraData)
+    : station(std::make_unique<ScanStation>(folder.path())), tones(station->tons())
 {
     folder.writeSettings(settings);
     m_db = folder.createDatabase();
     TestDatabase::exec(m_db, fixtureData() + extraData);
-    MessageBox::startRecording();
-    MessageBox::clearRecorded();
-    ToneGenerator::setRecorder(&tones);
 }
 
-ScanFixture::~ScanFixture()
-{
-    delete principal;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete DmGlobal;
-    LiberarSistema();
-    ToneGenerator::setRecorder(nullptr);
-    MessageBox::clearRecorded();
-    MessageBox::stopRecording();
-}
+ScanFixture::~ScanFixture() = default;
 
 void ScanFixture::start()
 {
-    CriarDmGlobal(nullptr);
-    principal = new TfrmPrinc;
-    principal->show();
-    QVERIFY(QTest::qWaitForWindowExposed(principal));
+    QVERIFY(station->iniciar());
+    principal = station->principal();
 }
 
 TfrmExpedora *ScanFixture::janela() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScanStation.h"
 #include "TestFolder.h"
 #include "platform/sound/ToneGenerator.h"
 
@@ -12,9 +13,9 @@ class TfrmPrinc;
 class TfrmExpedora;
 class QLabel;
 
-// A program folder with settings and a fixture database, the real main
-// window shown offscreen with its scan window, and recorders for tones and
-// message boxes.
+// A program folder with settings and a fixture database, and a station on
+// it: the real main window shown offscreen with its scan window, and
+// recorders for tones and message boxes.
 class ScanFixture {
 public:
     // Tone sequences the scan window plays.
@@ -40,7 +41,8 @@ public:
     QStringList shipments() const;
 
     TestFolder folder;
-    QVector<Tone> tones;
+    std::unique_ptr<ScanStation> station;
+    QVector<Tone> &tones;
     TfrmPrinc *principal = nullptr;
     TfrmExpedora *janela() const;
 

@@ -43,6 +43,8 @@ public:
     qint64 totalPares() const;
     TfrmExpedora *janela() const;
     const QVector<Tone> &tons() const { return m_tons; }
+    QVector<Tone> &tons() { return m_tons; }
+    TfrmPrinc *principal() const { return m_principal; }
 
     static QString nome(Resultado r);
     // One tab-separated line: scan, number, outcome, invoice, volumes, pairs,
