@@ -98,14 +98,9 @@ QString TDataField::formatted(const QString &mask) const
     if (v.isNull())
         return QString();
     if (!mask.isEmpty()) {
-        switch (m_def.DataType) {
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
+        if (IsNumeric())
             return FieldValues::formatFloat(mask, v.toDouble());
+        switch (m_def.DataType) {
         case ftDate:
         case ftTime:
         case ftDateTime:
