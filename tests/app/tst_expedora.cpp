@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "app/FExpedora.h"
 #include "platform/ui/MessageBox.h"
+#include "session/Sistema.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void invoiceWithoutSalesOrderIsRecorded();
     void nonNumericBranchIsConversionError();
     void refusedInsertLeavesTotals();
+    void refusedCommitOfShipmentIsNotCounted();
     void silenceFlag_data();
     void silenceFlag();
     void errorThenSuccessHidesMessage();
@@ -197,6 +199,26 @@ void TestExpedora::nonNumericBranchIsConversionError()
     QVERIFY(f.message()->isHidden());
     QCOMPARE(f.text("edCodBar"), QString("12345-1-X"));
     QVERIFY(f.shipments().isEmpty());
+}
+
+void TestExpedora::refusedCommitOfShipmentIsNotCounted()
+{
+    ScanFixture f(ScanFixture::defaultSettings(), TestDatabase::commitFailureSql());
+    f.start();
+    f.scan("12345-1-1");
+    f.tones.clear();
+    TestDatabase::refuseCommits(Sistema()->ConexaoDB, true);
+    f.scan("200-1-1");
+    // the operator is told, by the message line or a box
+    bool told = f.message()->text().contains("commit recusado");
+    for (const auto &box : MessageBox::recorded())
+        told = told || box.text.contains("commit recusado");
+    QVERIFY(told);
+    QCOMPARE(f.text("ceTotVol"), QString("3"));
+    QCOMPARE(f.text("ceTotPar"), QString("1.500"));
+    QVERIFY(!f.tones.contains(ScanFixture::Sucesso.first()));
+    TestDatabase::refuseCommits(Sistema()->ConexaoDB, false);
+    QCOMPARE(f.shipments(), QStringList{"1-12345-1"});
 }
 
 void TestExpedora::refusedInsertLeavesTotals()

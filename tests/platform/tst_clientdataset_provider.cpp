@@ -98,6 +98,32 @@ private Q_SLOTS:
                               "4:Chinelo:0.00::2025-01-02"}));
     }
 
+    void refusedCommitKeepsChangesAndLeavesNoTransaction()
+    {
+        Fixture f;
+        TestDatabase::exec(f.path, TestDatabase::commitFailureSql());
+        f.connection->Close(); // database triggers take effect on attachments made after them
+        const int before = TestDatabase::openTransactions(f.connection.get());
+        f.ds.Locate("ID", 2);
+        f.ds.Edit();
+        f.ds.FieldByName("NOME")->setAsString("Rasteira");
+        f.ds.Post();
+        TestDatabase::refuseCommits(f.connection.get(), true);
+        try {
+            f.ds.ApplyUpdates(0);
+            QFAIL("a refused commit was reported as success");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains("commit recusado"), qPrintable(e.message()));
+        }
+        // the change stays in the log to be applied again; the server holds no transaction of ours
+        QCOMPARE(f.ds.ChangeCount(), 1);
+        QVERIFY(!f.connection->InTransaction());
+        QCOMPARE(TestDatabase::openTransactions(f.connection.get()), before);
+        TestDatabase::refuseCommits(f.connection.get(), false);
+        QCOMPARE(f.ds.ApplyUpdates(0), 0);
+        QCOMPARE(f.column("SELECT NOME FROM PRODUTO_T WHERE ID = 2"), QStringList{"Rasteira"});
+    }
+
     void updateWritesOnlyAssignedFields()
     {
         Fixture f;

@@ -4,6 +4,7 @@
 #include "platform/db/SQLQuery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void selectAfterServerRestartReconnectsByItself();
     void shipmentWriteOnLostConnectionIsNotRetried_data();
     void shipmentWriteOnLostConnectionIsNotRetried();
+    void lockConflictWaitsForTheTimeOutThenFails();
 
 private:
     std::unique_ptr<TCRSQLConnection> connect() const;
@@ -200,6 +202,40 @@ void TestServerConnection::shipmentWriteOnLostConnectionIsNotRetried()
     QCOMPARE(shipments(other.get(), "4001"), 0);
     recordShipment(c.get(), "4002");
     QCOMPARE(shipments(other.get(), "4002"), 1);
+}
+
+void TestServerConnection::lockConflictWaitsForTheTimeOutThenFails()
+{
+    auto holder = connect();
+    auto waiter = connect();
+    waiter->Params << QStringLiteral("WaitOnLocks=True") << QStringLiteral("WaitOnLocksTimeout=2");
+    recordShipment(holder.get(), "5001");
+    auto touch = [](TCRSQLConnection *c, const QString &user) {
+        TSQLQuery q;
+        q.SQLConnection = c;
+        q.SQL << "update NOTASAI_EMBARQUE set USUARIO_EM = :U where DOCTO_EM = '5001'";
+        q.ParamByName("U").setAsString(user);
+        return q.ExecSQL();
+    };
+    holder->StartTransaction();
+    QCOMPARE(touch(holder.get(), "A"), 1);
+
+    // The other station waits for the lock as long as its time-out, then gives up.
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        touch(waiter.get(), "B");
+        QFAIL("the update did not meet the lock");
+    } catch (const EDatabaseError &e) {
+        QVERIFY2(e.message().contains("lock time-out", Qt::CaseInsensitive), qPrintable(e.message()));
+    }
+    QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!waiter->InTransaction());
+
+    // Once the lock is released the same update goes through.
+    holder->Rollback();
+    QCOMPARE(touch(waiter.get(), "B"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestServerConnection)

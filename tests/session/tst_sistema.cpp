@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 #include "TestFolder.h"
 #include "dbaccess/VXClientDataSet.h"
+#include "platform/core/Exception.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void everyKindOpensTheDatabase_data();
     void everyKindOpensTheDatabase();
     void parameterInsertThenUpdate();
+    void refusedCommitOfParameterIsRaised();
     void parameterTableErrorIsShownAndRaised();
     void basicServices();
     void bindsEveryDataComponent();
@@ -324,6 +326,23 @@ void TestSistema::parameterInsertThenUpdate()
     QCOMPARE(s->LerParametroInteiro("EXPEDORA", "N"), 0);
     s->ConexaoDB->Close();
     QCOMPARE(TestDatabase::scalar(db, "select count(*) from PARAM where GRUPO_PA = 'EXPEDORA'"), QString("1"));
+}
+
+void TestSistema::refusedCommitOfParameterIsRaised()
+{
+    const QString db = m_folder->createDatabase();
+    TestDatabase::exec(db, TestDatabase::commitFailureSql());
+    TSistema *s = criar("[Banco]\nBanco=DevartFireBird\n[Paths]\nDB=MONO:expedora.fdb\n");
+    s->CriarConexoes();
+    s->ConfigurarConexoes();
+    s->GravarParametro("EXPEDORA", "N", "1");
+    TestDatabase::refuseCommits(s->ConexaoDB, true);
+    // both the update of an existing row and the insert of a new one
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, s->GravarParametro("EXPEDORA", "N", "2"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, s->GravarParametro("EXPEDORA", "M", "2"));
+    TestDatabase::refuseCommits(s->ConexaoDB, false);
+    QCOMPARE(s->LerParametro("EXPEDORA", "N"), QString("1"));
+    QCOMPARE(s->LerParametro("EXPEDORA", "M"), QString());
 }
 
 void TestSistema::parameterTableErrorIsShownAndRaised()

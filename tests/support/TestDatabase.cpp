@@ -107,4 +107,56 @@ QString scalar(const QString &path, const QString &select)
     return values.isEmpty() ? QString() : values.first();
 }
 
+QStringList commitFailureSql()
+{
+    return {
+        "create exception E_COMMIT_RECUSADO 'commit recusado'",
+        "create table COMMIT_RECUSADO (ATT bigint)",
+        "SET TERM ^ ;\ncreate trigger T_COMMIT_RECUSADO on transaction commit as begin "
+        "if (exists (select 1 from COMMIT_RECUSADO where ATT = current_connection)) "
+        "then exception E_COMMIT_RECUSADO; end^\nSET TERM ; ^",
+    };
+}
+
+static qint64 attachmentOf(TCRSQLConnection *connection)
+{
+    TSQLQuery q;
+    q.SQLConnection = connection;
+    q.SQL << "select current_connection from RDB$DATABASE";
+    q.Open();
+    return q.Fields(0).AsLargeInt();
+}
+
+// A second attachment with the same settings as connection.
+static std::unique_ptr<TCRSQLConnection> besides(TCRSQLConnection *connection)
+{
+    auto other = std::make_unique<TCRSQLConnection>();
+    other->DriverName = connection->DriverName;
+    other->Params = connection->Params;
+    return other;
+}
+
+void refuseCommits(TCRSQLConnection *connection, bool refuse)
+{
+    const qint64 attachment = attachmentOf(connection);
+    std::unique_ptr<TCRSQLConnection> other = besides(connection);
+    TSQLQuery q;
+    q.SQLConnection = other.get();
+    q.SQL << (refuse ? "insert into COMMIT_RECUSADO (ATT) values (:ATT)" : "delete from COMMIT_RECUSADO where ATT = :ATT");
+    q.ParamByName("ATT").setValue(attachment);
+    q.ExecSQL();
+}
+
+int openTransactions(TCRSQLConnection *connection)
+{
+    const qint64 attachment = attachmentOf(connection);
+    std::unique_ptr<TCRSQLConnection> other = besides(connection);
+    TSQLQuery q;
+    q.SQLConnection = other.get();
+    q.SQL << "select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = :ATT";
+    q.ParamByName("ATT").setValue(attachment);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
 } // namespace TestDatabase

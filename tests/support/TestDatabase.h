@@ -29,4 +29,16 @@ QStringList rows(TCRSQLConnection *connection, const QString &select);
 QStringList column(const QString &path, const QString &select);
 QString scalar(const QString &path, const QString &select);
 
+// Statements (for createAt's extras or exec) that let a test make commits
+// fail: a database trigger ON TRANSACTION COMMIT raises "commit recusado"
+// while a marker row in COMMIT_RECUSADO names the committing attachment.
+QStringList commitFailureSql();
+// Inserts (refuse true) or deletes the marker row of connection's attachment,
+// through an attachment of its own, so that every commit of connection fails
+// from now on, or succeeds again.
+void refuseCommits(TCRSQLConnection *connection, bool refuse);
+// Transactions the attachment of connection has open (monitoring tables,
+// read through a fresh attachment of its own).
+int openTransactions(TCRSQLConnection *connection);
+
 } // namespace TestDatabase

@@ -5,101 +5,57 @@
 #include "platform/db/SQLQuery.h"
 
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <ibase.h>
 
 namespace {
 
-// Firebird's SQL type codes (the low bit only says "nullable").
-enum : int {
-    SqlText = 452,
-    SqlVarying = 448,
-    SqlShort = 500,
-    SqlLong = 496,
-    SqlInt64 = 580,
-    SqlFloat = 482,
-    SqlDouble = 480,
-    SqlTimestamp = 510,
-    SqlBlob = 520,
-    SqlTime = 560,
-    SqlDate = 570,
-    SqlBoolean = 32764
-};
-
-TFieldType typeFromMeta(const QSqlField &f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-        return ftInteger;
-    case QMetaType::LongLong:
-        return ftLargeint;
-    case QMetaType::Double:
-        return ftFloat;
-    case QMetaType::Bool:
-        return ftBoolean;
-    case QMetaType::QDate:
-        return ftDate;
-    case QMetaType::QTime:
-        return ftTime;
-    case QMetaType::QDateTime:
-        return ftDateTime;
-    case QMetaType::QByteArray:
-        return ftBlob;
-    default:
-        return ftString;
-    }
-}
-
-TFieldDef defOf(const QSqlField &f)
+TFieldDef defOf(const TColumnInfo &c)
 {
     TFieldDef def;
-    def.Name = f.name();
-    def.Origin = f.tableName();
-    def.Required = f.requiredStatus() == QSqlField::Required;
-    const int scale = f.precision();
-    switch (f.typeID() & ~1) {
-    case SqlShort:
-        def.DataType = scale > 0 ? ftBCD : ftSmallint;
+    def.Name = c.Name;
+    def.Origin = c.Relation;
+    def.Required = !c.Nullable;
+    switch (c.SqlType) {
+    case SQL_SHORT:
+        def.DataType = c.Scale < 0 ? ftBCD : ftSmallint;
         break;
-    case SqlLong:
-        def.DataType = scale > 0 ? ftBCD : ftInteger;
+    case SQL_LONG:
+        def.DataType = c.Scale < 0 ? ftBCD : ftInteger;
         break;
-    case SqlInt64:
-        def.DataType = scale > 0 ? ftBCD : ftLargeint;
+    case SQL_INT64:
+        def.DataType = c.Scale < 0 ? ftBCD : ftLargeint;
         break;
-    case SqlFloat:
-    case SqlDouble:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
         def.DataType = ftFloat;
         break;
-    case SqlText:
-    case SqlVarying:
-        def.DataType = ftString;
-        def.Size = f.length() / 4; // the connection speaks UTF-8: up to 4 bytes a character
+    case SQL_TEXT:
+    case SQL_VARYING:
+        def.DataType = c.CharacterSet() == 1 ? ftBlob : ftString;
+        def.Size = c.Characters();
         break;
-    case SqlDate:
+    case SQL_TYPE_DATE:
         def.DataType = ftDate;
         break;
-    case SqlTime:
+    case SQL_TYPE_TIME:
         def.DataType = ftTime;
         break;
-    case SqlTimestamp:
+    case SQL_TIMESTAMP:
         def.DataType = ftDateTime;
         break;
-    case SqlBlob:
-        def.DataType = scale > 0 ? ftMemo : ftBlob; // text blobs carry their character set here
+    case SQL_BLOB:
+        def.DataType = c.IsTextBlob() ? ftMemo : ftBlob;
         break;
-    case SqlBoolean:
+    case SQL_BOOLEAN:
         def.DataType = ftBoolean;
         break;
     default:
-        def.DataType = typeFromMeta(f);
+        def.DataType = ftString;
         break;
     }
     if (def.DataType == ftBCD)
-        def.Precision = scale;
+        def.Precision = -c.Scale;
     return def;
 }
 
@@ -118,47 +74,10 @@ QString unquote(const QString &name)
     return name.toUpper();
 }
 
-QMetaType metaTypeOf(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-        return QMetaType::fromType<int>();
-    case ftLargeint:
-        return QMetaType::fromType<qlonglong>();
-    case ftBoolean:
-        return QMetaType::fromType<bool>();
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-        return QMetaType::fromType<double>();
-    case ftDate:
-        return QMetaType::fromType<QDate>();
-    case ftTime:
-        return QMetaType::fromType<QTime>();
-    case ftDateTime:
-        return QMetaType::fromType<QDateTime>();
-    case ftBlob:
-        return QMetaType::fromType<QByteArray>();
-    default:
-        return QMetaType::fromType<QString>();
-    }
-}
-
-QVariant bindable(const QVariant &value, TFieldType type)
-{
-    if (value.isNull())
-        return QVariant(metaTypeOf(type));
-    // Texts go as their UTF-8 bytes: the driver would cut a QString at a NUL.
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().toUtf8();
-    return value;
-}
-
 // One statement of an apply: text with "?" markers and the values in order.
 struct Statement {
     QString sql;
-    QVariantList values;
+    QVector<QVariant> values;
     bool oneRow = false;
 };
 
@@ -191,7 +110,7 @@ public:
                 continue;
             names << quoteName(m_defs[i].Name);
             marks << QStringLiteral("?");
-            s.values << bindable(row.values[i], m_defs[i].DataType);
+            s.values << row.values[i];
         }
         s.sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -208,7 +127,7 @@ public:
             if (!m_update[i] || !assigned)
                 continue;
             sets << quoteName(m_defs[i].Name) + QStringLiteral(" = ?");
-            s.values << bindable(after.values.value(i), m_defs[i].DataType);
+            s.values << after.values.value(i);
         }
         if (sets.isEmpty())
             return s;
@@ -237,7 +156,7 @@ private:
                 conditions << quoteName(m_defs[i].Name) + QStringLiteral(" IS NULL");
             } else {
                 conditions << quoteName(m_defs[i].Name) + QStringLiteral(" = ?");
-                s.values << bindable(v, m_defs[i].DataType);
+                s.values << v;
             }
         }
         if (conditions.isEmpty())
@@ -253,19 +172,13 @@ private:
     QVector<bool> m_where;
 };
 
-void run(TCRSQLConnection &connection, QSqlDatabase &db, const Statement &s)
+void run(TCRSQLConnection &connection, const Statement &s)
 {
     if (s.sql.isEmpty())
         return;
-    QSqlQuery q(db);
-    if (!q.prepare(s.sql))
-        connection.raiseError(q.lastError());
-    for (const QVariant &v : s.values)
-        q.addBindValue(v);
-    if (!q.exec())
-        connection.raiseError(q.lastError());
-    if (s.oneRow && q.numRowsAffected() != 1)
-        throw EDatabaseError(q.numRowsAffected() == 0
+    const int affected = connection.Execute(s.sql, s.values, false).rowsAffected;
+    if (s.oneRow && affected != 1)
+        throw EDatabaseError(affected == 0
                                  ? QStringLiteral("O registro não foi encontrado ou foi alterado por outro usuário.")
                                  : QStringLiteral("Mais de um registro corresponde ao registro alterado."));
 }
@@ -290,13 +203,13 @@ QStringList TDataSetProvider::ParamNames() const
     return names;
 }
 
-TFieldDefs TDataSetProvider::fieldDefsOf(const QSqlRecord &record)
+TFieldDefs TDataSetProvider::fieldDefsOf(const TColumns &record)
 {
     TFieldDefs defs;
     QVector<TFieldDef> items;
     items.reserve(record.count());
     for (int i = 0; i < record.count(); ++i)
-        items << defOf(record.field(i));
+        items << defOf(record[i]);
     defs.setItems(std::move(items));
     return defs;
 }
@@ -313,27 +226,9 @@ TDataPacket TDataSetProvider::GetData(const TParams &params)
     QVector<QVector<QVariant>> rows = q.takeRows();
     q.Close();
 
-    // Text blobs arrive as bytes and CHAR columns padded to their byte length.
-    QVector<int> memos, chars;
-    const QSqlRecord &record = q.FieldDefs();
-    for (int i = 0; i < packet.fieldDefs.Count(); ++i) {
-        if (packet.fieldDefs[i].DataType == ftMemo)
-            memos << i;
-        else if ((record.field(i).typeID() & ~1) == SqlText)
-            chars << i;
-    }
     packet.rows.reserve(rows.size());
-    for (QVector<QVariant> &values : rows) {
-        for (int i : std::as_const(memos))
-            if (!values[i].isNull())
-                values[i] = QString::fromUtf8(values[i].toByteArray());
-        for (int i : std::as_const(chars)) {
-            const int size = packet.fieldDefs[i].Size;
-            if (!values[i].isNull() && size > 0 && values[i].toString().size() > size)
-                values[i] = values[i].toString().left(size);
-        }
+    for (QVector<QVariant> &values : rows)
         packet.rows << TPacketRow{std::move(values), usUnmodified, QBitArray()};
-    }
     return packet;
 }
 
@@ -378,23 +273,21 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket &delta)
     const StatementWriter writer(delta.fieldDefs, table);
 
     TCRSQLConnection &connection = *q.SQLConnection;
-    QSqlDatabase db = connection.database();
-    if (!db.transaction())
-        connection.raiseError(db.lastError());
+    connection.StartTransaction();
     try {
         for (qsizetype i = 0; i < delta.rows.size(); ++i) {
             const TPacketRow &row = delta.rows[i];
             switch (row.status) {
             case usInserted:
-                run(connection, db, writer.insert(row));
+                run(connection, writer.insert(row));
                 break;
             case usDeleted:
-                run(connection, db, writer.remove(row));
+                run(connection, writer.remove(row));
                 break;
             case usUnmodified:
                 // a before-row: the changed row follows it
                 if (i + 1 < delta.rows.size() && delta.rows[i + 1].status == usModified) {
-                    run(connection, db, writer.update(row, delta.rows[i + 1]));
+                    run(connection, writer.update(row, delta.rows[i + 1]));
                     ++i;
                 }
                 break;
@@ -402,10 +295,10 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket &delta)
                 break;
             }
         }
-        if (!db.commit())
-            connection.raiseError(db.lastError());
     } catch (...) {
-        db.rollback();
+        connection.Rollback();
         throw;
     }
+    // A refused commit rolls the transaction back before it raises.
+    connection.Commit();
 }

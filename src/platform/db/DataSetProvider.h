@@ -7,13 +7,12 @@
 #include <QObject>
 #include <QPointer>
 
-class QSqlRecord;
-
 // Reads the rows of a query into data packets for client datasets and writes
 // a dataset's change log back to the query's table as parameterised INSERT,
-// UPDATE and DELETE statements, all in one transaction: either every change
-// is written or none, and an error reaches the caller with the database's
-// own message.
+// UPDATE and DELETE statements, all in one read-write transaction of the
+// connection: either every change is written or none (a refused commit
+// included, which leaves no transaction open), and an error reaches the
+// caller with the database's own message.
 //
 // Which fields are written: those read from the table being updated (their
 // origin), with pfInUpdate in SET / VALUES and pfInKey or pfInWhere in the
@@ -36,7 +35,7 @@ public:
     void ApplyUpdates(const TDataPacket &delta);
 
     QString tableName() const;
-    static TFieldDefs fieldDefsOf(const QSqlRecord &record);
+    static TFieldDefs fieldDefsOf(const TColumns &record);
 
 private:
     TSQLQuery &query() const;

@@ -2,18 +2,13 @@
 
 #include "platform/core/Exception.h"
 
-#include <QSqlQuery>
-#include <QSqlResult>
-#include <QVarLengthArray>
 #include <ibase.h>
 
 namespace {
 
-constexpr int CharsetUtf8 = 4;
-
 bool isNumericType(short sqltype)
 {
-    switch (sqltype & ~1) {
+    switch (sqltype) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
@@ -41,52 +36,26 @@ bool isNumberText(const QString &text, bool integral)
 
 } // namespace
 
-bool checkParamTypes(QSqlQuery &prepared, const QStringList &occurrences, QVector<QVariant> &values)
+bool checkParamTypes(const TColumns &inputs, QVector<QVariant> &values)
 {
-    bool anyText = false;
-    for (const QVariant &v : std::as_const(values))
-        if (v.typeId() == QMetaType::QString)
-            anyText = true;
-    if (!anyText)
-        return true;
-    const QVariant handle = prepared.result() ? prepared.result()->handle() : QVariant();
-    // The Firebird driver hands out the statement handle (an isc_stmt_handle).
-    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_stmt_handle)))
-        return true;
-    isc_stmt_handle stmt = *static_cast<const isc_stmt_handle *>(handle.constData());
-    if (!stmt)
-        return true;
-
-    const short count = short(qMax<qsizetype>(1, occurrences.size()));
-    QVarLengthArray<char, 4096> buffer(XSQLDA_LENGTH(count));
-    auto *sqlda = reinterpret_cast<XSQLDA *>(buffer.data());
-    sqlda->version = SQLDA_VERSION1;
-    sqlda->sqln = count;
-    sqlda->sqld = 0;
-    ISC_STATUS_ARRAY status;
-    if (isc_dsql_describe_bind(status, &stmt, SQLDA_VERSION1, sqlda))
-        return true;
     bool fits = true;
-    for (int i = 0; i < sqlda->sqld && i < occurrences.size(); ++i) {
-        const XSQLVAR &var = sqlda->sqlvar[i];
+    for (int i = 0; i < inputs.count() && i < values.size(); ++i) {
+        const TColumnInfo &input = inputs[i];
         QVariant &value = values[i];
         if (value.typeId() != QMetaType::QString)
             continue;
-        const short type = var.sqltype & ~1;
-        if (type == SQL_TEXT || type == SQL_VARYING) {
-            // the described length is in bytes: four per character in UTF-8
-            const int bytesPerChar = (var.sqlsubtype & 0xFF) == CharsetUtf8 ? 4 : 1;
-            if (value.toString().toUcs4().size() > var.sqllen / bytesPerChar)
+        if (input.IsText()) {
+            if (value.toString().toUcs4().size() > input.Characters())
                 fits = false;
             continue;
         }
-        if (!isNumericType(var.sqltype))
+        if (!isNumericType(input.SqlType))
             continue;
         if (value.toString().trimmed().isEmpty()) {
             value = QVariant();
             continue;
         }
-        const bool integral = var.sqlscale == 0 && (var.sqltype & ~1) != SQL_FLOAT && (var.sqltype & ~1) != SQL_DOUBLE;
+        const bool integral = input.Scale == 0 && input.SqlType != SQL_FLOAT && input.SqlType != SQL_DOUBLE;
         const QString text = value.toString();
         if (!isNumberText(text, integral))
             throw EDatabaseError(QStringLiteral("conversion error from string \"%1\"").arg(text), QStringLiteral("-413"));

@@ -1,42 +1,14 @@
 #include "platform/db/SQLConnection.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/firebird/FbAttachment.h"
+#include "platform/db/firebird/FbError.h"
 
-#include <QAtomicInt>
-#include <QSqlQuery>
-
-namespace {
-QString nextQtConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("expedora-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
-}
-
-QString errorText(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    else if (!error.driverText().isEmpty() && !text.contains(error.driverText()))
-        text = error.driverText().trimmed() + QLatin1Char('\n') + text;
-    return text;
-}
-} // namespace
-
-TCRSQLConnection::TCRSQLConnection(QObject *owner)
-    : QObject(owner), m_qtName(nextQtConnectionName())
-{
-}
+TCRSQLConnection::TCRSQLConnection(QObject *owner) : QObject(owner) {}
 
 TCRSQLConnection::~TCRSQLConnection()
 {
-    if (QSqlDatabase::contains(m_qtName)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_qtName);
-    }
+    Close();
 }
 
 QString TCRSQLConnection::paramValue(const QString &name) const
@@ -44,6 +16,16 @@ QString TCRSQLConnection::paramValue(const QString &name) const
     for (const QString &p : Params) {
         const qsizetype eq = p.indexOf(QLatin1Char('='));
         if (eq >= 0 && p.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return p.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString TCRSQLConnection::paramEndingWith(const QString &suffix) const
+{
+    for (const QString &p : Params) {
+        const qsizetype eq = p.indexOf(QLatin1Char('='));
+        if (eq >= 0 && p.left(eq).trimmed().endsWith(suffix, Qt::CaseInsensitive))
             return p.mid(eq + 1);
     }
     return QString();
@@ -63,7 +45,7 @@ void TCRSQLConnection::setParamValue(const QString &name, const QString &value)
 
 bool TCRSQLConnection::Connected() const
 {
-    return QSqlDatabase::contains(m_qtName) && QSqlDatabase::database(m_qtName, false).isOpen();
+    return m_attachment != nullptr;
 }
 
 void TCRSQLConnection::Open()
@@ -76,63 +58,155 @@ void TCRSQLConnection::Open()
         throw EDatabaseError(QStringLiteral("Conexão %1 não configurada: a propriedade DriverName não foi informada.")
                                  .arg(ConnectionName.isEmpty() ? objectName() : ConnectionName)
                                  .trimmed());
-    const QString location = paramValue(QStringLiteral("Database"));
-    if (location.isEmpty())
+    Fb::Attachment::Options options;
+    // The location goes to the client library as written: "host:path",
+    // "host/port:path" or a plain local path for the embedded engine.
+    options.location = paramValue(QStringLiteral("Database"));
+    if (options.location.isEmpty())
         throw EDatabaseError(QStringLiteral("Conexão %1 não configurada: o parâmetro Database não foi informado.")
                                  .arg(ConnectionName));
-
-    QSqlDatabase db = QSqlDatabase::contains(m_qtName) ? QSqlDatabase::database(m_qtName, false)
-                                                        : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_qtName);
-    if (!db.isValid())
-        throw EDatabaseError(QStringLiteral("O driver QIBASE do Qt não está instalado."));
-    // The location is handed to the client library as written: "host:path",
-    // "host/port:path" or a plain local path for the embedded engine.
-    db.setHostName(QString());
-    db.setDatabaseName(location);
-    db.setUserName(paramValue(QStringLiteral("User_Name")));
-    db.setPassword(paramValue(QStringLiteral("Password")));
-    QString options = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+    options.user = paramValue(QStringLiteral("User_Name"));
+    options.password = paramValue(QStringLiteral("Password"));
     const QString role = paramValue(QStringLiteral("RoleName"));
     if (!role.isEmpty() && role.compare(QLatin1String("RoleName"), Qt::CaseInsensitive) != 0)
-        options += QStringLiteral(";ISC_DPB_SQL_ROLE_NAME=") + role;
-    db.setConnectOptions(options);
-    if (!db.open()) {
-        const QSqlError error = db.lastError();
-        db.close();
-        throw EDatabaseError(errorText(error), error.nativeErrorCode());
-    }
+        options.role = role;
+    bool ok = false;
+    const int dialect = paramValue(QStringLiteral("SQLDialect")).trimmed().toInt(&ok);
+    options.dialect = ok && (dialect == 1 || dialect == 3) ? static_cast<unsigned short>(dialect) : 3;
+    m_attachment = std::make_unique<Fb::Attachment>(options);
 }
 
 void TCRSQLConnection::Close()
 {
-    if (QSqlDatabase::contains(m_qtName)) {
-        QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
-        db.close();
+    m_transaction.reset();
+    m_attachment.reset();
+}
+
+int TCRSQLConnection::PreparedStatements() const
+{
+    return m_attachment ? m_attachment->cachedStatements() : 0;
+}
+
+QByteArray TCRSQLConnection::writeParameters() const
+{
+    const QString wait = paramValue(QStringLiteral("WaitOnLocks")).trimmed();
+    const bool waitOnLocks = wait.isEmpty() || wait.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    QString timeout = paramValue(QStringLiteral("WaitOnLocksTimeout"));
+    if (timeout.isEmpty())
+        timeout = paramValue(QStringLiteral("LockTimeout"));
+    return Fb::Tpb::readWrite(paramEndingWith(QStringLiteral("TransIsolation")), waitOnLocks,
+                              qMax(0, timeout.trimmed().toInt()));
+}
+
+void TCRSQLConnection::StartTransaction()
+{
+    if (m_transaction)
+        throw EDatabaseError(QStringLiteral("Já existe uma transação ativa na conexão."));
+    Open();
+    try {
+        m_transaction = std::make_unique<Fb::Transaction>(m_attachment->handle(), writeParameters());
+    } catch (const EFbError &e) {
+        if (e.ConnectionLost())
+            Close();
+        throw;
     }
 }
 
-QSqlDatabase TCRSQLConnection::database()
+void TCRSQLConnection::Commit()
+{
+    if (!m_transaction)
+        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa na conexão."));
+    std::unique_ptr<Fb::Transaction> transaction = std::move(m_transaction);
+    try {
+        transaction->commit();
+    } catch (const EFbError &e) {
+        if (e.ConnectionLost())
+            Close();
+        throw;
+    }
+}
+
+void TCRSQLConnection::Rollback()
+{
+    if (m_transaction) {
+        m_transaction->rollback();
+        m_transaction.reset();
+    }
+}
+
+bool TCRSQLConnection::InTransaction() const
+{
+    return m_transaction != nullptr;
+}
+
+TStatementResult TCRSQLConnection::Execute(const QString &sql, const QVector<QVariant> &values, bool read,
+                                           const TParamFilter &filter, bool cache)
+{
+    for (int attempt = 0;; ++attempt) {
+        const bool wasOpen = Connected();
+        bool wrote = false;
+        try {
+            return executeOnce(sql, values, filter, cache, wrote);
+        } catch (const EFbError &e) {
+            if (!e.ConnectionLost())
+                throw;
+            const bool inTransaction = InTransaction();
+            Close();
+            // A read that met a link left dead by a server restart is simply
+            // run again on a fresh attachment; a write is never repeated.
+            if (read && !wrote && !inTransaction && wasOpen && attempt == 0)
+                continue;
+            throw;
+        }
+    }
+}
+
+TStatementResult TCRSQLConnection::executeOnce(const QString &sql, QVector<QVariant> values,
+                                               const TParamFilter &filter, bool cache, bool &wrote)
 {
     Open();
-    return QSqlDatabase::database(m_qtName, false);
-}
+    Fb::Attachment &attachment = *m_attachment;
+    isc_tr_handle *prepareIn = m_transaction ? m_transaction->handle() : attachment.readTransaction();
+    std::shared_ptr<Fb::Statement> statement
+        = cache ? attachment.prepared(sql, prepareIn)
+                : std::make_shared<Fb::Statement>(attachment.handle(), prepareIn, sql, attachment.dialect());
 
-bool TCRSQLConnection::isConnectionLost(const QSqlError &error)
-{
-    // Firebird reports every broken link (server gone, network cut, shutdown)
-    // with SQLCODE -902; its texts are the fallback for drivers that lose the code.
-    if (error.nativeErrorCode() == QLatin1String("-902"))
-        return true;
-    const QString text = error.databaseText();
-    return text.contains(QLatin1String("connection lost"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("connection shutdown"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("Error reading data from the connection"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("Error writing data to the connection"), Qt::CaseInsensitive);
-}
+    TStatementResult result;
+    result.columns = statement->outputs();
+    if (filter && !filter(statement->inputs(), values))
+        return result;
+    if (statement->kind() == Fb::Statement::Ddl) {
+        // Prepared statements and the read transaction keep the objects they
+        // used in use: a change of metadata would be refused.
+        attachment.forgetStatements();
+        attachment.endReadTransaction();
+        result.changedMetadata = true;
+    }
 
-void TCRSQLConnection::raiseError(const QSqlError &error)
-{
-    if (isConnectionLost(error))
-        Close();
-    throw EDatabaseError(errorText(error), error.nativeErrorCode());
+    Fb::Statement::Result run;
+    if (m_transaction) {
+        wrote = true;
+        run = statement->run(m_transaction->handle(), values);
+    } else if (statement->isRead()) {
+        try {
+            run = statement->run(attachment.readTransaction(), values);
+        } catch (const EFbError &e) {
+            // A select that writes (a selectable procedure that changes data)
+            // is refused by the read-only transaction before it changes anything.
+            if (!e.ReadOnlyTransaction())
+                throw;
+            wrote = true;
+            Fb::Transaction transaction(attachment.handle(), writeParameters());
+            run = statement->run(transaction.handle(), values);
+            transaction.commit();
+        }
+    } else {
+        wrote = true;
+        Fb::Transaction transaction(attachment.handle(), writeParameters());
+        run = statement->run(transaction.handle(), values);
+        transaction.commit();
+    }
+    result.rows = std::move(run.rows);
+    result.rowsAffected = run.rowsAffected;
+    return result;
 }

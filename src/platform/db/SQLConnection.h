@@ -1,25 +1,56 @@
 #pragma once
 
+#include "platform/db/ColumnInfo.h"
+
 #include <QObject>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <functional>
+#include <memory>
+
+namespace Fb {
+class Attachment;
+class Transaction;
+} // namespace Fb
+
+// What a statement gave back: the description of its result columns, its rows
+// (a select's, or the output row of a procedure) and the rows it changed.
+struct TStatementResult {
+    TColumns columns;
+    QVector<QVector<QVariant>> rows;
+    int rowsAffected = 0;
+    bool changedMetadata = false;
+};
+
+// Adjusts the values bound to a statement once its parameter types are known;
+// returning false answers the statement with no rows without running it.
+using TParamFilter = std::function<bool(const TColumns &inputs, QVector<QVariant> &values)>;
 
 // A database connection that keeps its driver configuration as data (names of
 // the driver, its libraries and a Name=Value parameter list, in order) and
-// opens a Firebird database through Qt's QIBASE driver on first use, from the
-// parameters Database, User_Name, Password and SQLDialect.
+// attaches to a Firebird database through the Firebird client library on
+// first use, from the parameters Database, User_Name, Password, RoleName and
+// SQLDialect, always in the UTF8 character set.
 //
-// When a statement fails because the link to the server is gone, the
-// connection drops its handle; the next statement opens it again, so a
-// workstation survives a server restart without restarting the program.
+// Transactions:
+// - a writing statement runs in a transaction of its own, committed at once
+//   (the suite's automatic commit); a commit the server refuses raises its
+//   error and leaves nothing open;
+// - reads share one read-only read committed transaction, started on first
+//   use and kept open: it sees every commit and holds back nothing;
+// - between StartTransaction and Commit or Rollback every statement runs in
+//   that one read-write transaction instead (applying a dataset's changes,
+//   scripts): all of it is written or none.
+// Write transactions take their parameters from the connection's: isolation
+// from "... TransIsolation" (ReadCommited by default, record version),
+// WaitOnLocks (True by default) and a lock time-out in seconds from
+// "WaitOnLocksTimeout" or "LockTimeout" when given.
 //
-// Transactions: every statement normally runs in a transaction of its own that
-// the driver commits at once. Between database().transaction() and commit()
-// or rollback(), every QSqlQuery on database() runs inside that one
-// transaction instead; the dataset provider uses this so that applying a
-// dataset's changes writes all of them or none.
+// When the link to the server is gone the connection drops its attachment;
+// the next statement attaches again, so a workstation survives a server
+// restart. A read that meets a dead link is run once more on a fresh
+// attachment; a write never is.
 class TCRSQLConnection : public QObject {
     Q_OBJECT
 public:
@@ -46,14 +77,28 @@ public:
     void Open();
     void Close();
 
-    // The open database handle; opens the connection when needed.
-    QSqlDatabase database();
+    // The explicit read-write transaction.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
 
-    // Turns a driver error into an EDatabaseError and drops the handle when the
-    // error says the connection itself is gone.
-    [[noreturn]] void raiseError(const QSqlError &error);
-    static bool isConnectionLost(const QSqlError &error);
+    // Runs one statement with "?" markers and one value per marker, in the
+    // transaction its kind calls for (see above). read says the caller only
+    // reads, so the statement may be run again after a lost link. A statement
+    // with cache false is prepared for this run only (scripts).
+    TStatementResult Execute(const QString &sql, const QVector<QVariant> &values, bool read,
+                             const TParamFilter &filter = {}, bool cache = true);
+
+    // Statements prepared and kept for reuse (0 while closed).
+    int PreparedStatements() const;
 
 private:
-    QString m_qtName;
+    TStatementResult executeOnce(const QString &sql, QVector<QVariant> values, const TParamFilter &filter,
+                                 bool cache, bool &wrote);
+    QByteArray writeParameters() const;
+    QString paramEndingWith(const QString &suffix) const;
+
+    std::unique_ptr<Fb::Attachment> m_attachment;
+    std::unique_ptr<Fb::Transaction> m_transaction;
 };

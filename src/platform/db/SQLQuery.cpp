@@ -4,10 +4,6 @@
 #include "platform/db/ParamTypeCheck.h"
 #include "platform/db/SQLConnection.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlResult>
 
 TSQLQuery::TSQLQuery(QObject *owner) : QObject(owner) {}
 
@@ -37,63 +33,29 @@ TParam &TSQLQuery::ParamByName(const QString &name)
     throw EDatabaseError(QStringLiteral("%1: Parâmetro '%2' não encontrado").arg(objectName(), name));
 }
 
-template <typename Work> void TSQLQuery::run(bool select, Work work)
+TStatementResult TSQLQuery::run(bool select)
 {
     if (!SQLConnection)
         throw EDatabaseError(QStringLiteral("%1: a propriedade SQLConnection não foi informada.").arg(objectName()));
     syncParams();
-    for (int attempt = 0;; ++attempt) {
-        const bool wasOpen = SQLConnection->Connected();
-        QSqlQuery q(SQLConnection->database());
-        q.setForwardOnly(true);
-        bool ok = q.prepare(m_parsed.text);
-        if (ok) {
-            QVector<QVariant> values;
-            values.reserve(m_parsed.occurrences.size());
-            for (const QString &name : std::as_const(m_parsed.occurrences))
-                values << m_params.FindParam(name)->Value();
-            if (!checkParamTypes(q, m_parsed.occurrences, values) && select && EmptyOnOversizedText) {
-                m_record = q.record();
-                m_rows.clear();
-                return;
-            }
-            for (const QVariant &v : std::as_const(values))
-                q.addBindValue(v);
-            ok = q.exec();
-        }
-        if (ok && work(q))
-            return;
-        const QSqlError error = q.lastError();
-        q = QSqlQuery();
-        // A select that meets a handle left dead by a server restart is simply
-        // run again on a fresh connection; writes are never repeated.
-        if (select && attempt == 0 && wasOpen && TCRSQLConnection::isConnectionLost(error)) {
-            SQLConnection->Close();
-            continue;
-        }
-        SQLConnection->raiseError(error);
-    }
+    QVector<QVariant> values;
+    values.reserve(m_parsed.occurrences.size());
+    for (const QString &name : std::as_const(m_parsed.occurrences))
+        values << m_params.FindParam(name)->Value();
+    const bool emptyWhenOversized = select && EmptyOnOversizedText;
+    return SQLConnection->Execute(m_parsed.text, values, select,
+                                  [emptyWhenOversized](const TColumns &inputs, QVector<QVariant> &bound) {
+                                      return checkParamTypes(inputs, bound) || !emptyWhenOversized;
+                                  });
 }
 
 void TSQLQuery::Open()
 {
     Close();
     DoBeforeOpen();
-    run(true, [this](QSqlQuery &q) {
-        m_record = q.record();
-        const int columns = m_record.count();
-        QVector<QVector<QVariant>> rows;
-        while (q.next()) {
-            QVector<QVariant> row(columns);
-            for (int c = 0; c < columns; ++c)
-                row[c] = q.value(c);
-            rows << std::move(row);
-        }
-        if (q.lastError().isValid())
-            return false;
-        m_rows = std::move(rows);
-        return true;
-    });
+    TStatementResult result = run(true);
+    m_record = std::move(result.columns);
+    m_rows = std::move(result.rows);
     m_row = 0;
     m_active = true;
 }
@@ -108,12 +70,7 @@ void TSQLQuery::Close()
 int TSQLQuery::ExecSQL()
 {
     Close();
-    int affected = 0;
-    run(false, [&affected](QSqlQuery &q) {
-        affected = q.numRowsAffected();
-        return true;
-    });
-    return affected;
+    return run(false).rowsAffected;
 }
 
 void TSQLQuery::Next()

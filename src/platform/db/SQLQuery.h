@@ -1,20 +1,18 @@
 #pragma once
 
+#include "platform/db/ColumnInfo.h"
 #include "platform/db/Field.h"
+#include "platform/db/SQLConnection.h"
 #include "platform/db/SQLParams.h"
 
 #include <QObject>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QVector>
 
-class TCRSQLConnection;
-class QSqlQuery;
-
 // A statement given as lines of SQL text with named parameters (":NAME").
-// Open runs a select and keeps its rows; the driver's statement (and with it
-// the read transaction) is released at once, so an idle window never holds a
-// snapshot open. ExecSQL runs any other statement, which commits on its own.
+// Open runs a select in the connection's shared read transaction and keeps
+// its rows; the cursor is closed at once. ExecSQL runs any other statement,
+// which commits on its own (see TCRSQLConnection for the transactions).
 class TSQLQuery : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +45,7 @@ public:
 
     int FieldCount() const { return m_record.count(); }
     // Field definitions of the last result (names, types, sizes).
-    const QSqlRecord &FieldDefs() const { return m_record; }
+    const TColumns &FieldDefs() const { return m_record; }
     bool HasField(const QString &name) const { return m_record.indexOf(name) >= 0; }
     // Throws EDatabaseError when there is no such field or no current row.
     TField FieldByName(const QString &name) const;
@@ -61,7 +59,7 @@ protected:
     virtual void DoBeforeOpen() {}
 
 private:
-    template <typename Work> void run(bool select, Work work);
+    TStatementResult run(bool select);
 
     TParams m_params;
     QString m_parsedFrom;
@@ -69,7 +67,7 @@ private:
     void syncParams();
 
     bool m_active = false;
-    QSqlRecord m_record;
+    TColumns m_record;
     QVector<QVector<QVariant>> m_rows;
     int m_row = 0;
 };

@@ -5,8 +5,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -76,16 +74,28 @@ QStringList TScriptRunner::splitStatements(const QString &script)
 void TScriptRunner::run(TCRSQLConnection *connection, const QString &script, bool skipErrors, QStringList *errors)
 {
     const QStringList statements = splitStatements(script);
-    for (const QString &statement : statements) {
-        QSqlQuery q(connection->database());
-        if (q.exec(statement))
-            continue;
-        const QSqlError error = q.lastError();
-        q = QSqlQuery();
-        if (!skipErrors)
-            connection->raiseError(error);
-        if (errors)
-            errors->append(error.text());
+    connection->StartTransaction();
+    try {
+        for (const QString &statement : statements) {
+            try {
+                // Later statements may use what this one created: its
+                // metadata takes effect on commit, as with isql's AUTODDL.
+                if (connection->Execute(statement, {}, false, {}, false).changedMetadata)
+                    connection->Commit();
+            } catch (const EDatabaseError &e) {
+                // a failed statement is undone on its own; the transaction goes on
+                if (!skipErrors)
+                    throw;
+                if (errors)
+                    errors->append(e.message());
+            }
+            if (!connection->InTransaction())
+                connection->StartTransaction();
+        }
+        connection->Commit();
+    } catch (...) {
+        connection->Rollback();
+        throw;
     }
 }
 

@@ -9,6 +9,10 @@ class TCRSQLConnection;
 // (";" until a "SET TERM" changes it), comments and isql commands (SET ...,
 // COMMIT) are skipped. Statements go to the server as written, without
 // parameter parsing, so trigger and procedure bodies keep their ":NEW.X".
+// The script runs in one read-write transaction of the connection, committed
+// at its end and after each change of metadata (so that later statements see
+// the new objects); a failure that stops the script rolls back what was not
+// committed yet.
 class TScriptRunner {
 public:
     // Splits a script into the statements the server will see.
