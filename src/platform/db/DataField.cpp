@@ -1,6 +1,7 @@
 #include "platform/db/DataField.h"
 
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 
@@ -99,7 +100,7 @@ QString TDataField::formatted(const QString &mask) const
         return QString();
     if (!mask.isEmpty()) {
         if (IsNumeric())
-            return FieldValues::formatFloat(mask, v.toDouble());
+            return FieldValues::formatFloat(mask, AsFloat());
         switch (m_def.DataType) {
         case ftDate:
         case ftTime:
@@ -111,7 +112,7 @@ QString TDataField::formatted(const QString &mask) const
         }
     }
     if (m_def.DataType == ftCurrency)
-        return FieldValues::formatFloat(QStringLiteral("#,##0.00"), v.toDouble());
+        return FieldValues::formatFloat(QStringLiteral("#,##0.00"), AsFloat());
     return AsString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exception.h"
+#include "platform/db/Decimal.h"
 
 #include <QLocale>
 #include <cmath>
@@ -12,6 +13,8 @@ QString fromVariant(const QVariant &value)
 {
     if (value.isNull())
         return QString();
+    if (TDecimal::isDecimal(value))
+        return value.value<TDecimal>().toShortString(QLocale().decimalPoint().at(0));
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -48,6 +51,8 @@ qint64 TField::AsLargeInt() const
 {
     if (m_value.isNull())
         return 0;
+    if (TDecimal::isDecimal(m_value))
+        return m_value.value<TDecimal>().rounded();
     switch (m_value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -82,6 +87,8 @@ double TField::AsFloat() const
 {
     if (m_value.isNull())
         return 0;
+    if (TDecimal::isDecimal(m_value))
+        return m_value.value<TDecimal>().toDouble();
     bool ok = false;
     const double d = m_value.toDouble(&ok);
     if (!ok)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exception.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/Field.h"
 
 #include <QDateTime>
@@ -13,6 +14,8 @@ namespace {
 
 bool isNumber(int typeId)
 {
+    if (typeId == TDecimal::metaTypeId())
+        return true;
     switch (typeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -30,7 +33,8 @@ bool isNumber(int typeId)
 
 bool isInteger(int typeId)
 {
-    return isNumber(typeId) && typeId != QMetaType::Double && typeId != QMetaType::Float;
+    return isNumber(typeId) && typeId != QMetaType::Double && typeId != QMetaType::Float
+        && typeId != TDecimal::metaTypeId();
 }
 
 QDateTime parseDateTime(const QString &text)
@@ -56,6 +60,39 @@ double parseFloat(const QString &text)
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text));
     return d;
+}
+
+// Fixed-point fields keep four decimals (the currency precision) unless the
+// value already is an exact number of its own.
+constexpr int FixedDecimals = 4;
+
+TDecimal parseDecimal(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.contains(QLatin1Char(',')))
+        t = t.remove(QLatin1Char('.'));
+    TDecimal exact;
+    if (TDecimal::fromString(t, exact))
+        return exact;
+    return TDecimal::fromDouble(parseFloat(text), FixedDecimals);
+}
+
+QVariant toDecimal(const QVariant &value, bool text)
+{
+    if (TDecimal::isDecimal(value))
+        return value;
+    if (text)
+        return TDecimal::variant(parseDecimal(value.toString()));
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return TDecimal::variant(TDecimal(value.toLongLong(), 0));
+    default:
+        return TDecimal::variant(TDecimal::fromDouble(value.toDouble(), FixedDecimals));
+    }
 }
 
 } // namespace
@@ -95,11 +132,12 @@ QVariant coerce(const QVariant &value, TFieldType type)
         }
         return QVariant(value.toBool());
     case ftFloat:
-    case ftCurrency:
-    case ftBCD:
         if (id == QMetaType::Double)
             return value;
-        return QVariant(text ? parseFloat(value.toString()) : value.toDouble());
+        return QVariant(text ? parseFloat(value.toString()) : TField(QString(), value).AsFloat());
+    case ftCurrency:
+    case ftBCD:
+        return toDecimal(value, text);
     case ftDate:
         if (id == QMetaType::QDate)
             return value;
@@ -166,12 +204,19 @@ int compare(const QVariant &a, const QVariant &b, bool caseInsensitive)
         const int ib = *static_cast<const int *>(b.constData());
         return ia < ib ? -1 : (ia > ib ? 1 : 0);
     }
+    const int decimal = TDecimal::metaTypeId();
+    if ((ta == decimal || isInteger(ta)) && (tb == decimal || isInteger(tb)) && (ta == decimal || tb == decimal)) {
+        const auto exact = [decimal](const QVariant &v) {
+            return v.typeId() == decimal ? v.value<TDecimal>() : TDecimal(v.toLongLong(), 0);
+        };
+        return exact(a).compare(exact(b));
+    }
     if (isInteger(ta) && isInteger(tb)) {
         const qlonglong ia = a.toLongLong(), ib = b.toLongLong();
         return ia < ib ? -1 : (ia > ib ? 1 : 0);
     }
     if (isNumber(ta) && isNumber(tb)) {
-        const double da = a.toDouble(), db = b.toDouble();
+        const double da = TField(QString(), a).AsFloat(), db = TField(QString(), b).AsFloat();
         return da < db ? -1 : (da > db ? 1 : 0);
     }
     if (ta == tb) {

@@ -1,6 +1,7 @@
 #include "platform/db/firebird/FbValues.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/firebird/FbError.h"
 
 #include <QDateTime>
@@ -27,7 +28,13 @@ QVariant scaledValue(qint64 raw, short scale)
 {
     if (scale == 0)
         return QVariant(qlonglong(raw));
-    return QVariant(double(raw) / double(powerOfTen(-scale)));
+    return TDecimal::variant(TDecimal(raw, -scale));
+}
+
+[[noreturn]] void overflow()
+{
+    throw EDatabaseError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation"),
+                         QStringLiteral("-303"));
 }
 
 ISC_DATE iscDate(const QDate &d)
@@ -65,54 +72,14 @@ QDateTime parseDateTime(const QString &text)
     return QDateTime();
 }
 
-// A decimal text ("-12.345", " 7 ") as an integer scaled by 10^-scale,
-// exactly; false when it is not such a text or does not fit.
-bool parseScaled(const QString &text, short scale, qint64 &out)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    __int128 value = 0;
-    int decimals = 0;
-    bool dot = false, digits = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == QLatin1Char('.') && !dot) {
-            dot = true;
-            continue;
-        }
-        if (!c.isDigit())
-            return false;
-        digits = true;
-        if (dot && decimals >= -scale) {
-            // beyond the column's decimals: round half away from zero on the first one
-            if (decimals == -scale && c.digitValue() >= 5)
-                value += 1;
-            decimals = -scale + 1;
-            continue;
-        }
-        value = value * 10 + c.digitValue();
-        if (dot)
-            ++decimals;
-        if (value > (__int128(1) << 100))
-            return false;
-    }
-    if (!digits)
-        return false;
-    for (int d = decimals > -scale ? -scale : decimals; d < -scale; ++d)
-        value *= 10;
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<qint64>::max() || value < std::numeric_limits<qint64>::min())
-        return false;
-    out = qint64(value);
-    return true;
-}
-
 qint64 scaledFromValue(const QVariant &value, short scale)
 {
+    if (TDecimal::isDecimal(value)) {
+        TDecimal exact;
+        if (!value.value<TDecimal>().rescaled(-scale, exact))
+            overflow();
+        return exact.scaled();
+    }
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -122,15 +89,14 @@ qint64 scaledFromValue(const QVariant &value, short scale)
     case QMetaType::Bool: {
         const __int128 v = __int128(value.toLongLong()) * powerOfTen(-scale);
         if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
-            throw EDatabaseError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation"),
-                                 QStringLiteral("-303"));
+            overflow();
         return qint64(v);
     }
     case QMetaType::QString:
     case QMetaType::QByteArray: {
-        qint64 out = 0;
-        if (parseScaled(value.toString(), scale, out))
-            return out;
+        TDecimal exact;
+        if (TDecimal::fromString(value.toString(), exact, -scale))
+            return exact.scaled();
         bool ok = false;
         const double d = value.toString().trimmed().toDouble(&ok);
         if (ok && std::isfinite(d))
