@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSqlQuery>
 #include <cstdio>
 
 namespace {
@@ -81,15 +80,12 @@ ScanBench::~ScanBench() = default;
 
 void ScanBench::prepararEmbarques(int first, int last)
 {
-    QSqlDatabase db = Sistema()->ConexaoDB->database();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("delete from NOTASAI_EMBARQUE"))
-        || !q.exec(QStringLiteral("insert into NOTASAI_EMBARQUE (FILIAL_EM, DOCTO_EM, SERIE_EM, DT_EMBARQUE_EM, "
-                                  "USUARIO_EM) select FILIAL_NS, DOCTO_NS, SERIE_NS, cast('NOW' as timestamp), 'BENCH' "
-                                  "from NOTASAI where cast(DOCTO_NS as integer) between %1 and %2")
-                       .arg(first)
-                       .arg(last)))
-        throw Exception(q.lastError().text());
+    TCRSQLConnection *conexao = Sistema()->ConexaoDB;
+    conexao->Execute(QStringLiteral("delete from NOTASAI_EMBARQUE"), {}, false);
+    conexao->Execute(QStringLiteral("insert into NOTASAI_EMBARQUE (FILIAL_EM, DOCTO_EM, SERIE_EM, DT_EMBARQUE_EM, "
+                                    "USUARIO_EM) select FILIAL_NS, DOCTO_NS, SERIE_NS, cast('NOW' as timestamp), "
+                                    "'BENCH' from NOTASAI where cast(DOCTO_NS as integer) between ? and ?"),
+                     {first, last}, false);
 }
 
 qint64 ScanBench::memoriaResidenteKb()

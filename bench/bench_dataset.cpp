@@ -1,6 +1,7 @@
 // Client dataset speed on 100 000 rows of a real Firebird file: filling from
-// a query (against a bare QSqlQuery loop over the same rows), sorting by an
+// a query (against a raw fetch of the same rows with the bare client library), sorting by an
 // index of two fields, Locate / FindKey, and applying 10 000 changes.
+#include "RawFloor.h"
 #include "TestDatabase.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSetProvider.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -26,6 +26,7 @@ struct Bench {
     std::unique_ptr<TCRSQLConnection> connection;
     TSQLQuery query;
     TDataSetProvider provider;
+    std::unique_ptr<RawFloor> raw;
 
     Bench()
     {
@@ -52,18 +53,11 @@ struct Bench {
 
     qint64 bareLoop()
     {
-        QSqlQuery q(connection->database());
-        q.setForwardOnly(true);
-        q.exec(Select);
-        qint64 n = 0;
-        while (q.next()) {
-            for (int c = 0; c < 5; ++c) {
-                const QVariant v = q.value(c);
-                benchmark::DoNotOptimize(v);
-            }
-            ++n;
-        }
-        return n;
+        if (!raw)
+            raw = std::make_unique<RawFloor>(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        const RawFloor::Rows r = raw->select(Select, {});
+        benchmark::DoNotOptimize(r.values.data());
+        return r.values.size();
     }
 };
 

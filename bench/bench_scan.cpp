@@ -1,13 +1,20 @@
 // Speed of one scan: ProcessarCodigo of the real scan window (tones off) on
-// a database of 100 000 invoices, for each form of code and for the refusal
-// of an invoice already shipped, against the floor of the same statements
-// run through a bare QSqlQuery on the same connection. After the table, one
-// line per case: "ratio scan-<case>: <program time / bare statements time>".
+// a database of 100 000 invoices, for each form of code, for the refusal of
+// an invoice already shipped and for a code that finds nothing, against
+// - the same statements run straight on the program's connection, without
+//   the window around them ("bare"), and
+// - the floor: the same lookups through the bare Firebird client library,
+//   prepared once and run in one read-only read-committed transaction, plus
+//   the insert of the shipment row committed in a transaction of its own
+//   (the lookups alone for a refusal or a code not found).
+// After the table, per case: "ratio scan-<case>: <program / bare, means>" and
+// "floor-ratio scan-<case>: <program median / floor median>".
 //
 // EXPEDORA_BENCH_LARGE=1 adds 1 000 000 invoices with 5 000 000 items, on
 // the embedded engine and (when scripts/firebird-server env is exported) on
 // the loopback server, with their own ratio lines and median/p99 per scan.
 #include "NotasGeradas.h"
+#include "RawFloor.h"
 #include "ScanBench.h"
 #include "app/ConsultaNota.h"
 #include "app/FExpedora.h"
@@ -20,8 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -31,11 +36,12 @@
 
 namespace {
 
-enum class Caso { ChaveAcesso, CodigoDocumento, Rastreio, Recusa, Misto };
+enum class Caso { ChaveAcesso, CodigoDocumento, Rastreio, Recusa, NaoEncontrada, Misto };
 
 constexpr int Iteracoes = 2000; // of each: program scans and bare statements
 constexpr int PrimeiraRecusada = 1;
 constexpr int UltimaRecusada = 1000;
+constexpr int Inexistente = 50000000; // beyond every generated invoice
 
 struct Medida {
     double media = 0; // microseconds
@@ -44,6 +50,7 @@ struct Medida {
 };
 
 ScanBench *g_bancada = nullptr;
+RawFloor *g_piso = nullptr;
 int g_proxima = UltimaRecusada + 1; // next invoice never shipped
 QMap<QString, Medida> g_medidas;
 
@@ -53,6 +60,7 @@ QString codigoDe(Caso caso, int n)
     case Caso::ChaveAcesso: return NotasGeradas::chaveAcesso(n);
     case Caso::CodigoDocumento:
     case Caso::Recusa: return NotasGeradas::codigoDocumento(n);
+    case Caso::NaoEncontrada: return NotasGeradas::codigoDocumento(Inexistente + n);
     case Caso::Rastreio: return NotasGeradas::rastreio(n);
     case Caso::Misto: break;
     }
@@ -91,83 +99,133 @@ bool programaUmaVez(Caso caso, int n, QString *erro)
     g_bancada->campo()->setText(codigoDe(caso, n));
     g_bancada->janela()->ProcessarCodigo();
     const bool recusada = !g_bancada->mensagem()->isHidden();
-    if (recusada == (caso == Caso::Recusa))
+    if (recusada == (caso == Caso::Recusa || caso == Caso::NaoEncontrada))
         return true;
     *erro = QStringLiteral("unexpected outcome for invoice %1: %2").arg(n).arg(g_bancada->mensagem()->text());
     return false;
+}
+
+// One statement of the window's, run straight on the connection.
+TStatementResult executar(const QString &sql, const QList<QPair<QString, QVariant>> &parametros, bool leitura)
+{
+    const ParsedStatement p = parseNamedParameters(sql);
+    QVector<QVariant> valores;
+    for (const QString &nome : p.occurrences)
+        for (const auto &[param, valor] : parametros)
+            if (param.compare(nome, Qt::CaseInsensitive) == 0)
+                valores << valor;
+    return Sistema()->ConexaoDB->Execute(p.text, valores, leitura);
 }
 
 // The statements ProcessarCodigo runs for the same code, with nothing around them.
 bool comandosNusUmaVez(Caso caso, int n, QString *erro)
 {
     TfrmExpedora *janela = g_bancada->janela();
-    QSqlDatabase db = Sistema()->ConexaoDB->database();
     const ConsultaNota consulta = ConsultaNota::Montar(codigoDe(caso, n));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(consulta.sql.join(QLatin1Char('\n')));
-    for (const auto &[param, valor] : consulta.parametros)
-        q.bindValue(QLatin1Char(':') + param, valor);
-    bool ok = q.exec() && q.next();
-    if (ok && caso != Caso::Recusa) {
-        const QSqlRecord nota = q.record();
-        q = QSqlQuery();
-        QSqlQuery p(db);
-        p.setForwardOnly(true);
-        p.prepare(janela->sqlPedEmb->SQL.join(QLatin1Char('\n')));
-        p.bindValue(QStringLiteral(":PEDCLI"), nota.value(QStringLiteral("NUMPEDCLI_PV")).toString());
-        p.bindValue(QStringLiteral(":PED"), nota.value(QStringLiteral("NUMPED_NP")).toString());
-        ok = p.exec() && !p.next();
-        p = QSqlQuery();
-        QSqlQuery ins(db);
-        ins.prepare(janela->sqlAtuCod->SQL.join(QLatin1Char('\n')));
-        ins.bindValue(QStringLiteral(":FIL"), nota.value(QStringLiteral("FILIAL_NS")).toInt());
-        ins.bindValue(QStringLiteral(":DOCTO"), nota.value(QStringLiteral("DOCTO_NS")).toString());
-        ins.bindValue(QStringLiteral(":SERIE"), nota.value(QStringLiteral("SERIE_NS")).toString());
-        ins.bindValue(QStringLiteral(":USUARIO"), QString());
-        ok = ok && ins.exec();
+    const TStatementResult nota = executar(consulta.sql.join(QLatin1Char('\n')), consulta.parametros, true);
+    bool ok = nota.rows.isEmpty() == (caso == Caso::NaoEncontrada);
+    if (caso == Caso::NaoEncontrada) {
+        // nothing more to do
+    } else if (ok && caso != Caso::Recusa) {
+        auto valor = [&nota](const char *campo) {
+            return nota.rows[0][nota.columns.indexOf(QString::fromLatin1(campo))];
+        };
+        const TStatementResult pedido
+            = executar(janela->sqlPedEmb->SQL.join(QLatin1Char('\n')),
+                       {{QStringLiteral("PEDCLI"), valor("NUMPEDCLI_PV").toString()},
+                        {QStringLiteral("PED"), valor("NUMPED_NP").toString()}},
+                       true);
+        ok = pedido.rows.isEmpty();
+        executar(janela->sqlAtuCod->SQL.join(QLatin1Char('\n')),
+                 {{QStringLiteral("FIL"), valor("FILIAL_NS").toInt()},
+                  {QStringLiteral("DOCTO"), valor("DOCTO_NS").toString()},
+                  {QStringLiteral("SERIE"), valor("SERIE_NS").toString()},
+                  {QStringLiteral("USUARIO"), QString()}},
+                 false);
     } else if (ok) {
-        ok = !q.value(QStringLiteral("DT_EMBARQUE_EM")).isNull();
+        ok = !nota.rows[0][nota.columns.indexOf(QStringLiteral("DT_EMBARQUE_EM"))].isNull();
     }
     if (!ok)
         *erro = QStringLiteral("bare statements failed for invoice %1").arg(n);
     return ok;
 }
 
-// Program scans and bare statements take turns, each on an invoice of its
-// own, so that the load of a shared machine weighs on both alike. The
-// table's time is the program's; the bare statements' come as counters.
+// The floor of the same scan: the lookups and the insert through the bare client library.
+bool pisoUmaVez(Caso caso, int n, QString *erro)
+{
+    TfrmExpedora *janela = g_bancada->janela();
+    const ConsultaNota consulta = ConsultaNota::Montar(codigoDe(caso, n));
+    const ParsedStatement texto = parseNamedParameters(consulta.sql.join(QLatin1Char('\n')));
+    QVector<QByteArray> valores;
+    for (const QString &nome : texto.occurrences)
+        for (const auto &[param, valor] : consulta.parametros)
+            if (param.compare(nome, Qt::CaseInsensitive) == 0)
+                valores << valor.toString().toUtf8();
+    const RawFloor::Rows nota = g_piso->select(texto.text.toUtf8(), valores);
+    bool ok = nota.values.isEmpty() == (caso == Caso::NaoEncontrada);
+    if (ok && caso != Caso::Recusa && caso != Caso::NaoEncontrada) {
+        const QVector<QByteArray> &linha = nota.values[0];
+        const ParsedStatement pedido = parseNamedParameters(janela->sqlPedEmb->SQL.join(QLatin1Char('\n')));
+        QVector<QByteArray> chaves;
+        for (const QString &nome : pedido.occurrences)
+            chaves << linha[nota.column(nome == QLatin1String("PEDCLI") ? "NUMPEDCLI_PV" : "NUMPED_NP")];
+        ok = g_piso->select(pedido.text.toUtf8(), chaves).values.isEmpty();
+        const ParsedStatement insercao = parseNamedParameters(janela->sqlAtuCod->SQL.join(QLatin1Char('\n')));
+        QVector<QByteArray> campos;
+        for (const QString &nome : insercao.occurrences) {
+            if (nome == QLatin1String("USUARIO"))
+                campos << QByteArray("");
+            else
+                campos << linha[nota.column(nome == QLatin1String("FIL")     ? "FILIAL_NS"
+                                            : nome == QLatin1String("DOCTO") ? "DOCTO_NS"
+                                                                              : "SERIE_NS")];
+        }
+        g_piso->write(insercao.text.toUtf8(), campos);
+    } else if (ok && caso == Caso::Recusa) {
+        ok = !nota.values[0][nota.column("DT_EMBARQUE_EM")].isNull();
+    }
+    if (!ok)
+        *erro = QStringLiteral("floor statements failed for invoice %1").arg(n);
+    return ok;
+}
+
+// Program scans, bare statements and the floor take turns, each on an invoice
+// of its own, so that the load of a shared machine weighs on all alike. The
+// table's time is the program's; the others come as counters.
 void programaEComandos(benchmark::State &state, Caso caso, const QString &nome)
 {
-    std::vector<double> programa;
-    std::vector<double> nus;
+    std::vector<double> programa, nus, piso;
     programa.reserve(Iteracoes);
     nus.reserve(Iteracoes);
+    piso.reserve(Iteracoes);
     int i = 0;
     QString erro;
+    auto medir = [&](auto passo, std::vector<double> &tempos) {
+        const auto inicio = std::chrono::steady_clock::now();
+        const bool ok = passo(caso, proximaNota(caso, i++), &erro);
+        const auto fim = std::chrono::steady_clock::now();
+        tempos.push_back(microssegundos(inicio, fim));
+        return ok;
+    };
     for (auto _ : state) {
-        auto inicio = std::chrono::steady_clock::now();
-        bool ok = programaUmaVez(caso, proximaNota(caso, i++), &erro);
-        auto fim = std::chrono::steady_clock::now();
-        state.SetIterationTime(microssegundos(inicio, fim) / 1e6);
-        programa.push_back(microssegundos(inicio, fim));
-        if (ok) {
-            inicio = std::chrono::steady_clock::now();
-            ok = comandosNusUmaVez(caso, proximaNota(caso, i++), &erro);
-            fim = std::chrono::steady_clock::now();
-            nus.push_back(microssegundos(inicio, fim));
-        }
+        bool ok = medir(programaUmaVez, programa);
+        state.SetIterationTime(programa.back() / 1e6);
+        ok = ok && medir(comandosNusUmaVez, nus) && medir(pisoUmaVez, piso);
         if (!ok) {
             state.SkipWithError(qPrintable(erro));
             break;
         }
     }
+    registrar(state, QStringLiteral("floor-") + nome, std::move(piso), "floor_");
     registrar(state, QStringLiteral("bare-") + nome, std::move(nus), "bare_");
     registrar(state, QStringLiteral("scan-") + nome, std::move(programa), "");
     const Medida &p = g_medidas[QStringLiteral("scan-") + nome];
     const Medida &b = g_medidas[QStringLiteral("bare-") + nome];
+    const Medida &f = g_medidas[QStringLiteral("floor-") + nome];
     if (b.media > 0)
         state.counters["ratio"] = p.media / b.media;
+    if (f.mediana > 0)
+        state.counters["floor_ratio"] = p.mediana / f.mediana;
 }
 
 struct CasoNomeado {
@@ -189,6 +247,10 @@ bool rodar(const QString &settingsDb, const QList<CasoNomeado> &casos)
         return false;
     }
     bancada.prepararEmbarques(PrimeiraRecusada, UltimaRecusada);
+    TCRSQLConnection *conexao = Sistema()->ConexaoDB;
+    RawFloor piso(conexao->paramValue(QStringLiteral("Database")), conexao->paramValue(QStringLiteral("User_Name")),
+                  conexao->paramValue(QStringLiteral("Password")));
+    g_piso = &piso;
     g_bancada = &bancada;
     g_proxima = UltimaRecusada + 1;
     for (const CasoNomeado &c : casos) {
@@ -206,6 +268,7 @@ bool rodar(const QString &settingsDb, const QList<CasoNomeado> &casos)
     benchmark::RunSpecifiedBenchmarks(&tabela);
     benchmark::ClearRegisteredBenchmarks();
     g_bancada = nullptr;
+    g_piso = nullptr;
     return true;
 }
 
@@ -215,11 +278,15 @@ void imprimirRazoes(const QList<CasoNomeado> &casos)
         const QString nome = QString::fromLatin1(c.nome);
         const auto programa = g_medidas.constFind(QStringLiteral("scan-") + nome);
         const auto nus = g_medidas.constFind(QStringLiteral("bare-") + nome);
-        if (programa == g_medidas.cend() || nus == g_medidas.cend() || nus->media <= 0)
+        const auto piso = g_medidas.constFind(QStringLiteral("floor-") + nome);
+        if (programa == g_medidas.cend() || nus == g_medidas.cend() || nus->media <= 0 || piso == g_medidas.cend()
+            || piso->mediana <= 0)
             continue;
         std::printf("ratio scan-%s: %.2f\n", c.nome, programa->media / nus->media);
-        std::printf("per-scan scan-%s: median %.0f us, p99 %.0f us (bare: median %.0f us, p99 %.0f us)\n", c.nome,
-                    programa->mediana, programa->p99, nus->mediana, nus->p99);
+        std::printf("floor-ratio scan-%s: %.2f\n", c.nome, programa->mediana / piso->mediana);
+        std::printf("per-scan scan-%s: median %.0f us, p99 %.0f us (bare: median %.0f us, p99 %.0f us; "
+                    "floor: median %.0f us, p99 %.0f us)\n",
+                    c.nome, programa->mediana, programa->p99, nus->mediana, nus->p99, piso->mediana, piso->p99);
     }
     std::fflush(stdout);
 }
@@ -237,7 +304,8 @@ int main(int argc, char **argv)
     const QList<CasoNomeado> padrao = {{Caso::ChaveAcesso, "access-key"},
                                        {Caso::CodigoDocumento, "document-code"},
                                        {Caso::Rastreio, "tracking"},
-                                       {Caso::Recusa, "refusal"}};
+                                       {Caso::Recusa, "refusal"},
+                                       {Caso::NaoEncontrada, "not-found"}};
     if (!rodar(ScanBench::arquivoBanco(QStringLiteral("100k")), padrao))
         return 1;
     imprimirRazoes(padrao);

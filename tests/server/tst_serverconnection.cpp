@@ -208,7 +208,7 @@ void TestServerConnection::lockConflictWaitsForTheTimeOutThenFails()
 {
     auto holder = connect();
     auto waiter = connect();
-    waiter->Params << QStringLiteral("WaitOnLocks=True") << QStringLiteral("WaitOnLocksTimeout=2");
+    waiter->Params << QStringLiteral("WaitOnLocks=True") << QStringLiteral("WaitOnLocksTimeout=3");
     recordShipment(holder.get(), "5001");
     auto touch = [](TCRSQLConnection *c, const QString &user) {
         TSQLQuery q;
@@ -227,9 +227,13 @@ void TestServerConnection::lockConflictWaitsForTheTimeOutThenFails()
         touch(waiter.get(), "B");
         QFAIL("the update did not meet the lock");
     } catch (const EDatabaseError &e) {
-        QVERIFY2(e.message().contains("lock time-out", Qt::CaseInsensitive), qPrintable(e.message()));
+        // Firebird reports a record lock that was not released in time as an update conflict.
+        QVERIFY2(e.message().contains("update conflicts with concurrent update")
+                     || e.message().contains("lock time-out", Qt::CaseInsensitive),
+                 qPrintable(e.message()));
     }
-    QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 2000, // the lock manager counts whole seconds
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!waiter->InTransaction());
 
