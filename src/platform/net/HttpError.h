@@ -26,6 +26,8 @@ private:
 class EHttpProtocolError : public EHttpError {
 public:
     explicit EHttpProtocolError(HttpResponse response);
+    // The same answer told with the caller's own text.
+    EHttpProtocolError(HttpResponse response, QString message);
     int statusCode() const { return m_response.statusCode; }
     const HttpResponse &response() const { return m_response; }
 
