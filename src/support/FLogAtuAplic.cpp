@@ -38,13 +38,10 @@ protected:
         const auto cores = m_janela->CoresCelula(index.row(), selecionada);
         if (!cores)
             return;
-        if (selecionada) {
-            option->palette.setColor(QPalette::Highlight, cores->Fundo);
-            option->palette.setColor(QPalette::HighlightedText, cores->Texto);
-        } else {
-            option->backgroundBrush = cores->Fundo;
-            option->palette.setColor(QPalette::Text, cores->Texto);
-        }
+        // the cell is repainted in its own colours, selected or not
+        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        option->backgroundBrush = cores->Fundo;
+        option->palette.setColor(QPalette::Text, cores->Texto);
     }
 
 private:
