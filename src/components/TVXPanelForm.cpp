@@ -345,6 +345,7 @@ int TVXPanelForm::Mostrar()
     AplicarConfiguracao();
     if (m_panel)
         m_panel->show();
+    m_window->winId(); // the native window knows its frame, which centring needs
     Posicionar();
     return m_window->exec();
 }

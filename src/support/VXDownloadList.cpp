@@ -106,7 +106,7 @@ QString TVXDownloadList::CaminhoLocal(const TVXDownloadItem &item)
     QString programa = AppPaths::executableDir();
     if (!programa.endsWith(QLatin1Char('/')))
         programa += QLatin1Char('/');
-    pasta.replace(app, programa);
+    pasta = QDir::cleanPath(pasta.replace(app, programa)); // "%APP%\\x" leaves a doubled separator
     if (!pasta.endsWith(QLatin1Char('/')))
         pasta += QLatin1Char('/');
     return pasta + QFileInfo(QString(item.Arquivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
