@@ -108,7 +108,7 @@ void THttpZpx::GerarToken(QString &erro)
 THttpZpx HttpZpxV1()
 {
     const TServicosZenvik servicos = TServicosZenvik::Carregar();
-    return THttpZpx(servicos.Segredo(QStringLiteral("ClienteV1")), servicos.Segredo(QStringLiteral("SegredoV1")));
+    return THttpZpx(servicos.Segredo(TServicosZenvik::ClienteV1), servicos.Segredo(TServicosZenvik::SegredoV1));
 }
 
 void GetComToken(const QString &url, const QString &rotulo, QIODevice &resposta)
@@ -131,7 +131,7 @@ void GetComToken(const QString &url, const QString &rotulo, QIODevice &resposta)
 QString TokenDiario(const QString &texto)
 {
     const QDate hoje = Relogio::Agora().date();
-    const QString palavra = TServicosZenvik::Carregar().Segredo(QStringLiteral("ProvaDiaria"));
+    const QString palavra = TServicosZenvik::Carregar().Segredo(TServicosZenvik::ProvaDiaria);
     const QString prova = hoje.toString(QStringLiteral("yyyy")) + texto + hoje.toString(QStringLiteral("MM")) + palavra
                           + hoje.toString(QStringLiteral("dd"));
     return NetEncoding::md5Hex(prova.toUtf8());
@@ -153,7 +153,7 @@ QString TokenV2(HttpClient &cliente, const QString &clientId, const QString &cli
 
 QString CompanyKey(const QString &codEmpresa, const QString &usuario)
 {
-    const QString texto = TServicosZenvik::Carregar().Segredo(QStringLiteral("ProvaEmpresa"));
+    const QString texto = TServicosZenvik::Carregar().Segredo(TServicosZenvik::ProvaEmpresa);
     const QChar sep = SeparadorData();
     const QString data = Relogio::Agora().date().toString(QStringLiteral("dd%1MM%1yyyy").arg(sep));
     const QString prova = NetEncoding::md5Hex((texto + codEmpresa + data + usuario).toUtf8());

@@ -68,8 +68,9 @@ QString TServicosZenvik::UrlDownloads() const
     return Url(THost::Servicos, TEsquema::Http, QStringLiteral("/dw/"));
 }
 
-QString TServicosZenvik::Segredo(const QString &chave) const
+QString TServicosZenvik::Segredo(const char *chaveLatin1) const
 {
+    const QString chave = QString::fromLatin1(chaveLatin1);
     const IniFile segredos(m_arquivoSegredos);
     const QString valor = segredos.readString(QString::fromLatin1(SecaoSegredos), chave, QString());
     if (valor.isEmpty())

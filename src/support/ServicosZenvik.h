@@ -36,6 +36,15 @@ class TServicosZenvik {
 public:
     static constexpr const char *SecaoEnderecos = "ServicosZenvik";
     static constexpr const char *SecaoSegredos = "ZENVIK";
+    // Keys of the secrets, for Segredo().
+    static constexpr const char *ClienteV1 = "ClienteV1";
+    static constexpr const char *SegredoV1 = "SegredoV1";
+    static constexpr const char *ClienteV2 = "ClienteV2";
+    static constexpr const char *SegredoV2 = "SegredoV2";
+    static constexpr const char *ProvaEmpresa = "ProvaEmpresa";
+    static constexpr const char *ProvaDiaria = "ProvaDiaria";
+    static constexpr const char *ChaveTickets = "ChaveTickets";
+    static constexpr const char *SenhaUsuarioTicket = "SenhaUsuarioTicket";
 
     enum class THost { Servicos, API, Tickets };
     enum class TEsquema { Http, Https };
@@ -49,7 +58,7 @@ public:
     // Base address of the published files (may be empty when unconfigured).
     QString UrlDownloads() const;
     // A secret; raises a clear error when the installation has none.
-    QString Segredo(const QString &chave) const;
+    QString Segredo(const char *chave) const;
     // The CA file to trust besides the system's (absolute; empty: none).
     const QString &CertificadoCA() const { return m_certificadoCA; }
     // Applies the trust settings to a client that talks to the maker.
