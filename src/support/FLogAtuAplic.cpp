@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int AlturaLinha = 17;
+constexpr int AlturaLinha = 17; // rows and titles
 // The service answers a short list: a slow or silent one must not hold the
 // window (and the program, which waits for it) for long.
 constexpr int TempoConexaoMs = 10000;
@@ -125,7 +125,7 @@ void TfrmLogAtuAplic::MontarGrade()
     dbgLog->verticalHeader()->setDefaultSectionSize(AlturaLinha);
     dbgLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView *titulos = dbgLog->horizontalHeader();
-    titulos->setFixedHeight(AlturaLinha + 4);
+    titulos->setFixedHeight(AlturaLinha);
     titulos->setSectionsClickable(true);
     titulos->setStretchLastSection(false);
     // columns: Versão, Data (88 wide), Empresa taking the spare width

@@ -26,40 +26,6 @@ struct TPedido {
     QString certificadoCA;
 };
 
-QString Baixar(const TPedido &pedido, const std::atomic<bool> &cancelar,
-               const std::function<void(qint64, qint64)> &progresso)
-{
-    try {
-        if (!QDir().mkpath(QFileInfo(pedido.caminho).absolutePath()))
-            return QStringLiteral("Não foi possível criar a pasta %1.").arg(QFileInfo(pedido.caminho).absolutePath());
-        QSaveFile arquivo(pedido.caminho);
-        if (!arquivo.open(QIODevice::WriteOnly))
-            return QStringLiteral("Não foi possível gravar %1: %2").arg(pedido.caminho, arquivo.errorString());
-        HttpClient cliente;
-        cliente.setExtraCaFile(pedido.certificadoCA);
-        cliente.setReadTimeout(TempoLeituraMs);
-        cliente.setDeadline(TempoTotalMs);
-        cliente.setMaxAnswerSize(MaiorArquivo);
-        cliente.setHeader("Cache-Control", "no-cache"); // always the published file, never a cached copy
-        qint64 ultimo = -1;
-        cliente.setProgressHook([&](qint64 recebido, qint64 total, qint64, qint64) {
-            if (recebido != ultimo) {
-                ultimo = recebido;
-                progresso(total, recebido);
-            }
-            return !cancelar.load();
-        });
-        cliente.download(pedido.url, arquivo);
-        if (!arquivo.commit())
-            return QStringLiteral("Não foi possível gravar %1: %2").arg(pedido.caminho, arquivo.errorString());
-        return QString();
-    } catch (const Exception &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
-
 // Each folder of the name percent-encoded: a blank or "#" stays part of the name.
 QString CaminhoNaUrl(const QString &arquivo)
 {
@@ -70,6 +36,88 @@ QString CaminhoNaUrl(const QString &arquivo)
 }
 
 } // namespace
+
+// Reports the progress of one transfer to the list, on the list's thread.
+class TUpdateService {
+public:
+    TUpdateService(TVXDownloadList *lista, TVXDownloadItem *item) : m_lista(lista), m_item(item) {}
+
+    void OnProgress(qint64 position, qint64 max)
+    {
+        if (position == m_position && max == m_max)
+            return;
+        m_position = position;
+        m_max = max;
+        QMetaObject::invokeMethod(
+            m_lista, [lista = m_lista, item = m_item, max, position] { emit lista->OnProgress(item, max, position); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    TVXDownloadList *m_lista;
+    TVXDownloadItem *m_item;
+    qint64 m_position = -1;
+    qint64 m_max = -1;
+};
+
+// Fetches one item on a thread of its own and hands the result back to the
+// list's thread.
+class TThreadUpdate : public QThread {
+public:
+    TThreadUpdate(TVXDownloadList *lista, TVXDownloadItem *item, TPedido pedido)
+        : m_lista(lista), m_item(item), m_pedido(std::move(pedido)), m_servico(lista, item)
+    {
+    }
+    // Gives up the transfer (the list is going away).
+    void Cancelar() { m_cancelar = true; }
+
+protected:
+    void run() override
+    {
+        const QString erro = Baixar();
+        QMetaObject::invokeMethod(
+            m_lista, [lista = m_lista, item = m_item, erro] { lista->Concluido(item, erro); }, Qt::QueuedConnection);
+    }
+
+private:
+    // The error text, empty when the file is in place.
+    QString Baixar()
+    {
+        try {
+            const QString pasta = QFileInfo(m_pedido.caminho).absolutePath();
+            if (!QDir().mkpath(pasta))
+                return QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta);
+            QSaveFile arquivo(m_pedido.caminho);
+            if (!arquivo.open(QIODevice::WriteOnly))
+                return QStringLiteral("Não foi possível gravar %1: %2").arg(m_pedido.caminho, arquivo.errorString());
+            HttpClient cliente;
+            cliente.setExtraCaFile(m_pedido.certificadoCA);
+            cliente.setReadTimeout(TempoLeituraMs);
+            cliente.setDeadline(TempoTotalMs);
+            cliente.setMaxAnswerSize(MaiorArquivo);
+            cliente.setHeader("Cache-Control", "no-cache"); // always the published file, never a cached copy
+            cliente.setProgressHook([this](qint64 recebido, qint64 total, qint64, qint64) {
+                m_servico.OnProgress(recebido, total);
+                return !m_cancelar.load();
+            });
+            cliente.download(m_pedido.url, arquivo);
+            // only a complete file takes the target's place
+            if (!arquivo.commit())
+                return QStringLiteral("Não foi possível gravar %1: %2").arg(m_pedido.caminho, arquivo.errorString());
+            return QString();
+        } catch (const Exception &e) {
+            return e.message();
+        } catch (const std::exception &e) {
+            return QString::fromLocal8Bit(e.what());
+        }
+    }
+
+    TVXDownloadList *m_lista;
+    TVXDownloadItem *m_item;
+    TPedido m_pedido;
+    TUpdateService m_servico;
+    std::atomic<bool> m_cancelar = false;
+};
 
 QString TVXDownloadItem::DisplayName() const
 {
@@ -94,7 +142,7 @@ TVXDownloadList::TVXDownloadList(QObject *owner) : QObject(owner)
 TVXDownloadList::~TVXDownloadList()
 {
     if (m_thread) {
-        m_cancelar->store(true);
+        m_thread->Cancelar();
         m_thread->wait();
     }
 }
@@ -156,15 +204,7 @@ void TVXDownloadList::Baixar(TVXDownloadItem *item)
         return;
     }
     TPedido pedido{UrlServidor + CaminhoNaUrl(item->Arquivo), caminho, TServicosZenvik::Carregar().CertificadoCA()};
-    m_cancelar = std::make_shared<std::atomic<bool>>(false);
-    auto cancelar = m_cancelar;
-    m_thread.reset(QThread::create([this, item, pedido, cancelar] {
-        const QString erro = ::Baixar(pedido, *cancelar, [this, item](qint64 total, qint64 recebido) {
-            QMetaObject::invokeMethod(this, [this, item, total, recebido] { emit OnProgress(item, total, recebido); },
-                                      Qt::QueuedConnection);
-        });
-        QMetaObject::invokeMethod(this, [this, item, erro] { Concluido(item, erro); }, Qt::QueuedConnection);
-    }));
+    m_thread = std::make_unique<TThreadUpdate>(this, item, std::move(pedido));
     m_thread->start();
 }
 

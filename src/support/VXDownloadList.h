@@ -2,11 +2,10 @@
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <vector>
 
-class QThread;
+class TThreadUpdate;
 
 enum TVXDownloadType { tdSempreBaixar, tdBaixarInexistente };
 
@@ -72,6 +71,7 @@ private:
     int m_atual = -1;
     bool m_emAndamento = false;
     QString m_certificadoCA;
-    std::unique_ptr<QThread> m_thread;
-    std::shared_ptr<std::atomic<bool>> m_cancelar;
+    std::unique_ptr<TThreadUpdate> m_thread;
+
+    friend class TThreadUpdate;
 };
