@@ -414,16 +414,23 @@ void TestHttpClient::downloadStreamsBodyAndKeepsErrorsOut()
     QVERIFY(response.body.isEmpty());
     QCOMPARE(file.data().size(), qsizetype(content.size()));
 
-    QBuffer other;
-    other.open(QIODevice::WriteOnly);
-    try {
-        client.download(local.url("/missing"), other);
-        QFAIL("an error status must raise");
-    } catch (const EHttpProtocolError &e) {
-        QCOMPARE(e.statusCode(), 404);
-        QCOMPARE(e.response().body, QByteArray("pagina de erro"));
+    local.server().Get("/moved", [&](const httplib::Request &, httplib::Response &res) {
+        res.status = 302;
+        res.set_header("Location", local.url("/file").toStdString());
+        res.set_content("pagina de redirecionamento", "text/html");
+    });
+    for (const char *path : {"/missing", "/moved"}) {
+        QBuffer other;
+        other.open(QIODevice::WriteOnly);
+        try {
+            client.download(local.url(path), other);
+            QFAIL("only a success may be taken for the file");
+        } catch (const EHttpProtocolError &e) {
+            QCOMPARE(e.statusCode(), QByteArray(path) == "/missing" ? 404 : 302);
+            QVERIFY(!e.response().body.isEmpty());
+        }
+        QVERIFY(other.data().isEmpty());
     }
-    QVERIFY(other.data().isEmpty());
 }
 
 void TestHttpClient::httpsVerifiesAgainstExtraAuthority_data()

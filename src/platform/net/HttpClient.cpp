@@ -59,7 +59,7 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
         return 0;
     }
     t->received += n;
-    if (t->target && t->status < 400) {
+    if (t->target && t->status >= 200 && t->status < 300) {
         if (t->target->write(data, n) != n) {
             t->writeFailed = true;
             return 0;
@@ -208,7 +208,12 @@ HttpResponse HttpClient::send(const QByteArray &method, const QString &url, cons
 
 HttpResponse HttpClient::download(const QString &url, QIODevice &target)
 {
-    return raiseOnError(perform("GET", url, {}, {}, &target));
+    HttpResponse response = perform("GET", url, {}, {}, &target);
+    // Only a success carries the content: a redirect (never followed) or an
+    // error must not pass for the file.
+    if (response.statusCode < 200 || response.statusCode >= 300)
+        throw EHttpProtocolError(std::move(response));
+    return response;
 }
 
 HttpResponse HttpClient::raiseOnError(HttpResponse response)

@@ -70,7 +70,8 @@ public:
     HttpResponse send(const QByteArray &method, const QString &url, const QByteArray &body = {},
                       const QByteArray &contentType = {});
     // GET whose body is written to target as it arrives (the size cap still
-    // applies). An error status raises EHttpProtocolError and writes nothing.
+    // applies). Any answer but a success (2xx) raises EHttpProtocolError and
+    // writes nothing.
     HttpResponse download(const QString &url, QIODevice &target);
 
 private:
