@@ -2,14 +2,26 @@
 
 #include "components/FMdiChild.h"
 #include "params/FParametrosFomulario.h"
+#include "support/FLogAtuAplic.h"
 
 #include <QPointer>
 #include <memory>
 
 namespace {
 
-// The parameters window open at the moment, if any: one at a time.
+// The support windows open at the moment, if any: one of each at a time.
 QPointer<TfrmParametrosFormulario> frmParametrosFormulario;
+QPointer<TfrmLogAtuAplic> frmLogAtuAplic;
+
+void AbrirLogVersoes(TfMdiChild *janela)
+{
+    if (frmLogAtuAplic)
+        return;
+    std::unique_ptr<TfrmLogAtuAplic> form(TfMdiChild::Criar<TfrmLogAtuAplic>(
+        janela, QStringLiteral("/LogVersoes"), QStringLiteral("ZPX"), janela->objectName().toUpper()));
+    frmLogAtuAplic = form.get();
+    form->ShowModal();
+}
 
 void AbrirParametros(TfMdiChild *janela)
 {
@@ -25,5 +37,6 @@ void AbrirParametros(TfMdiChild *janela)
 
 void RegistrarJanelasSuporte()
 {
+    TfMdiChild::Suporte().LogVersoes = AbrirLogVersoes;
     TfMdiChild::Suporte().Parametros = AbrirParametros;
 }

@@ -2,6 +2,10 @@
 #include "platform/net/HttpError.h"
 #include "platform/net/NetEncoding.h"
 
+#include "LocalWebServer.h"
+#include "TestCertificates.h"
+
+#include <QBuffer>
 #include <QtTest>
 #include <atomic>
 #include <condition_variable>
@@ -11,48 +15,7 @@
 
 namespace {
 
-// A plain HTTP server on a free loopback port, serving from its own thread.
-class LocalServer {
-public:
-    LocalServer()
-    {
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // stop() is ignored until the accept loop runs.
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LocalServer()
-    {
-        release();
-        m_server.stop();
-        m_thread.join();
-    }
-    httplib::Server &server() { return m_server; }
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
-    int port() const { return m_port; }
-
-    // A handler may hold its answer back until the test is over.
-    void holdUntilReleased(int maxMs)
-    {
-        std::unique_lock lock(m_mutex);
-        m_released.wait_for(lock, std::chrono::milliseconds(maxMs), [this] { return m_isReleased; });
-    }
-    void release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_isReleased = true;
-        m_released.notify_all();
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_isReleased = false;
-};
+using LocalServer = LocalWebServer;
 
 QByteArray basic(const char *userAndPassword) { return "Basic " + QByteArray(userAndPassword).toBase64(); }
 
@@ -73,6 +36,13 @@ private Q_SLOTS:
     void refusedConnectionIsNetworkError();
     void progressHookSeesTransferAndCanCancel();
     void proxyGetsRequestAndCredentials();
+    void answerBeyondCapIsRefused_data();
+    void answerBeyondCapIsRefused();
+    void tricklingServerHitsDeadline();
+    void redirectIsNotFollowed();
+    void downloadStreamsBodyAndKeepsErrorsOut();
+    void httpsVerifiesAgainstExtraAuthority_data();
+    void httpsVerifiesAgainstExtraAuthority();
     void encodings();
 };
 
@@ -322,6 +292,183 @@ void TestHttpClient::proxyGetsRequestAndCredentials()
     QCOMPARE(response.body, QByteArray("via proxy"));
     QCOMPARE(QByteArray::fromStdString(target), QByteArray("http://servico.invalid:8080/lista?x=1"));
     QCOMPARE(QByteArray::fromStdString(proxyAuthorization), basic("ana:pw"));
+}
+
+void TestHttpClient::answerBeyondCapIsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("announced length at the cap") << "/fixed" << qint64(1000) << true;
+    QTest::newRow("announced length beyond the cap") << "/fixed" << qint64(999) << false;
+    QTest::newRow("chunked, beyond the cap") << "/chunked" << qint64(999) << false;
+    QTest::newRow("endless") << "/endless" << qint64(64 * 1024) << false;
+}
+
+void TestHttpClient::answerBeyondCapIsRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, cap);
+    QFETCH(bool, accepted);
+    LocalServer local;
+    const std::string thousand(1000, 'x');
+    local.server().Get("/fixed", [&](const httplib::Request &, httplib::Response &res) { res.set_content(thousand, "text/plain"); });
+    local.server().Get("/chunked", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink &sink) {
+            if (offset >= thousand.size()) {
+                sink.done();
+                return true;
+            }
+            sink.write(thousand.data() + offset, 100);
+            return true;
+        });
+    });
+    // never ends: only the cap stops the client
+    local.server().Get("/endless", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink &sink) {
+            return sink.write(thousand.data(), thousand.size());
+        });
+    });
+
+    HttpClient client;
+    QCOMPARE(client.maxAnswerSize(), qint64(16 * 1024 * 1024));
+    client.setMaxAnswerSize(cap);
+    try {
+        const HttpResponse response = client.get(local.url(path.toUtf8().constData()));
+        QVERIFY2(accepted, "an answer beyond the cap must be refused");
+        QCOMPARE(response.body.size(), qsizetype(thousand.size()));
+    } catch (const EHttpError &e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.kind(), EHttpError::Kind::TooLarge);
+        QCOMPARE(e.message(), QStringLiteral("A resposta de 127.0.0.1 ultrapassa o limite de %1 bytes.").arg(cap));
+    }
+}
+
+void TestHttpClient::tricklingServerHitsDeadline()
+{
+    LocalServer local;
+    // one byte every 50 ms: never silent long enough for the read time-out
+    local.server().Get("/trickle", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink &sink) {
+            if (offset >= 200) {
+                sink.done();
+                return true;
+            }
+            local.holdUntilReleased(50);
+            return sink.write("x", 1);
+        });
+    });
+
+    HttpClient client;
+    QCOMPARE(client.deadline(), 5 * 60 * 1000);
+    client.setReadTimeout(1000);
+    client.setDeadline(400);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        client.get(local.url("/trickle"));
+        QFAIL("the deadline must strike");
+    } catch (const EHttpError &e) {
+        QCOMPARE(e.kind(), EHttpError::Kind::Deadline);
+        QVERIFY(e.isTimeout());
+        QCOMPARE(e.message(), QString("Tempo limite da requisição esgotado (127.0.0.1)."));
+    }
+    // the same server answers in full without a deadline
+    local.release();
+    client.setDeadline(0);
+    QCOMPARE(client.get(local.url("/trickle")).body.size(), qsizetype(200));
+}
+
+void TestHttpClient::redirectIsNotFollowed()
+{
+    LocalServer local;
+    std::atomic<int> elsewhere = 0;
+    local.server().Get("/moved", [&](const httplib::Request &, httplib::Response &res) {
+        res.status = 302;
+        res.set_header("Location", local.url("/elsewhere").toStdString());
+    });
+    local.server().Get("/elsewhere", [&](const httplib::Request &, httplib::Response &res) {
+        ++elsewhere;
+        res.set_content("no", "text/plain");
+    });
+    HttpClient client;
+    QCOMPARE(client.get(local.url("/moved")).statusCode, 302);
+    QCOMPARE(elsewhere.load(), 0);
+}
+
+void TestHttpClient::downloadStreamsBodyAndKeepsErrorsOut()
+{
+    LocalServer local;
+    const std::string content(300000, 'd');
+    local.server().Get("/file", [&](const httplib::Request &, httplib::Response &res) { res.set_content(content, "text/csv"); });
+    local.server().Get("/missing", [](const httplib::Request &, httplib::Response &res) {
+        res.status = 404;
+        res.set_content("pagina de erro", "text/html");
+    });
+
+    HttpClient client;
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    const HttpResponse response = client.download(local.url("/file"), file);
+    QCOMPARE(response.statusCode, 200);
+    QVERIFY(response.body.isEmpty());
+    QCOMPARE(file.data().size(), qsizetype(content.size()));
+
+    local.server().Get("/moved", [&](const httplib::Request &, httplib::Response &res) {
+        res.status = 302;
+        res.set_header("Location", local.url("/file").toStdString());
+        res.set_content("pagina de redirecionamento", "text/html");
+    });
+    for (const char *path : {"/missing", "/moved"}) {
+        QBuffer other;
+        other.open(QIODevice::WriteOnly);
+        try {
+            client.download(local.url(path), other);
+            QFAIL("only a success may be taken for the file");
+        } catch (const EHttpProtocolError &e) {
+            QCOMPARE(e.statusCode(), QByteArray(path) == "/missing" ? 404 : 302);
+            QVERIFY(!e.response().body.isEmpty());
+        }
+        QVERIFY(other.data().isEmpty());
+    }
+}
+
+void TestHttpClient::httpsVerifiesAgainstExtraAuthority_data()
+{
+    QTest::addColumn<bool>("serverOfTrustedAuthority");
+    QTest::addColumn<bool>("withExtraFile");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("trusted authority") << true << true << true;
+    QTest::newRow("another authority") << false << true << false;
+    QTest::newRow("system store only") << true << false << false;
+}
+
+void TestHttpClient::httpsVerifiesAgainstExtraAuthority()
+{
+    QFETCH(bool, serverOfTrustedAuthority);
+    QFETCH(bool, withExtraFile);
+    QFETCH(bool, accepted);
+    static const TestCertificates certificates;
+    QVERIFY2(certificates.isValid(), qPrintable(certificates.error()));
+    const TestCertificates::Authority &serverSide =
+        serverOfTrustedAuthority ? certificates.trusted() : certificates.stranger();
+    LocalWebServer local(serverSide.certFile, serverSide.keyFile);
+    local.server().Get("/ok", [](const httplib::Request &, httplib::Response &res) { res.set_content("seguro", "text/plain"); });
+
+    HttpClient client;
+    if (withExtraFile)
+        client.setExtraCaFile(certificates.trusted().caFile);
+    QVERIFY(local.url("/ok").startsWith("https://"));
+    try {
+        const HttpResponse response = client.get(local.url("/ok"));
+        QVERIFY2(accepted, "a certificate of an untrusted authority must be refused");
+        QCOMPARE(response.body, QByteArray("seguro"));
+    } catch (const EHttpProtocolError &) {
+        QFAIL("no answer is expected");
+    } catch (const EHttpError &e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.kind(), EHttpError::Kind::Network);
+    }
 }
 
 void TestHttpClient::encodings()

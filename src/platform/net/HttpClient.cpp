@@ -2,6 +2,8 @@
 
 #include "platform/net/HttpError.h"
 
+#include <QFile>
+#include <QIODevice>
 #include <QUrl>
 #include <chrono>
 #include <curl/curl.h>
@@ -24,19 +26,48 @@ struct Transfer {
     HttpResponse response;
     int readTimeoutMs = 0;
     const HttpClient::ProgressHook *progress = nullptr;
-    Clock::time_point lastActivity = Clock::now();
+    Clock::time_point started = Clock::now();
+    Clock::time_point lastActivity = started;
+    std::chrono::milliseconds deadline{0}; // 0: none
+    qint64 maxAnswerSize = 0;              // 0: no cap
+    qint64 received = 0;                   // body bytes of the current answer
+    QIODevice *target = nullptr;           // where a good answer's body goes, if not in memory
+    int status = 0;                        // from the latest status line
     curl_off_t lastReceived = 0;
     curl_off_t lastSent = 0;
     bool readTimedOut = false;
+    bool deadlinePassed = false;
+    bool tooLarge = false;
+    bool writeFailed = false;
     bool cancelled = false;
+
+    bool pastDeadline(Clock::time_point now) const
+    {
+        return deadline.count() > 0 && now - started >= deadline;
+    }
 };
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
-    t->response.body.append(data, qsizetype(size * count));
+    const qint64 n = qint64(size * count);
     t->lastActivity = Clock::now();
-    return size * count;
+    // Returning less than offered stops the transfer at once: an endless or
+    // oversized answer never fills the memory or the disk.
+    if (t->maxAnswerSize > 0 && t->received + n > t->maxAnswerSize) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->received += n;
+    if (t->target && t->status >= 200 && t->status < 300) {
+        if (t->target->write(data, n) != n) {
+            t->writeFailed = true;
+            return 0;
+        }
+        return size_t(n);
+    }
+    t->response.body.append(data, qsizetype(n));
+    return size_t(n);
 }
 
 size_t onHeader(char *data, size_t size, size_t count, void *user)
@@ -48,6 +79,9 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
         // A new answer begins (after a 100 Continue, for instance).
         t->response.headers.clear();
         t->response.statusLine = QString::fromLatin1(line);
+        t->status = line.split(' ').value(1).toInt();
+        t->received = 0;
+        t->response.body.clear();
         return size * count;
     }
     const qsizetype colon = line.indexOf(':');
@@ -77,6 +111,10 @@ int onProgress(void *user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
         t->readTimedOut = true;
         return 1;
     }
+    if (t->pastDeadline(now)) {
+        t->deadlinePassed = true;
+        return 1;
+    }
     return 0;
 }
 
@@ -89,16 +127,40 @@ struct SlistDeleter {
 
 EHttpError transferError(CURLcode code, const Transfer &t, const QString &url, const char *detail)
 {
+    const QString host = QUrl(url).host();
     if (t.cancelled)
         return EHttpError(EHttpError::Kind::Cancelled, QStringLiteral("Transferência cancelada."));
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return EHttpError(EHttpError::Kind::TooLarge,
+                          QStringLiteral("A resposta de %1 ultrapassa o limite de %2 bytes.").arg(host).arg(t.maxAnswerSize));
+    if (t.writeFailed)
+        return EHttpError(EHttpError::Kind::Network, QStringLiteral("Falha ao gravar o que %1 enviou: %2")
+                                                         .arg(host, t.target ? t.target->errorString() : QString()));
     if (t.readTimedOut)
         return EHttpError(EHttpError::Kind::ReadTimeout, QStringLiteral("Tempo de espera da resposta esgotado."));
+    if (t.deadlinePassed || (code == CURLE_OPERATION_TIMEDOUT && t.pastDeadline(Clock::now())))
+        return EHttpError(EHttpError::Kind::Deadline, QStringLiteral("Tempo limite da requisição esgotado (%1).").arg(host));
     if (code == CURLE_OPERATION_TIMEDOUT)
         return EHttpError(EHttpError::Kind::ConnectTimeout,
-                          QStringLiteral("Tempo de conexão esgotado (%1).").arg(QUrl(url).host()));
+                          QStringLiteral("Tempo de conexão esgotado (%1).").arg(host));
     QString text = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code)).trimmed();
-    return EHttpError(EHttpError::Kind::Network,
-                      QStringLiteral("Falha na comunicação com %1: %2").arg(QUrl(url).host(), text));
+    return EHttpError(EHttpError::Kind::Network, QStringLiteral("Falha na comunicação com %1: %2").arg(host, text));
+}
+
+// The system's certificate authorities followed by those of an extra file:
+// libcurl takes one bundle, and the extra file must add, not replace.
+QByteArray caBundleWith(const QString &extraCaFile)
+{
+    static const QByteArray system = [] {
+        const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+        QFile file(QString::fromLocal8Bit(info && info->cainfo ? info->cainfo : "/etc/ssl/certs/ca-certificates.crt"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QFile extra(extraCaFile);
+    if (!extra.open(QIODevice::ReadOnly))
+        throw EHttpError(EHttpError::Kind::Network, QStringLiteral("Não foi possível ler o arquivo de certificados %1: %2")
+                                                        .arg(extraCaFile, extra.errorString()));
+    return system + '\n' + extra.readAll();
 }
 
 } // namespace
@@ -144,6 +206,16 @@ HttpResponse HttpClient::send(const QByteArray &method, const QString &url, cons
     return response;
 }
 
+HttpResponse HttpClient::download(const QString &url, QIODevice &target)
+{
+    HttpResponse response = perform("GET", url, {}, {}, &target);
+    // Only a success carries the content: a redirect (never followed) or an
+    // error must not pass for the file.
+    if (response.statusCode < 200 || response.statusCode >= 300)
+        throw EHttpProtocolError(std::move(response));
+    return response;
+}
+
 HttpResponse HttpClient::raiseOnError(HttpResponse response)
 {
     if (response.isError())
@@ -152,7 +224,7 @@ HttpResponse HttpClient::raiseOnError(HttpResponse response)
 }
 
 HttpResponse HttpClient::perform(const QByteArray &method, const QString &url, const QByteArray &body,
-                                 const QByteArray &contentType) const
+                                 const QByteArray &contentType, QIODevice *target) const
 {
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)
@@ -162,6 +234,9 @@ HttpResponse HttpClient::perform(const QByteArray &method, const QString &url, c
     Transfer t;
     t.handle = h;
     t.readTimeoutMs = m_readTimeoutMs;
+    t.deadline = std::chrono::milliseconds(m_deadlineMs);
+    t.maxAnswerSize = m_maxAnswerSize;
+    t.target = target;
     t.progress = &m_progress;
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -182,6 +257,16 @@ HttpResponse HttpClient::perform(const QByteArray &method, const QString &url, c
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     if (m_connectTimeoutMs > 0)
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
+    if (m_deadlineMs > 0) // a backstop: the progress callback normally strikes first
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(m_deadlineMs) + 2000L);
+    if (m_maxAnswerSize > 0) // refused at once when the announced length is already too large
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxAnswerSize));
+    QByteArray caBundle;
+    if (!m_extraCaFile.isEmpty()) {
+        caBundle = caBundleWith(m_extraCaFile);
+        curl_blob blob{caBundle.data(), size_t(caBundle.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    }
 
     if (method == "GET") {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);

@@ -17,3 +17,8 @@ EHttpProtocolError::EHttpProtocolError(HttpResponse response)
     : EHttpError(Kind::Protocol, statusText(response)), m_response(std::move(response))
 {
 }
+
+EHttpProtocolError::EHttpProtocolError(HttpResponse response, QString message)
+    : EHttpError(Kind::Protocol, std::move(message)), m_response(std::move(response))
+{
+}
