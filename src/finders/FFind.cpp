@@ -261,7 +261,8 @@ void TfrmFind::ContarRegistros()
 
 void TfrmFind::edtProcuraChange()
 {
-    if (!edtProcura->hasFocus() || !cdsProcura->Active() || cdsProcura->IsEmpty())
+    // textEdited: only what the user types moves the grid
+    if (!cdsProcura->Active() || cdsProcura->IsEmpty())
         return;
     const TCampoPesquisa *campo = CampoSelecionado();
     if (!campo || !cdsProcura->FindField(campo->Campo))
@@ -298,7 +299,8 @@ bool TfrmFind::eventFilter(QObject *watched, QEvent *event)
         return TJanelaPesquisa::eventFilter(watched, event);
     auto *k = static_cast<QKeyEvent *>(event);
     if (ehEnter(k) && k->modifiers() == Qt::NoModifier) {
-        if (dbgProcura->hasFocus())
+        // a key goes to the widget with the focus
+        if (watched == dbgProcura || watched == dbgProcura->viewport())
             done(QDialog::Accepted);
         else
             btnProcuraClick();
