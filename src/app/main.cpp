@@ -1,6 +1,7 @@
 #include "app/FPrincExpedora.h"
 #include "app/Suporte.h"
 #include "data/DmGlobal.h"
+#include "finders/JanelasPesquisa.h"
 #include "platform/core/Localidade.h"
 #include "session/Sistema.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QString());
     Localidade::AplicarPadrao();
     RegistrarJanelasSuporte();
+    RegistrarJanelasPesquisa();
 
     CriarDmGlobal(&app);
     TfrmPrinc principal;

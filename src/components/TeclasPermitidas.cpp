@@ -6,8 +6,17 @@ namespace TeclasPermitidas {
 
 bool DigitoOuControle(const QKeyEvent *event, bool virgula)
 {
-    if (event->key() == Qt::Key_Backspace)
-        return true;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+        return true; // moving on, not typing
+    default:
+        break;
+    }
     if (event->matches(QKeySequence::Paste))
         return false;
     const QString texto = event->text();
