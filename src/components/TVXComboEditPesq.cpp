@@ -42,13 +42,14 @@ const char *const MsgCampoPesquisa = "A propriedade Descricao_CampoPesquisa deve
 // finds the first matching code); the value is bound, never pasted.
 QString comoParametro(const QString &nome)
 {
-    return QStringLiteral("CAST(:%1 AS VARCHAR(2100))").arg(nome);
+    return QStringLiteral("CAST(:%1 AS VARCHAR(8000))").arg(nome);
 }
 
 } // namespace
 
 TVXComboEditPesqBase::TVXComboEditPesqBase(QWidget *parent) : QLineEdit(parent)
 {
+    setMaxLength(2000); // codes reach the database as parameters of bounded length
     QAction *botao = addAction(iconePesquisa(), QLineEdit::TrailingPosition);
     botao->setObjectName(QStringLiteral("btnPesquisa"));
     connect(botao, &QAction::triggered, this, [this] { ErrorDisplay::guarded([this] { AbrirPesquisa(); }); });

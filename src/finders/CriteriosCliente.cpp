@@ -11,7 +11,10 @@ public:
 
     void igual(const QString &coluna, const QString &param, const QVariant &valor)
     {
-        r.Criterios << QStringLiteral(" %1 = :%2").arg(coluna, param);
+        // a text longer than the column finds nothing instead of failing
+        const bool texto = valor.typeId() == QMetaType::QString;
+        r.Criterios << (texto ? QStringLiteral(" %1 = CAST(:%2 AS VARCHAR(8000))") : QStringLiteral(" %1 = :%2"))
+                               .arg(coluna, param);
         r.Parametros.append({param, valor});
     }
     void inteiro(const QString &texto, const QString &coluna, const QString &param)
@@ -78,8 +81,9 @@ TCriteriosCliente MontarCriteriosCliente(const TFiltrosCliente &f)
         m.r.Parametros.append({QStringLiteral("dtalteracao"), f.DtAlteracao});
     }
     if (!f.Tipo.trimmed().isEmpty()) {
-        m.r.Criterios << (f.TipoExceto ? QStringLiteral(" ((TIPO_CL <> :tipo) or (TIPO_CL is null))")
-                                       : QStringLiteral(" TIPO_CL = :tipo"));
+        m.r.Criterios << (f.TipoExceto
+                              ? QStringLiteral(" ((TIPO_CL <> CAST(:tipo AS VARCHAR(8000))) or (TIPO_CL is null))")
+                              : QStringLiteral(" TIPO_CL = CAST(:tipo AS VARCHAR(8000))"));
         m.r.Parametros.append({QStringLiteral("tipo"), f.Tipo});
     }
     m.like(f.Identificador.toUpper(), QStringLiteral("UPPER(IDENTIFICADOR_CL)"), QStringLiteral("identif"), f.SubProcura);

@@ -155,6 +155,10 @@ TfrmFindCliente::TfrmFindCliente(QWidget *owner) : TJanelaPesquisa(owner), ui(ne
     });
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+    // typed filters travel as parameters of at most 8000 characters (escaped)
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (e->maxLength() > 2000)
+            e->setMaxLength(2000);
 
     ErrorDisplay::guarded([this] { FormCreate(); });
 }

@@ -21,7 +21,7 @@ QString Padrao(const QString &texto, bool emQualquerParte)
 
 QString CondicaoLike(const QString &coluna, const QString &param, bool maiusculas)
 {
-    const QString valor = QStringLiteral("CAST(:%1 AS VARCHAR(2100))").arg(param);
+    const QString valor = QStringLiteral("CAST(:%1 AS VARCHAR(8000))").arg(param);
     if (maiusculas)
         return QStringLiteral("UPPER(%1) LIKE UPPER(%2) ESCAPE '\\'").arg(coluna, valor);
     return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(coluna, valor);

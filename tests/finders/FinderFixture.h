@@ -8,7 +8,8 @@
 // Brazilian way (thousands dot).
 class FinderFixture : public SessaoTeste {
 public:
-    explicit FinderFixture(const QStringList &dados = {}) : SessaoTeste(iniPadrao(), dados)
+    explicit FinderFixture(const QStringList &dados = {}, const QByteArray &iniExtra = {})
+        : SessaoTeste(iniPadrao() + iniExtra, dados)
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     }

@@ -100,7 +100,7 @@ void TestMontagem::buildsConditionAndOrder_data()
     QTest::addColumn<QStringList>("acrescimo"); // lines after the configured ones
     QTest::addColumn<QVariant>("valor");
     QTest::addColumn<QStringList>("achados");
-    const QString like = "UPPER(nome_ci) LIKE UPPER(CAST(:PROCURA AS VARCHAR(2100))) ESCAPE '\\'";
+    const QString like = "UPPER(nome_ci) LIKE UPPER(CAST(:PROCURA AS VARCHAR(8000))) ESCAPE '\\'";
     QTest::newRow("cities at the start") << 11 << 0 << "sao" << false
                                          << QStringList{"WHERE " + like, "ORDER BY nome_ci"} << QVariant("sao%")
                                          << QStringList{"SAO LEOPOLDO", "SAO PAULO"};
