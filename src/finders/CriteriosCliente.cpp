@@ -38,8 +38,9 @@ public:
     {
         if (valor.isEmpty())
             return;
-        r.Criterios << QLatin1Char(' ') + FiltroTexto::CondicaoLike(coluna, param, false);
-        r.Parametros.append({param, FiltroTexto::Padrao(valor, emQualquerParte)});
+        const FiltroTexto::TCondicaoTexto c = FiltroTexto::CondicaoTexto(coluna, param, valor, emQualquerParte, false);
+        r.Criterios << QLatin1Char(' ') + c.Condicao;
+        r.Parametros.append({param, c.Valor});
     }
 };
 

@@ -342,7 +342,7 @@ void TfrmFindCliente::btnProcuraClick()
         const QStringList linhas = c.Linhas();
         cdsProcura->Close();
         sqlProcura->Close();
-        sqlProcura->SQL = QStringList{QStringLiteral("SELECT COUNT(*) AS tot"), QStringLiteral("FROM CLIENTE")} + linhas;
+        sqlProcura->SQL = InstrucaoContagem(linhas);
         definirParametros(sqlProcura, m_parametros);
         sqlProcura->Open();
         edtNumReg->setText(Localidade::FormatarInteiro(sqlProcura->FieldByName(QStringLiteral("tot")).AsLargeInt()));
@@ -353,9 +353,19 @@ void TfrmFindCliente::btnProcuraClick()
     });
 }
 
+QStringList TfrmFindCliente::InstrucaoContagem(const QStringList &criterios)
+{
+    return QStringList{QStringLiteral("SELECT COUNT(*) AS tot"), QStringLiteral("FROM CLIENTE")} + criterios;
+}
+
+QStringList TfrmFindCliente::InstrucaoLista(const QStringList &criterios, const QString &ordem)
+{
+    return SelectLista + criterios + QStringList{ordem};
+}
+
 void TfrmFindCliente::Listar(const QStringList &criterios)
 {
-    sqlProcura->SQL = SelectLista + criterios + QStringList{Ordem};
+    sqlProcura->SQL = InstrucaoLista(criterios, Ordem);
     definirParametros(sqlProcura, m_parametros);
     cdsProcura->Open();
     cdsProcura->First();

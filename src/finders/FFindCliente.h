@@ -51,6 +51,10 @@ public:
     // Opens the registry consultation (set by the program once it has it).
     static std::function<void(QWidget *owner, const QString &cgc, int codigo)> &AbrirConsultaCadastro();
 
+    // The statements of a search: the count and the list.
+    static QStringList InstrucaoContagem(const QStringList &criterios);
+    static QStringList InstrucaoLista(const QStringList &criterios, const QString &ordem);
+
     void btnProcuraClick();
     void btnClearClick();
     void btAtualizarClick();

@@ -27,4 +27,15 @@ QString CondicaoLike(const QString &coluna, const QString &param, bool maiuscula
     return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(coluna, valor);
 }
 
+TCondicaoTexto CondicaoTexto(const QString &coluna, const QString &param, const QString &texto,
+                             bool emQualquerParte, bool maiusculas)
+{
+    if (emQualquerParte)
+        return {CondicaoLike(coluna, param, maiusculas), Padrao(texto, true)};
+    const QString valor = QStringLiteral("CAST(:%1 AS VARCHAR(8000))").arg(param);
+    if (maiusculas)
+        return {QStringLiteral("UPPER(%1) STARTING WITH UPPER(%2)").arg(coluna, valor), texto};
+    return {QStringLiteral("%1 STARTING WITH %2").arg(coluna, valor), texto};
+}
+
 } // namespace FiltroTexto

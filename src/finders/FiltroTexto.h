@@ -19,3 +19,17 @@ QString Padrao(const QString &texto, bool emQualquerParte);
 QString CondicaoLike(const QString &coluna, const QString &param, bool maiusculas = true);
 
 } // namespace FiltroTexto
+
+namespace FiltroTexto {
+
+// A search for the text at the start or anywhere, with its parameter value.
+// At the start it is "STARTING WITH", which finds what LIKE 'text%' finds but
+// lets the server use an index on the column (LIKE with a parameter cannot).
+struct TCondicaoTexto {
+    QString Condicao;
+    QString Valor;
+};
+TCondicaoTexto CondicaoTexto(const QString &coluna, const QString &param, const QString &texto, bool emQualquerParte,
+                             bool maiusculas);
+
+} // namespace FiltroTexto

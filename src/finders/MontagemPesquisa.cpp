@@ -83,8 +83,10 @@ TMontagemPesquisa MontarPesquisa(const TArrStr &configuracao, const TCampoPesqui
         }
     } else if (campo->Tipo == QLatin1String("STR") || campo->Tipo == QLatin1String("COT")) {
         if (!texto.isEmpty()) {
-            condicao = conjuncao + QLatin1Char(' ') + FiltroTexto::CondicaoLike(coluna(*campo), ParametroProcura);
-            m.Valor = FiltroTexto::Padrao(texto, subProcura);
+            const FiltroTexto::TCondicaoTexto c =
+                FiltroTexto::CondicaoTexto(coluna(*campo), ParametroProcura, texto, subProcura, true);
+            condicao = conjuncao + QLatin1Char(' ') + c.Condicao;
+            m.Valor = c.Valor;
         }
     } else if (campo->Tipo == QLatin1String("TIM")) {
         if (!texto.isEmpty()) {

@@ -196,10 +196,10 @@ void TestFindCliente::criteriaAreParameters()
     const TCriteriosCliente c = MontarCriteriosCliente(f);
     QCOMPARE(c.Linhas(),
              (QStringList{"WHERE UPPER(nome_cl) LIKE CAST(:nome AS VARCHAR(8000)) ESCAPE '\\'",
-                          "AND cgc_cl LIKE CAST(:cgc AS VARCHAR(8000)) ESCAPE '\\'",
+                          "AND cgc_cl STARTING WITH CAST(:cgc AS VARCHAR(8000))",
                           "AND ((TIPO_CL <> CAST(:tipo AS VARCHAR(8000))) or (TIPO_CL is null))"}));
     QCOMPARE(c.Parametros[0].second.toString(), QString("%O'NEIL%"));
-    QCOMPARE(c.Parametros[1].second.toString(), QString("12.3%"));
+    QCOMPARE(c.Parametros[1].second.toString(), QString("12.3"));
     TFiltrosCliente n;
     n.Codigo = "abc";
     QVERIFY_THROWS_EXCEPTION(Exception, MontarCriteriosCliente(n));

@@ -101,8 +101,10 @@ void TestMontagem::buildsConditionAndOrder_data()
     QTest::addColumn<QVariant>("valor");
     QTest::addColumn<QStringList>("achados");
     const QString like = "UPPER(nome_ci) LIKE UPPER(CAST(:PROCURA AS VARCHAR(8000))) ESCAPE '\\'";
-    QTest::newRow("cities at the start") << 11 << 0 << "sao" << false
-                                         << QStringList{"WHERE " + like, "ORDER BY nome_ci"} << QVariant("sao%")
+    QTest::newRow("cities at the start")
+        << 11 << 0 << "sao" << false
+        << QStringList{"WHERE UPPER(nome_ci) STARTING WITH UPPER(CAST(:PROCURA AS VARCHAR(8000)))", "ORDER BY nome_ci"}
+        << QVariant("sao")
                                          << QStringList{"SAO LEOPOLDO", "SAO PAULO"};
     QTest::newRow("cities anywhere") << 11 << 0 << "sao" << true
                                      << QStringList{"WHERE " + like, "ORDER BY nome_ci"} << QVariant("%sao%")
