@@ -462,13 +462,15 @@ const QStringList &TVXComboEditPesq::Codigos()
 
 const QStringList &TVXDBComboEditPesq::Codigos()
 {
-    static const QStringList codigos = {
-        "", "25", "50", "FC", "57", "26", "03", "39", "18", "47", "23", "49", "40", "53", "CX", "42", "28",
-        "38", "55", "31", "73", "30", "06", "36", "01", "05", "70", "45", "MA", "37", "17", "22", "54", "33",
-        "PA", "PL", "32", "16", "56", "SF", "12", "48", "76", "72", "OP", "98", "44", "34", "62", "61", "60",
-        "29", "TP", "14", "52", "CR", "TD", "20", "EC", "EU", "41", "15", "87", "04", "08", "02", "PD", "86",
-        "19", "35", "11", "TF", "13", "09", "85", "46", "24", "07", "VL", "EF", "TR", "74", "FQ", "TT", "SO",
-        "EL",
-    };
+    // the plain list with ltFuncionarios after ltGradePadrao, without the
+    // seven tables between ltTipoSola and ltEmLinhaProduto
+    static const QStringList codigos = [] {
+        const QStringList &plain = TVXComboEditPesq::Codigos();
+        QStringList c = plain.mid(0, TVXComboEditPesq::ltGradePadrao + 1);
+        c << QStringLiteral("38");
+        c << plain.mid(TVXComboEditPesq::ltGradePadrao + 1, TVXComboEditPesq::ltTipoSola - TVXComboEditPesq::ltGradePadrao);
+        c << plain[TVXComboEditPesq::ltEmLinhaProduto];
+        return c;
+    }();
     return codigos;
 }

@@ -56,14 +56,6 @@ TfrmFind::TfrmFind(QWidget *owner, TCRSQLConnection *conexao) : TJanelaPesquisa(
     btnClose = ui->btnClose;
     UsarImagensPadrao();
 
-    sqlProcura = new TSQLQuery(this);
-    sqlProcura->setObjectName(QStringLiteral("sqlProcura"));
-    dspProcura = new TDataSetProvider(this);
-    dspProcura->setObjectName(QStringLiteral("dspProcura"));
-    dspProcura->setDataSet(sqlProcura);
-    cdsProcura = new TClientDataSet(this);
-    cdsProcura->setObjectName(QStringLiteral("cdsProcura"));
-    cdsProcura->setProvider(dspProcura);
     m_modelo = PrepararGrade(dbgProcura, cdsProcura);
 
     // FormCreate: the main connection, unless the caller gave one

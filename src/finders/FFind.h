@@ -70,9 +70,6 @@ public:
     TVXButton *btAtualizar;
     TVXButton *btnOk;
     TVXButton *btnClose;
-    TSQLQuery *sqlProcura;
-    TDataSetProvider *dspProcura;
-    TClientDataSet *cdsProcura;
 
     void done(int resultado) override;
 

@@ -110,14 +110,6 @@ TfrmFindCliente::TfrmFindCliente(QWidget *owner) : TJanelaPesquisa(owner), ui(ne
     dbgProcura = ui->dbgProcura;
     UsarImagensPadrao();
 
-    sqlProcura = new TSQLQuery(this);
-    sqlProcura->setObjectName(QStringLiteral("sqlProcura"));
-    dspProcura = new TDataSetProvider(this);
-    dspProcura->setObjectName(QStringLiteral("dspProcura"));
-    dspProcura->setDataSet(sqlProcura);
-    cdsProcura = new TClientDataSet(this);
-    cdsProcura->setObjectName(QStringLiteral("cdsProcura"));
-    cdsProcura->setProvider(dspProcura);
     cdsUF = new TClientDataSet(this);
     cdsUF->setObjectName(QStringLiteral("cdsUF"));
     cdsPais = new TClientDataSet(this);

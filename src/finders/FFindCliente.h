@@ -72,9 +72,6 @@ public:
     TVXButton *btnClear, *btAtualizar, *btnClose, *btnOK, *btnProcura;
     TVXEdit *edtNumReg;
     QTableView *dbgProcura;
-    TSQLQuery *sqlProcura;
-    TDataSetProvider *dspProcura;
-    TClientDataSet *cdsProcura;
     TClientDataSet *cdsUF;
     TClientDataSet *cdsPais;
     TSQLQuery *sqlRepresUsuario;

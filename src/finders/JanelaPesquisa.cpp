@@ -6,15 +6,27 @@
 #include "data/DmGlobal.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
+#include "platform/db/DataSetProvider.h"
 #include "platform/db/DataSetSelectionSync.h"
 #include "platform/db/DataSetTableModel.h"
+#include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 
-TJanelaPesquisa::TJanelaPesquisa(QWidget *owner) : QDialog(owner) {}
+TJanelaPesquisa::TJanelaPesquisa(QWidget *owner) : QDialog(owner)
+{
+    sqlProcura = new TSQLQuery(this);
+    sqlProcura->setObjectName(QStringLiteral("sqlProcura"));
+    dspProcura = new TDataSetProvider(this);
+    dspProcura->setObjectName(QStringLiteral("dspProcura"));
+    dspProcura->setDataSet(sqlProcura);
+    cdsProcura = new TClientDataSet(this);
+    cdsProcura->setObjectName(QStringLiteral("cdsProcura"));
+    cdsProcura->setProvider(dspProcura);
+}
 
 void TJanelaPesquisa::UsarImagensPadrao()
 {

@@ -4,7 +4,9 @@
 
 class QTableView;
 class TClientDataSet;
+class TDataSetProvider;
 class TDataSetTableModel;
+class TSQLQuery;
 
 // What the suite's search windows share: a modal dialog whose handlers run
 // guarded, buttons with the shared pictures, and a result grid over a
@@ -19,6 +21,11 @@ public:
 
     // Every other row of the result grids.
     static QColor CorLinhaPar() { return QColor(223, 239, 255); }
+
+    // The result: query, provider and the in-memory rows the grid shows.
+    TSQLQuery *sqlProcura;
+    TDataSetProvider *dspProcura;
+    TClientDataSet *cdsProcura;
 
 protected:
     // Gives every TVXButton of the window the shared pictures.

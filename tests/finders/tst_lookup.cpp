@@ -160,6 +160,12 @@ void TestLookup::generalTableCodes()
     QCOMPARE(d.TabelasGerais(), TVXDBComboEditPesq::ltFuncionarios);
     d.setTabelasGerais(TVXDBComboEditPesq::ltGrauDificuldade);
     QCOMPARE(d.CodigoTabela(), QString("55"));
+    d.setTabelasGerais(TVXDBComboEditPesq::ltTipoSola);
+    QCOMPARE(d.CodigoTabela(), QString("SO"));
+    d.setTabelasGerais(TVXDBComboEditPesq::ltEmLinhaProduto);
+    QCOMPARE(d.CodigoTabela(), QString("EL"));
+    d.setCodigoTabela("MC"); // a table the data-aware edit does not know
+    QCOMPARE(d.TabelasGerais(), TVXDBComboEditPesq::ltEmLinhaProduto);
 }
 
 void TestLookup::finderCodes()
