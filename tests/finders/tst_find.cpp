@@ -153,15 +153,28 @@ void TestFind::configuredByCode()
 {
     FinderFixture fx({"insert into FORNECEDOR (CODIGO, NOME, E_MAIL) values (12, 'COUROS DO VALE', 'v@couro.com')",
                       "insert into FORNECEDOR (CODIGO, NOME, E_MAIL) values (3, 'ABC FIVELAS', 'abc@fivelas.com')"});
+    TClientDataSet modelo; // a register's dataset lending its presentation
+    modelo.FieldDefs().Add("NOME", ftString, 60);
+    modelo.FieldDefs().Add("E_MAIL", ftString, 100);
+    modelo.CreateDataSet();
+    modelo.FieldByName("NOME")->DisplayLabel = "Razão Social";
+    modelo.FieldByName("E_MAIL")->DisplayWidth = 44;
     TfrmFind f;
     f.Configurar({"Código[codigo:INT]=Fornecedor[nome:STR]=Email[E_MAIL:STR]=", "SELECT Codigo, NOME, E_MAIL",
                   "FROM Fornecedor"});
+    f.DefinirApresentacao({nullptr, &modelo});
     f.CampoInicial = 1;
     f.PesquisarAoMostrar = true;
     f.show();
     QCOMPARE(f.cboProcura->currentText(), QString("Fornecedor"));
     QVERIFY(f.btAtualizar->isVisible());
     QCOMPARE(coluna(f.cdsProcura, 1), (QStringList{"ABC FIVELAS", "COUROS DO VALE"}));
+    // the finder's own widths and captions come after the template's
+    QCOMPARE(f.cdsProcura->FieldByName("NOME")->DisplayWidth, 30);
+    QCOMPARE(f.cdsProcura->FieldByName("NOME")->DisplayLabel, QString("Fornecedor"));
+    QCOMPARE(f.cdsProcura->FieldByName("E_MAIL")->DisplayWidth, 44);
+    QVERIFY(f.dbgProcura->alternatingRowColors());
+    QCOMPARE(f.dbgProcura->palette().color(QPalette::AlternateBase), QColor(223, 239, 255));
     f.done(QDialog::Accepted);
     QCOMPARE(f.Codigo, 3);
     QCOMPARE(f.Descricao, QString("ABC FIVELAS"));
