@@ -134,6 +134,7 @@ TPesquisaPadrao PesquisaPadrao(int codigo)
              QStringLiteral("FROM Conta c, Tabela t WHERE c.banco_CO = t.cod_TA"), QStringLiteral("AND t.num_TA = '50'"),
              QString()});
         p.LinhaFiliais = 4;
+        p.PrefixoFiliais = QStringLiteral("AND FILIAL_CO IN (");
         return p;
     }
     case 16:
@@ -152,6 +153,7 @@ TPesquisaPadrao PesquisaPadrao(int codigo)
         TPesquisaPadrao p = entrada("Pesquisa por Filial", QStringLiteral("Código[COD_FI:STR]=Nome[NOME_FI:STR]="),
                                     {QStringLiteral("SELECT COD_FI, NOME_FI"), QStringLiteral("from  FILIAL"), QString()});
         p.LinhaFiliais = 3;
+        p.PrefixoFiliais = QStringLiteral("WHERE COD_FI IN (");
         return p;
     }
     case 21:

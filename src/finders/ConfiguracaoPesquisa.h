@@ -26,8 +26,10 @@ TArrFields LerCampos(const QString &descritor);
 struct TPesquisaPadrao {
     QString Titulo; // empty: the window keeps its caption
     TArrStr Configuracao;
-    // Lines filled with the user's authorised branches (-1: none).
+    // Line filled with the user's authorised branches (-1: none): the prefix,
+    // the codes joined by ", " and ") ".
     int LinhaFiliais = -1;
+    QString PrefixoFiliais;
     // Runs on the access-control connection.
     bool Acesso = false;
 };

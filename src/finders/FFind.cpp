@@ -116,7 +116,7 @@ void TfrmFind::CarregarPesquisaPadrao()
         throw EConvertError(QStringLiteral("'%1' não é um código de pesquisa válido").arg(edtCodPesquisa->text()));
     TPesquisaPadrao padrao = PesquisaPadrao(codigo);
     if (padrao.LinhaFiliais >= 0)
-        AplicarFiliais(padrao.Configuracao, padrao.LinhaFiliais);
+        AplicarFiliais(padrao);
     if (padrao.Acesso && SistemaCriado()) {
         // users live in the access-control database
         m_acesso = Sistema()->FabricaAcesso()(this);
@@ -129,9 +129,9 @@ void TfrmFind::CarregarPesquisaPadrao()
         setWindowTitle(padrao.Titulo);
 }
 
-void TfrmFind::AplicarFiliais(TArrStr &configuracao, int linha)
+void TfrmFind::AplicarFiliais(TPesquisaPadrao &padrao)
 {
-    if (!SistemaCriado() || linha >= configuracao.size())
+    if (!SistemaCriado() || padrao.LinhaFiliais >= padrao.Configuracao.size())
         return;
     // branch codes are whole numbers of the permission table: anything else
     // is left out rather than pasted into the statement
@@ -144,9 +144,8 @@ void TfrmFind::AplicarFiliais(TArrStr &configuracao, int linha)
     }
     if (filiais.isEmpty())
         return;
-    const QString lista = filiais.join(QStringLiteral(", "));
-    configuracao[linha] = linha == 4 ? QStringLiteral("AND FILIAL_CO IN (") + lista + QStringLiteral(") ")
-                                     : QStringLiteral("WHERE COD_FI IN (") + lista + QStringLiteral(") ");
+    padrao.Configuracao[padrao.LinhaFiliais] =
+        padrao.PrefixoFiliais + filiais.join(QStringLiteral(", ")) + QStringLiteral(") ");
 }
 
 void TfrmFind::showEvent(QShowEvent *event)

@@ -80,7 +80,7 @@ protected:
 private:
     void FormShow();
     void FormClose(int resultado);
-    void AplicarFiliais(TArrStr &configuracao, int linha);
+    void AplicarFiliais(TPesquisaPadrao &padrao);
     void AplicarApresentacao();
     void ContarRegistros();
     void edtProcuraChange();

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void invalidNumberRunsTheBareStatement();
     void titleClickSorts();
     void usersComeFromTheAccessDatabase();
+    void branchesOfTheUser();
     void configuredByCode();
     void sortDialogKeepsItsSection();
 };
@@ -147,6 +148,29 @@ void TestFind::usersComeFromTheAccessDatabase()
     f->done(QDialog::Accepted);
     QCOMPARE(f->CodigoTexto, QString("JOAO"));
     QCOMPARE(f->Descricao, QString("JOAO"));
+}
+
+void TestFind::branchesOfTheUser()
+{
+    FinderFixture fx({"insert into FILIAL (COD_FI, NOME_FI) values (1, 'MATRIZ')",
+                      "insert into FILIAL (COD_FI, NOME_FI) values (2, 'SAPIRANGA')",
+                      "insert into FILIAL (COD_FI, NOME_FI) values (3, 'FRANCA')",
+                      "insert into FILIAL_USUARIOS (USUARIO_FU, FILIAL_FU) values ('ANA', 1)",
+                      "insert into FILIAL_USUARIOS (USUARIO_FU, FILIAL_FU) values ('ANA', 3)"});
+    {
+        auto f = abrir("20"); // nobody logged in: every branch
+        f->btnProcuraClick();
+        QCOMPARE(coluna(f->cdsProcura), (QStringList{"1", "2", "3"}));
+        QTest::keyClicks(f->edtProcura, "2");
+        f->btnProcuraClick();
+        QCOMPARE(coluna(f->cdsProcura), QStringList{"2"});
+    }
+    fx.sistema()->Usuario = "ANA";
+    auto f = abrir("20");
+    QCOMPARE(f->Configuracao().value(3), QString("WHERE COD_FI IN (1, 3) "));
+    QTest::keyClicks(f->edtProcura, "3");
+    f->btnProcuraClick();
+    QCOMPARE(coluna(f->cdsProcura), QStringList{"3"});
 }
 
 void TestFind::configuredByCode()

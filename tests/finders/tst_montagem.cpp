@@ -193,7 +193,7 @@ void TestMontagem::everyCatalogueCodeRuns()
     QFETCH(QString, filiais);
     TPesquisaPadrao p = PesquisaPadrao(codigo);
     if (!filiais.isEmpty())
-        p.Configuracao[p.LinhaFiliais] = (codigo == 15 ? "AND FILIAL_CO IN (" : "WHERE COD_FI IN (") + filiais + ") ";
+        p.Configuracao[p.LinhaFiliais] = p.PrefixoFiliais + filiais + ") ";
     const TArrFields campos = LerCampos(p.Configuracao[0]);
     const TMontagemPesquisa m = MontarPesquisa(p.Configuracao, &campos[campo], texto, true, false);
     QCOMPARE(m.Falha, TMontagemPesquisa::Nenhuma);
