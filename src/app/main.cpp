@@ -2,6 +2,7 @@
 #include "app/Suporte.h"
 #include "data/DmGlobal.h"
 #include "platform/core/AppVersion.h"
+#include "finders/JanelasPesquisa.h"
 #include "platform/core/Localidade.h"
 #include "session/Sistema.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QString());
     Localidade::AplicarPadrao();
     RegistrarJanelasSuporte();
+    RegistrarJanelasPesquisa();
 
     CriarDmGlobal(&app);
     TfrmPrinc principal;

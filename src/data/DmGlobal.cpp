@@ -75,8 +75,79 @@ void TDmGlobal::DataModuleCreate()
 
 void TDmGlobal::ConfigurarPesquisas()
 {
-    // The registry is filled by the lookup kinds' search windows; none is
-    // registered yet.
+    struct Registro {
+        TVXTabelaPesquisa tipo;
+        const char *janela;
+        const char *campoChave;
+        const char *grid;
+    };
+    // One entry per kind; the windows are named by class, and the program
+    // registers the windows it has (a kind whose window is absent is
+    // reported when a search opens).
+    static const Registro registros[] = {
+        {tpAcaoManut, "TfrmFind", "ID_MP", "dbgProcura"},
+        {tpAcerto, "TfrmAcertoComissaoPesq", "ID_AC", "dbgAcerto"},
+        {tpAgenciaBancaria, "TfrmPesquisaAgenciaBancaria", "ID_AB", "dbgPesquisa"},
+        {tpCfop, "TfrmFind", "CFOP_CF", "dbgProcura"},
+        {tpContas, "TfrmFind", "COD_CO", "dbgProcura"},
+        {tpCidades, "TfrmFind", "NOME_CI", "dbgProcura"},
+        {tpContaContabil, "TfrmFind", "COD_CC", "dbgProcura"},
+        {tpCondicaoPagamento, "TfrmPrazoPagtoPesq", "COD_PP", "dbgPrazoPagto"},
+        {tpCliente, "TfrmFindCliente", "COD_CL", "dbgProcura"},
+        {tpFacas, "TfrmFind", "COD_FC", "dbgProcura"},
+        {tpFormas, "TfrmFind", "DESC_TA", "dbgProcura"},
+        {tpFornecedor, "TfrmPesqFornec", "CODIGO", "dbgConsulta"},
+        {tpGerente, "TfrmPesquisaRepresentante", "COD_RE", "dbgConsulta"},
+        {tpIdentificador, "TfrmFind", "IDENTIFICADOR_CL", "dbgProcura"},
+        {tpMateriaPrima, "TfrmFindMP", "COD_MP", "dbgProcura"},
+        {tpLote, "TfrmFind", "LOTE_PO", "dbgProcura"},
+        {tpOcorrBanco, "TfrmFind", "COD_OC", "dbgProcura"},
+        {tpPadronizacao, "TfrmPadronizPesq", "CODIGO_PA", "dbgPad"},
+        {tpPedVenda, "TfrmConsPedVenda", "NUM_PV", "dbgPed"},
+        {tpPreposto, "TfrmPesquisaRepresentante", "COD_RE", "dbgConsulta"},
+        {tpProduto, "TfrmFindProd", "COD_PR", "dbgProcura"},
+        {tpRepresentante, "TfrmPesquisaRepresentante", "COD_RE", "dbgConsulta"},
+        {tpSetor, "TfrmFind", "COD_SE", "dbgProcura"},
+        {tpTabelas, "TfrmPesquisa", "COD_TA", "dbgPesq"},
+        {tpTerceirizado, "TfrmFindBanca", "COD_BA", "dbgProcura"},
+        {tpTabelaPreco, "TfrmTabPrecosPesq", "COD_TP", "dbgTabPrecos"},
+        {tpTransportadora, "TfrmPesqFornec", "CODIGO", "dbgConsulta"},
+        {tpUF, "TfrmFind", "UF_UF", "dbgProcura"},
+        {tpUsuario, "TfrmFind", "NOME_US", "dbgProcura"},
+        {tpProdCli, "TfrmFindProd", "PRODCLI_PR", "dbgProcura"},
+        {tpFornecedorSinc, "TfrmAltFornec", "FORNECEDOR_SF", "dbgSincFornec"},
+        {tpTipoDoctoFiscal, "TfrmFind", "COD_TD", "dbgProcura"},
+        {tpTipoTituloCred, "TfrmFind", "COD_TP", "dbgProcura"},
+        {tpFilial, "TfrmFind", "COD_FI", "dbgProcura"},
+        {tpPedVendaBloqueio, "TfrmFind", "COD_PB", "dbgProcura"},
+        {tpPedCompra, "TfrmFindPedCompra", "NUM_PC", "dbgProcura"},
+        {tpNCM, "TfrmCadTabelaTIPI", "CODIGO_TT", "dbgTabTipi"},
+        {tpRepresPrepGerente, "TfrmPesquisaRepresentante", "COD_RE", "dbgConsulta"},
+        {tpIdentifAtivo, "TfrmFind", "COD_IDENTIF_MA", "dbgProcura"},
+        {tpIPCRegiao, "TfrmFind", "ID_RE", "dbgProcura"},
+        {tpIPCMicroregiao, "TfrmFind", "ID_MI", "dbgProcura"},
+        {tpIPCMesoregiao, "TfrmFind", "ID_ME", "dbgProcura"},
+        {tpCodAjusteC197, "TfrmFind", "COD_AJ", "dbgProcura"},
+        {tpPictograma, "TfrmFind", "ID_PI", "dbgProcura"},
+        {tpMotoristas, "TfrmFind", "ID_MT", "dbgProcura"},
+        {tpMunicipioIBGE, "TfrmConMunicipiosIBGE", "CODIGO_MU", "dbgMunicipios"},
+        {tpPais, "TfrmFind", "COD_PA", "dbgProcura"},
+        {tpOrigemPed, "TfrmFind", "COD_OR", "dbgProcura"},
+        {tpAtivEconContPrev, "TfrmFind", "CODIGO_AE", "dbgProcura"},
+        {tpIntegracao, "TfrmFind", "ID_IN", "dbgProcura"},
+        {tpEquipamentoProducao, "TfrmFind", "ID_EP", "dbgProcura"},
+        {tpParametroFaturLote, "TfrmFind", "ID_LP", "dbgProcura"},
+        {tpFilialSerieFat, "TfrmFind", "ID_FF", "dbgProcura"},
+        {tpDefeitos, "TfrmFind", "COD_DE", "dbgProcura"},
+        {tpFornecTransp, "TfrmPesqFornec", "CODIGO", "dbgConsulta"},
+        {tpContaContabAnalitica, "TfrmFind", "COD_CC", "dbgProcura"},
+        {tpPerfilIntegrador, "TfrmFind", "ID_PI", "dbgProcura"},
+        {tpCarteira, "TfrmFind", "CODIGO_CA", "dbgProcura"},
+        {tpFuncionarios, "TfrmFind", "CODIGO_FU", "dbgProcura"},
+    };
+    for (const Registro &r : registros)
+        vxConfigPesquisa->Registrar(r.tipo, QString::fromLatin1(r.janela), QString::fromLatin1(r.campoChave),
+                                    QString::fromLatin1(r.grid));
 }
 
 // The module is bound while the session starts, before the main window has

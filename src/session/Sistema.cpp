@@ -245,6 +245,10 @@ void TSistema::ConectarComponentes(QObject *formulario)
             p->SQLConnection = ConexaoDB;
         else if (auto *cds = qobject_cast<TVXClientDataSet *>(o))
             cds->setSQLConnection(ConexaoDB);
+        else if (o->metaObject()->indexOfProperty("SqlConnection") >= 0)
+            // the lookup edits and check lists, known here by the property
+            // they share (they live above the session)
+            o->setProperty("SqlConnection", QVariant::fromValue<QObject *>(ConexaoDB));
     }
 }
 

@@ -25,7 +25,7 @@ const QStringList tabelasComChave = {
     "create table FICHA_CORTE_ATU_SETOR (ID_FICHA_CORTE_FS integer not null, SETOR_FS integer not null, "
     "FUNCIONARIO_FS integer, DATA_SAIDA_FS timestamp, constraint PK_FCAS primary key (ID_FICHA_CORTE_FS, SETOR_FS))",
     // the fixed keys win over the catalogue's
-    "create table CLIENTE (ID integer not null primary key, COD_CL integer)",
+    "create table COTAREPRES (ID integer not null primary key, COD_CT integer)",
 };
 
 } // namespace
@@ -156,8 +156,8 @@ void TestDmGlobal::camposChaveLog_data()
     QTest::addColumn<QString>("indexFieldNames");
     QTest::addColumn<QString>("indexName");
     QTest::addColumn<QStringList>("campos");
-    QTest::newRow("fixed keys over the catalogue") << "CLIENTE" << "A" << "" << QStringList{"COD_CL"};
-    QTest::newRow("fixed keys, lower-case name") << "cliente" << "" << "" << QStringList{"COD_CL"};
+    QTest::newRow("fixed keys over the catalogue") << "COTAREPRES" << "A" << "" << QStringList{"COD_CT"};
+    QTest::newRow("fixed keys, lower-case name") << "cotarepres" << "" << "" << QStringList{"COD_CT"};
     QTest::newRow("fixed composite keys") << "LANCTO" << "" << ""
                                           << QStringList{"CODLANCTO_LA", "DOCTO_LA", "FILIAL_LA", "CONTA_LA", "DEBCRED_LA"};
     QTest::newRow("catalogue") << "FICHA_CORTE_ATU_SETOR" << "B" << ""
