@@ -1,0 +1,95 @@
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+
+// The program itself, started on a database of its own: a logout, a
+// shutdown or Ctrl+C ends it cleanly, with exit code 0.
+class TestSignals : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void signalClosesTheProgram_data();
+    void signalClosesTheProgram();
+
+private:
+    static bool catches(qint64 pid, int signal);
+    static bool hasOpen(qint64 pid, const QString &file);
+};
+
+// The signal is in the process's set of caught signals (SigCgt of /proc).
+bool TestSignals::catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+bool TestSignals::hasOpen(qint64 pid, const QString &file)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QString target = QFileInfo(file).canonicalFilePath();
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+void TestSignals::signalClosesTheProgram_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestSignals::signalClosesTheProgram()
+{
+    QFETCH(int, signal);
+    TestFolder folder;
+    folder.writeSettings("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=MONO:expedora.fdb\n");
+    const QString db = folder.createDatabase();
+    // the program reads its settings beside its own file
+    const QString programa = folder.filePath(QStringLiteral("expedora"));
+    QVERIFY(QFile::copy(qEnvironmentVariable("EXPEDORA_BINARY_DIR") + QStringLiteral("/bin/expedora"), programa));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(programa, {});
+    QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+
+    // running: the database attached and the signal taken
+    QElapsedTimer espera;
+    espera.start();
+    while (!(hasOpen(p.processId(), db) && catches(p.processId(), signal)) && espera.elapsed() < 30000
+           && p.state() == QProcess::Running)
+        QThread::msleep(50);
+    QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+    QVERIFY2(hasOpen(p.processId(), db), "the program did not open its database");
+    QThread::msleep(500); // idle in its event loop
+
+    ::kill(pid_t(p.processId()), signal);
+    // generous for a loaded machine; the program itself reacts at once
+    const bool ended = p.waitForFinished(15000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QVERIFY2(ended, "the program kept running after the signal");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSignals)
+#include "tst_signals.moc"
