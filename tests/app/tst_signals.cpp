@@ -1,4 +1,4 @@
-#include "TestFolder.h"
+#include "ProgramaTeste.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,10 +16,10 @@ class TestSignals : public QObject {
 private Q_SLOTS:
     void signalClosesTheProgram_data();
     void signalClosesTheProgram();
+    void signalDuringAStartUpErrorBox();
 
 private:
     static bool catches(qint64 pid, int signal);
-    static bool hasOpen(qint64 pid, const QString &file);
 };
 
 // The signal is in the process's set of caught signals (SigCgt of /proc).
@@ -34,16 +34,6 @@ bool TestSignals::catches(qint64 pid, int signal)
     return false;
 }
 
-bool TestSignals::hasOpen(qint64 pid, const QString &file)
-{
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    const QString target = QFileInfo(file).canonicalFilePath();
-    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System))
-        if (fd.symLinkTarget() == target)
-            return true;
-    return false;
-}
-
 void TestSignals::signalClosesTheProgram_data()
 {
     QTest::addColumn<int>("signal");
@@ -55,12 +45,10 @@ void TestSignals::signalClosesTheProgram_data()
 void TestSignals::signalClosesTheProgram()
 {
     QFETCH(int, signal);
-    TestFolder folder;
-    folder.writeSettings("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=MONO:expedora.fdb\n");
-    const QString db = folder.createDatabase();
-    // the program reads its settings beside its own file
-    const QString programa = folder.filePath(QStringLiteral("expedora"));
-    QVERIFY(QFile::copy(qEnvironmentVariable("EXPEDORA_BINARY_DIR") + QStringLiteral("/bin/expedora"), programa));
+    ProgramaTeste teste;
+    const QString programa = teste.programa();
+    const QString db = teste.banco();
+    QVERIFY(!programa.isEmpty());
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,11 +60,11 @@ void TestSignals::signalClosesTheProgram()
     // running: the database attached and the signal taken
     QElapsedTimer espera;
     espera.start();
-    while (!(hasOpen(p.processId(), db) && catches(p.processId(), signal)) && espera.elapsed() < 30000
+    while (!(ProgramaTeste::bancoAberto(p.processId(), db) && catches(p.processId(), signal)) && espera.elapsed() < 30000
            && p.state() == QProcess::Running)
         QThread::msleep(50);
     QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
-    QVERIFY2(hasOpen(p.processId(), db), "the program did not open its database");
+    QVERIFY2(ProgramaTeste::bancoAberto(p.processId(), db), "the program did not open its database");
     QThread::msleep(500); // idle in its event loop
 
     ::kill(pid_t(p.processId()), signal);
@@ -87,6 +75,40 @@ void TestSignals::signalClosesTheProgram()
         p.waitForFinished();
     }
     QVERIFY2(ended, "the program kept running after the signal");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+}
+
+// No database configured: start-up shows its error box (more than once) and
+// waits for an answer; the signal still ends the program.
+void TestSignals::signalDuringAStartUpErrorBox()
+{
+    ProgramaTeste teste;
+    QVERIFY(!teste.programa().isEmpty());
+    QFile configuracao(QFileInfo(teste.programa()).absolutePath() + QStringLiteral("/Parametros.ini"));
+    QVERIFY(configuracao.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    configuracao.close();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(teste.programa(), {});
+    QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+    QElapsedTimer espera;
+    espera.start();
+    while (!catches(p.processId(), SIGTERM) && espera.elapsed() < 30000 && p.state() == QProcess::Running)
+        QThread::msleep(50);
+    QThread::msleep(1500); // the box is up
+    QVERIFY2(p.state() == QProcess::Running, "the program ended by itself");
+
+    ::kill(pid_t(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(15000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QVERIFY2(ended, "the program kept waiting in its start-up box");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
 }
