@@ -42,31 +42,30 @@ void TestSignals::signalClosesTheProgram_data()
     QTest::newRow("SIGHUP") << SIGHUP;
 }
 
-void TestSignals::signalClosesTheProgram()
-{
-    QFETCH(int, signal);
-    ProgramaTeste teste;
-    const QString programa = teste.programa();
-    const QString db = teste.banco();
-    QVERIFY(!programa.isEmpty());
+namespace {
 
-    QProcess p;
+void iniciar(QProcess &p, const QString &programa)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.start(programa, {});
     QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+}
 
-    // running: the database attached and the signal taken
+// Waits until ready() holds (or 30 s pass), while the program runs.
+template <typename Ready>
+void esperar(const QProcess &p, Ready ready)
+{
     QElapsedTimer espera;
     espera.start();
-    while (!(ProgramaTeste::bancoAberto(p.processId(), db) && catches(p.processId(), signal)) && espera.elapsed() < 30000
-           && p.state() == QProcess::Running)
+    while (!ready() && espera.elapsed() < 30000 && p.state() == QProcess::Running)
         QThread::msleep(50);
-    QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
-    QVERIFY2(ProgramaTeste::bancoAberto(p.processId(), db), "the program did not open its database");
-    QThread::msleep(500); // idle in its event loop
+}
 
+// Sends the signal; the program must end by itself, with exit code 0.
+void terminaLimpo(QProcess &p, int signal)
+{
     ::kill(pid_t(p.processId()), signal);
     // generous for a loaded machine; the program itself reacts at once
     const bool ended = p.waitForFinished(15000);
@@ -79,6 +78,24 @@ void TestSignals::signalClosesTheProgram()
     QCOMPARE(p.exitCode(), 0);
 }
 
+} // namespace
+
+void TestSignals::signalClosesTheProgram()
+{
+    QFETCH(int, signal);
+    ProgramaTeste teste;
+    const QString db = teste.banco();
+    QVERIFY(!teste.programa().isEmpty());
+    QProcess p;
+    iniciar(p, teste.programa());
+    // running: the database attached and the signal taken
+    esperar(p, [&] { return ProgramaTeste::bancoAberto(p.processId(), db) && catches(p.processId(), signal); });
+    QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+    QVERIFY2(ProgramaTeste::bancoAberto(p.processId(), db), "the program did not open its database");
+    QThread::msleep(500); // idle in its event loop
+    terminaLimpo(p, signal);
+}
+
 // No database configured: start-up shows its error box (more than once) and
 // waits for an answer; the signal still ends the program.
 void TestSignals::signalDuringAStartUpErrorBox()
@@ -88,29 +105,12 @@ void TestSignals::signalDuringAStartUpErrorBox()
     QFile configuracao(QFileInfo(teste.programa()).absolutePath() + QStringLiteral("/Parametros.ini"));
     QVERIFY(configuracao.open(QIODevice::WriteOnly | QIODevice::Truncate));
     configuracao.close();
-
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(teste.programa(), {});
-    QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
-    QElapsedTimer espera;
-    espera.start();
-    while (!catches(p.processId(), SIGTERM) && espera.elapsed() < 30000 && p.state() == QProcess::Running)
-        QThread::msleep(50);
+    iniciar(p, teste.programa());
+    esperar(p, [&] { return catches(p.processId(), SIGTERM); });
     QThread::msleep(1500); // the box is up
     QVERIFY2(p.state() == QProcess::Running, "the program ended by itself");
-
-    ::kill(pid_t(p.processId()), SIGTERM);
-    const bool ended = p.waitForFinished(15000);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished();
-    }
-    QVERIFY2(ended, "the program kept waiting in its start-up box");
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 0);
+    terminaLimpo(p, SIGTERM);
 }
 
 QTEST_GUILESS_MAIN(TestSignals)
