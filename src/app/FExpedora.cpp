@@ -95,7 +95,7 @@ void TfrmExpedora::FormKeyPress(QChar &key)
 {
     if (key == QLatin1Char('\r')) {
         key = QChar(0);
-        ProcessarCodigo();
+        ProcessarLeitura();
         return;
     }
     TfMdiChild::FormKeyPress(key);
@@ -105,6 +105,20 @@ void TfrmExpedora::LimparDisplays()
 {
     for (QLineEdit *e : {ui->edDocto, ui->edSerie, ui->edFilial, ui->edCli, ui->edTransp, ui->edVolume, ui->edPar})
         e->clear();
+}
+
+// The operator works by ear and the scanner keeps typing: an error of a scan
+// is told like a refusal (message line, error tones, empty code field), never
+// in a box that would take the next scan's keys.
+void TfrmExpedora::ProcessarLeitura()
+{
+    try {
+        ProcessarCodigo();
+    } catch (const std::exception &e) {
+        LimparDisplays(); // nothing was recorded: show no invoice as if it were
+        MostrarMensagem(ErrorDisplay::textOf(e));
+        ui->edCodBar->setFocus();
+    }
 }
 
 void TfrmExpedora::ProcessarCodigo()
@@ -155,6 +169,10 @@ void TfrmExpedora::ProcessarCodigo()
 
 bool TfrmExpedora::PedidoNaoEmbarcado(const QString &pedidoCliente, const QString &pedido)
 {
+    // Without a customer order number there is nothing to compare: every
+    // other order without one would match.
+    if (pedidoCliente.trimmed().isEmpty())
+        return true;
     sqlPedEmb->Close();
     sqlPedEmb->ParamByName(QStringLiteral("PEDCLI")).setAsString(pedidoCliente);
     sqlPedEmb->ParamByName(QStringLiteral("PED")).setAsString(pedido);
@@ -177,10 +195,13 @@ void TfrmExpedora::GravarEmbarque()
     sqlAtuCod->ParamByName(QStringLiteral("DOCTO")).setAsString(campo("DOCTO_NS").AsString());
     sqlAtuCod->ParamByName(QStringLiteral("SERIE")).setAsString(campo("SERIE_NS").AsString());
     sqlAtuCod->ParamByName(QStringLiteral("USUARIO")).setAsString(Sistema()->Usuario);
+    // read before the insert: once it succeeded, both totals grow together
+    const qint64 volumes = campo("QTVOLUME_NS").AsLargeInt();
+    const qint64 pares = campo("QTDE_PAR").AsLargeInt();
     sqlAtuCod->ExecSQL();
 
-    ui->ceTotVol->setValue(ui->ceTotVol->Value() + campo("QTVOLUME_NS").AsLargeInt());
-    ui->ceTotPar->setValue(ui->ceTotPar->Value() + campo("QTDE_PAR").AsLargeInt());
+    ui->ceTotVol->setValue(ui->ceTotVol->Value() + volumes);
+    ui->ceTotPar->setValue(ui->ceTotPar->Value() + pares);
     ui->lbMens->hide();
     ui->edCodBar->clear();
     Tocar({{2450, 120}, {2800, 140}});

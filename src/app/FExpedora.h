@@ -35,6 +35,8 @@ protected:
     void FormDestroy() override;
 
 private:
+    // ProcessarCodigo for a scan's Enter, its errors told on the message line.
+    void ProcessarLeitura();
     void LimparDisplays();
     void Tocar(std::initializer_list<std::pair<int, int>> tons);
 

@@ -1,3 +1,4 @@
+#include "app/Encerramento.h"
 #include "app/FPrincExpedora.h"
 #include "app/Suporte.h"
 #include "data/DmGlobal.h"
@@ -25,9 +26,16 @@ int main(int argc, char *argv[])
     RegistrarJanelasSuporte();
     RegistrarJanelasPesquisa();
 
+    Encerramento encerramento;
     CriarDmGlobal(&app);
     TfrmPrinc principal;
+    encerramento.setJanelaPrincipal(&principal);
     principal.show();
+    if (encerramento.pedidoNaPartida()) {
+        LiberarSistema();
+        return 0;
+    }
+    encerramento.iniciarLaco();
     const int codigo = app.exec();
     LiberarSistema();
     return codigo;

@@ -348,19 +348,11 @@ bool TfMdiChild::eventFilter(QObject *watched, QEvent *event)
     // read as a sub-window once it is no longer one.
     if (event->type() == QEvent::Resize && watched == m_subWindow)
         PosicionarBotaoLegenda();
-    if (event->type() == QEvent::KeyRelease) {
-        m_ultimaTecla = nullptr;
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || event == m_teclaRepassada)
         return false;
     auto *alvo = static_cast<QWidget *>(watched);
     if (alvo != this && !isAncestorOf(alvo))
         return false;
-    // A key a control ignores travels up to its parents: handle it once.
-    if (m_ultimaTecla == event)
-        return false;
-    m_ultimaTecla = event;
     auto *tecla = static_cast<QKeyEvent *>(event);
     QChar key;
     if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
@@ -369,6 +361,19 @@ bool TfMdiChild::eventFilter(QObject *watched, QEvent *event)
         key = tecla->text().at(0);
     else
         return false;
+    const QPointer<TfMdiChild> janela = this; // a handler or a control may close the window on this key
     ErrorDisplay::guarded([&] { FormKeyPress(key); });
-    return key.isNull();
+    if (key.isNull() || !janela)
+        return true;
+    // A key a control ignores travels up to its parents, each time through
+    // this filter again. Deliver it here, parents included, and end the
+    // outer delivery, so the window sees each key exactly once whatever the
+    // order of presses and releases.
+    QKeyEvent *anterior = m_teclaRepassada;
+    m_teclaRepassada = tecla;
+    QCoreApplication::instance()->notify(alvo, tecla);
+    if (janela)
+        m_teclaRepassada = anterior;
+    tecla->accept();
+    return true;
 }

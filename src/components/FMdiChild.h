@@ -6,6 +6,7 @@
 #include <functional>
 
 class QEventLoop;
+class QKeyEvent;
 
 class QMenu;
 class QAction;
@@ -109,5 +110,6 @@ private:
     bool m_emModal = false;
     bool m_cursorAlterado = false;
     QEventLoop *m_loopModal = nullptr;
-    const void *m_ultimaTecla = nullptr;
+    // the key this window is delivering itself (see eventFilter)
+    QKeyEvent *m_teclaRepassada = nullptr;
 };

@@ -15,7 +15,9 @@ public:
     explicit WorkText(const QStringList &lines) : m_text(lines.join(CRLF)) {}
 
     const QString &text() const { return m_text; }
-    QStringList lines() const { return m_text.split(CRLF); }
+    // An empty text has no lines (not one empty line), so that a WHERE can
+    // be appended after its last line.
+    QStringList lines() const { return m_text.isEmpty() ? QStringList() : m_text.split(CRLF); }
 
     void replaceParams(const TStringParams &params)
     {
@@ -48,7 +50,7 @@ public:
 
     void insertLine(int index, const QString &line)
     {
-        QStringList all = m_text.isEmpty() ? QStringList() : lines();
+        QStringList all = lines();
         all.insert(index, line);
         m_text = all.join(CRLF);
     }

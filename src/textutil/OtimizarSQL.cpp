@@ -17,14 +17,98 @@ bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char(
 bool isParenthesis(QChar c) { return c == QLatin1Char('(') || c == QLatin1Char(')'); }
 bool isWhitespace(QChar c) { return isBlank(c) || isLineBreak(c); }
 
+// Stands for a character of quoted text or of a comment: no keyword, word,
+// parenthesis, blank or line break.
+constexpr QChar Data(0xE000);
+
+// The statement and its skeleton: the same text with the inside of every
+// quoted text and every comment (delimiters included) replaced by Data.
+// Both have the same length, so the tidy-up reads the skeleton, where
+// quoted text and comments are plain data, and edits both alike.
+struct Statement {
+    QString sql;
+    QString skeleton;
+
+    explicit Statement(const QString &text) : sql(text), skeleton(text)
+    {
+        const qsizetype n = text.size();
+        qsizetype at = 0;
+        auto mask = [this](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                skeleton[i] = Data;
+        };
+        while (at < n) {
+            const QChar c = text.at(at);
+            const QChar next = at + 1 < n ? text.at(at + 1) : QChar();
+            if (c == QLatin1Char('\'')) {
+                qsizetype end = at + 1;
+                // a doubled quote is a quote inside the text; an unclosed text runs to the end
+                while (end < n && (text.at(end) != QLatin1Char('\'') || (end + 1 < n && text.at(end + 1) == QLatin1Char('\''))))
+                    end += text.at(end) == QLatin1Char('\'') ? 2 : 1;
+                mask(at + 1, std::min(end, n));
+                at = end + 1;
+            } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+                qsizetype end = at;
+                while (end < n && !isLineBreak(text.at(end)))
+                    ++end;
+                mask(at, end);
+                at = end;
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                const qsizetype close = text.indexOf(QLatin1String("*/"), at + 2);
+                const qsizetype end = close < 0 ? n : close + 2;
+                mask(at, end);
+                at = end;
+            } else {
+                ++at;
+            }
+        }
+    }
+
+    // Rebuilds both texts from pieces [from, to) of the current ones, with
+    // the given text between pieces.
+    void rebuild(const QList<std::pair<qsizetype, qsizetype>> &pieces, const QString &between)
+    {
+        QString newSql, newSkeleton;
+        newSql.reserve(sql.size() + 64);
+        newSkeleton.reserve(sql.size() + 64);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0) {
+                newSql.append(between);
+                newSkeleton.append(between);
+            }
+            newSql.append(QStringView(sql).mid(pieces[i].first, pieces[i].second - pieces[i].first));
+            newSkeleton.append(QStringView(skeleton).mid(pieces[i].first, pieces[i].second - pieces[i].first));
+        }
+        sql = newSql;
+        skeleton = newSkeleton;
+    }
+
+    // A doubled line break outside quoted text and comments becomes one,
+    // left to right as a plain replacement would.
+    void collapseDoubledLineBreaks()
+    {
+        const QString doubled = LineBreak + LineBreak;
+        QList<std::pair<qsizetype, qsizetype>> pieces;
+        qsizetype copied = 0;
+        for (qsizetype at = skeleton.indexOf(doubled); at >= 0; at = skeleton.indexOf(doubled, at + doubled.size())) {
+            pieces.append({copied, at});
+            copied = at + doubled.size();
+        }
+        if (pieces.isEmpty())
+            return;
+        pieces.append({copied, skeleton.size()});
+        rebuild(pieces, LineBreak);
+    }
+};
+
 // Puts a line break before the character that precedes each occurrence of
 // the keyword, unless it already starts a line (or the text); "where" only
 // when a blank precedes it, so that names containing it stay whole.
-QString breakLinesBefore(const QString &sql, const QString &keyword)
+void breakLinesBefore(Statement &st, const QString &keyword)
 {
     const bool onlyAfterBlank = keyword == Where;
-    QString out;
-    out.reserve(sql.size() + 64);
+    const QString &sql = st.skeleton;
+    QList<std::pair<qsizetype, qsizetype>> pieces;
     qsizetype copied = 0;
     for (qsizetype at = sql.indexOf(keyword, 0, Qt::CaseInsensitive); at >= 0;
          at = sql.indexOf(keyword, at + keyword.size(), Qt::CaseInsensitive)) {
@@ -33,12 +117,13 @@ QString breakLinesBefore(const QString &sql, const QString &keyword)
         const QChar before = sql.at(at - 1);
         if (isLineBreak(before) || (onlyAfterBlank && !isBlank(before)))
             continue;
-        out.append(QStringView(sql).mid(copied, at - 1 - copied));
-        out.append(LineBreak);
+        pieces.append({copied, at - 1});
         copied = at - 1;
     }
-    out.append(QStringView(sql).mid(copied));
-    return out;
+    if (pieces.isEmpty())
+        return;
+    pieces.append({copied, sql.size()});
+    st.rebuild(pieces, LineBreak);
 }
 
 qsizetype skipWhile(const QString &text, qsizetype at, bool (*skip)(QChar))
@@ -205,25 +290,24 @@ bool selectsEveryColumn(const QString &sql)
 
 // One pass: cuts out every unreferenced join found in the text as it was at
 // the start of the pass. Returns whether anything was removed.
-bool removeUnreferencedJoins(QString &sql)
+bool removeUnreferencedJoins(Statement &st)
 {
     QList<JoinClause> unreferenced;
-    for (const JoinClause &join : removableJoins(sql))
-        if (!isReferencedOutside(sql, join))
+    for (const JoinClause &join : removableJoins(st.skeleton))
+        if (!isReferencedOutside(st.skeleton, join))
             unreferenced.append(join);
     if (unreferenced.isEmpty())
         return false;
 
-    QString out;
-    out.reserve(sql.size());
+    QList<std::pair<qsizetype, qsizetype>> pieces;
     qsizetype copied = 0;
     for (const JoinClause &join : unreferenced) {
         if (join.start > copied)
-            out.append(QStringView(sql).mid(copied, join.start - copied));
+            pieces.append({copied, join.start});
         copied = std::max(copied, join.end); // a join nested in a removed one goes with it
     }
-    out.append(QStringView(sql).mid(copied));
-    sql = out;
+    pieces.append({copied, st.skeleton.size()});
+    st.rebuild(pieces, QString());
     return true;
 }
 
@@ -231,15 +315,17 @@ bool removeUnreferencedJoins(QString &sql)
 
 QString OtimizarSQL(const QString &sql)
 {
-    QString out = sql;
+    Statement st(sql);
     for (const char *keyword : {"inner join", "left join", "right join", "where"})
-        out = breakLinesBefore(out, QString::fromLatin1(keyword));
-    if (selectsEveryColumn(out))
-        return out.replace(LineBreak + LineBreak, LineBreak);
+        breakLinesBefore(st, QString::fromLatin1(keyword));
+    if (selectsEveryColumn(st.skeleton)) {
+        st.collapseDoubledLineBreaks();
+        return st.sql;
+    }
     bool removed = true;
     while (removed) {
-        removed = removeUnreferencedJoins(out);
-        out.replace(LineBreak + LineBreak, LineBreak);
+        removed = removeUnreferencedJoins(st);
+        st.collapseDoubledLineBreaks();
     }
-    return out;
+    return st.sql;
 }

@@ -11,5 +11,7 @@
 // them, so removing either would change the result. Nothing is removed
 // from a statement that selects with a bare asterisk, whose columns would
 // change. A join's clause runs over the lines that continue its condition,
-// so no dangling condition is left behind.
+// so no dangling condition is left behind. Quoted text and comments are
+// data: they stay as written, and nothing inside them counts as a keyword,
+// a parenthesis, a ";" or a reference to a join's table.
 QString OtimizarSQL(const QString &sql);

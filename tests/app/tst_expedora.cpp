@@ -22,8 +22,12 @@ private Q_SLOTS:
     void sharedCustomerOrder();
     void invoiceWithoutSalesOrderIsRecorded();
     void nonNumericBranchIsConversionError();
+    void errorDoesNotSwallowTheNextScans();
     void refusedInsertLeavesTotals();
     void refusedCommitOfShipmentIsNotCounted();
+    void enterWhileAKeyIsStillDown();
+    void orderWithoutCustomerOrderNumber_data();
+    void orderWithoutCustomerOrderNumber();
     void silenceFlag_data();
     void silenceFlag();
     void errorThenSuccessHidesMessage();
@@ -187,17 +191,20 @@ void TestExpedora::invoiceWithoutSalesOrderIsRecorded()
     QCOMPARE(f.text("ceTotVol"), QString("5"));
 }
 
+// An error raised while a scan is processed is told like a refusal, on the
+// message line and by ear; no box takes the scanner's next keys.
 void TestExpedora::nonNumericBranchIsConversionError()
 {
     ScanFixture f;
     f.start();
     f.scan("12345-1-X");
-    QCOMPARE(MessageBox::recorded().size(), 1);
-    QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Critical);
-    QVERIFY(MessageBox::recorded().first().text.contains("'X'"));
-    QVERIFY(f.tones.isEmpty());
-    QVERIFY(f.message()->isHidden());
-    QCOMPARE(f.text("edCodBar"), QString("12345-1-X"));
+    QVERIFY2(MessageBox::recorded().isEmpty(), "no box during a scan");
+    QVERIFY(!f.message()->isHidden());
+    QVERIFY2(f.message()->text().contains("'X'"), qPrintable(f.message()->text()));
+    QCOMPARE(f.tones, ScanFixture::ErroTons);
+    QCOMPARE(f.text("edCodBar"), QString());
+    QCOMPARE(f.janela()->focusWidget(), static_cast<QWidget *>(f.edit("edCodBar")));
+    QCOMPARE(f.text("ceTotVol"), QString("0"));
     QVERIFY(f.shipments().isEmpty());
 }
 
@@ -209,11 +216,8 @@ void TestExpedora::refusedCommitOfShipmentIsNotCounted()
     f.tones.clear();
     TestDatabase::refuseCommits(Sistema()->ConexaoDB, true);
     f.scan("200-1-1");
-    // the operator is told, by the message line or a box
-    bool told = f.message()->text().contains("commit recusado");
-    for (const auto &box : MessageBox::recorded())
-        told = told || box.text.contains("commit recusado");
-    QVERIFY(told);
+    // the operator is told on the message line, like any other scan error
+    QVERIFY(f.message()->text().contains("commit recusado"));
     QCOMPARE(f.text("ceTotVol"), QString("3"));
     QCOMPARE(f.text("ceTotPar"), QString("1.500"));
     QVERIFY(!f.tones.contains(ScanFixture::Sucesso.first()));
@@ -221,6 +225,32 @@ void TestExpedora::refusedCommitOfShipmentIsNotCounted()
     QCOMPARE(f.shipments(), QStringList{"1-12345-1"});
 }
 
+void TestExpedora::errorDoesNotSwallowTheNextScans()
+{
+    ScanFixture f(ScanFixture::defaultSettings(),
+                  {"insert into NOTASAI (FILIAL_NS, DOCTO_NS, SERIE_NS, CODIGO_NS, NOME_NS, QTVOLUME_NS) "
+                   "values (1, '1002', '1', 90, 'CLIENTE Z', 4)",
+                   "insert into NOTASAI (FILIAL_NS, DOCTO_NS, SERIE_NS, CODIGO_NS, NOME_NS, QTVOLUME_NS) "
+                   "values (1, '1003', '1', 91, 'CLIENTE W', 6)",
+                   "insert into PEDVENDA (NUM_PV, NUMPEDCLI_PV) values (10, 'W-1')",
+                   "insert into NOTASAI_PEDVEND (FILIAL_NP, NUMNOTA_NP, SERIENOTA_NP, NUMPED_NP) values (1, '1003', '1', 10)",
+                   "insert into E_PEDIDOS (ID_PE, NUM_PEDVENDA_PE, TRACKING_NUMBER_PE) values (10, 10, 'BR123456789XY')"});
+    f.start();
+    f.scan("12-1-X");
+    f.scan("1002-1-1");
+    QCOMPARE(f.text("edDocto"), QString("1002"));
+    f.scan("br123456789xy");
+    QCOMPARE(f.text("edDocto"), QString("1003"));
+    QVERIFY(MessageBox::recorded().isEmpty());
+    QCOMPARE(f.tones, ScanFixture::ErroTons + ScanFixture::Sucesso + ScanFixture::Sucesso);
+    QCOMPARE(f.shipments(), (QStringList{"1-1002-1", "1-1003-1"}));
+    QCOMPARE(f.text("ceTotVol"), QString("10"));
+    QVERIFY(f.message()->isHidden());
+}
+
+// A database error during the insert (a trigger refuses 1-999-1): the
+// database's text on the message line, totals as they were, and the next
+// scan is recorded.
 void TestExpedora::refusedInsertLeavesTotals()
 {
     ScanFixture f;
@@ -228,13 +258,73 @@ void TestExpedora::refusedInsertLeavesTotals()
     f.scan("12345-1-1");
     f.tones.clear();
     f.scan("999-1-1");
-    QCOMPARE(MessageBox::recorded().size(), 1);
-    QVERIFY(MessageBox::recorded().first().text.contains("embarque recusado pelo banco"));
+    QVERIFY(MessageBox::recorded().isEmpty());
+    QVERIFY(!f.message()->isHidden());
+    QVERIFY2(f.message()->text().contains("embarque recusado pelo banco"), qPrintable(f.message()->text()));
     QCOMPARE(f.text("ceTotVol"), QString("3"));
     QCOMPARE(f.text("ceTotPar"), QString("1.500"));
-    QVERIFY(f.tones.isEmpty());
-    QCOMPARE(f.text("edCodBar"), QString("999-1-1"));
+    QCOMPARE(f.tones, ScanFixture::ErroTons);
+    QCOMPARE(f.text("edCodBar"), QString());
+    QCOMPARE(f.janela()->focusWidget(), static_cast<QWidget *>(f.edit("edCodBar")));
     QCOMPARE(f.shipments(), QStringList{"1-12345-1"});
+
+    f.tones.clear();
+    f.scan("200-1-1");
+    QVERIFY(f.message()->isHidden());
+    QCOMPARE(f.tones, ScanFixture::Sucesso);
+    QCOMPARE(f.text("ceTotVol"), QString("4"));
+    QCOMPARE(f.shipments(), (QStringList{"1-12345-1", "1-200-1"}));
+}
+
+// Rolled keys: the Enter arrives while the code's last key is still down.
+void TestExpedora::enterWhileAKeyIsStillDown()
+{
+    ScanFixture f;
+    f.start();
+    QLineEdit *e = f.edit("edCodBar");
+    QTest::keyClicks(e, "12345-1-");
+    QTest::keyPress(e, Qt::Key_1);
+    QTest::keyPress(e, Qt::Key_Return);
+    QTest::keyRelease(e, Qt::Key_1);
+    QTest::keyRelease(e, Qt::Key_Return);
+    QCOMPARE(f.shipments(), QStringList{"1-12345-1"});
+    QCOMPARE(f.tones, ScanFixture::Sucesso);
+    QCOMPARE(f.text("edCodBar"), QString());
+}
+
+// An order without a customer order number has nothing to compare with: other
+// orders without one, shipped or not, do not refuse its invoice.
+void TestExpedora::orderWithoutCustomerOrderNumber_data()
+{
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<QString>("shipped");
+    QTest::newRow("null beside a blank") << "NULL" << "''";
+    QTest::newRow("empty beside an empty") << "''" << "''";
+    QTest::newRow("blanks beside blanks") << "'   '" << "'   '";
+    QTest::newRow("null beside a null") << "NULL" << "NULL";
+}
+
+void TestExpedora::orderWithoutCustomerOrderNumber()
+{
+    QFETCH(QString, scanned);
+    QFETCH(QString, shipped);
+    ScanFixture f(ScanFixture::defaultSettings(),
+                  {"insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('EXPEDORA', 'VALIDAR_NUMERO_PEDIDO_CLIENTE', 'S')",
+                   "insert into NOTASAI (FILIAL_NS, DOCTO_NS, SERIE_NS, CODIGO_NS, NOME_NS, QTVOLUME_NS) "
+                   "values (1, '500', '1', 82, 'OUTRO', 1)",
+                   "insert into NOTASAI (FILIAL_NS, DOCTO_NS, SERIE_NS, CODIGO_NS, NOME_NS, QTVOLUME_NS) "
+                   "values (1, '501', '1', 83, 'ESTE', 2)",
+                   "insert into PEDVENDA (NUM_PV, NUMPEDCLI_PV) values (20, " + shipped + ")",
+                   "insert into PEDVENDA (NUM_PV, NUMPEDCLI_PV) values (21, " + scanned + ")",
+                   "insert into NOTASAI_PEDVEND (FILIAL_NP, NUMNOTA_NP, SERIENOTA_NP, NUMPED_NP) values (1, '500', '1', 20)",
+                   "insert into NOTASAI_PEDVEND (FILIAL_NP, NUMNOTA_NP, SERIENOTA_NP, NUMPED_NP) values (1, '501', '1', 21)",
+                   "insert into NOTASAI_EMBARQUE (FILIAL_EM, DOCTO_EM, SERIE_EM, DT_EMBARQUE_EM, USUARIO_EM) "
+                   "values (1, '500', '1', '2026-01-02 10:11:12', 'JOAO')"});
+    f.start();
+    f.scan("501-1-1");
+    QVERIFY2(f.message()->isHidden(), qPrintable(f.message()->text()));
+    QCOMPARE(f.tones, ScanFixture::Sucesso);
+    QCOMPARE(f.shipments(), (QStringList{"1-500-1", "1-501-1"}));
 }
 
 void TestExpedora::silenceFlag_data()

@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "session/Sistema.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -72,10 +73,14 @@ void TestStartup::emptySettingsReportedAndWindowsComeUp()
     QVERIFY(boxesWith("Banco de dados não configurado no arquivo INI") >= 2);
     QVERIFY(f.janela());
     QVERIFY(f.principal->isVisible());
+    // the scan's error is told on the message line, by ear, without a box
     MessageBox::clearRecorded();
     f.scan("12345-1-1");
-    QCOMPARE(MessageBox::recorded().size(), 1);
-    QVERIFY(f.tones.isEmpty());
+    QVERIFY(MessageBox::recorded().isEmpty());
+    QVERIFY(!f.message()->isHidden());
+    QVERIFY(!f.message()->text().isEmpty());
+    QCOMPARE(f.tones, ScanFixture::ErroTons);
+    QCOMPARE(f.text("edCodBar"), QString());
 }
 
 void TestStartup::missingDatabaseReportedAndNothingRecorded()
@@ -86,10 +91,11 @@ void TestStartup::missingDatabaseReportedAndNothingRecorded()
     QVERIFY(f.janela());
     MessageBox::clearRecorded();
     f.scan("12345-1-1");
-    QCOMPARE(MessageBox::recorded().size(), 1);
-    QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Critical);
+    QVERIFY(MessageBox::recorded().isEmpty());
+    QVERIFY(!f.message()->isHidden());
+    QVERIFY(!f.message()->text().isEmpty());
     QCOMPARE(f.text("ceTotVol"), QString("0"));
-    QVERIFY(f.tones.isEmpty());
+    QCOMPARE(f.tones, ScanFixture::ErroTons);
     QVERIFY(f.shipments().isEmpty());
 }
 

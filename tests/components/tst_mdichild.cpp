@@ -41,6 +41,7 @@ public:
         layout->addWidget(grade);
     }
     QString caminhoNaCriacao = "não chamado";
+    QString teclasVistas; // every key the window's key handler saw
     QPlainTextEdit *memo;
     QTableView *grade;
     QStandardItemModel modelo;
@@ -50,6 +51,11 @@ protected:
     {
         TfMdiChild::FormCreate();
         caminhoNaCriacao = CaminhoTela;
+    }
+    void FormKeyPress(QChar &key) override
+    {
+        teclasVistas += key;
+        TfMdiChild::FormKeyPress(key);
     }
 };
 
@@ -81,6 +87,9 @@ private Q_SLOTS:
     void enterOnTag88889KeepsFocus();
     void enterInGridMovesColumn();
     void enterInMemoIsLeftAlone();
+    void eachKeyIsSeenOnce_data();
+    void eachKeyIsSeenOnce();
+    void enterWhileAKeyIsStillDown();
     void supportMenuForUser_data();
     void supportMenuForUser();
     void reportManagerItemNamesTheWindow();
@@ -181,6 +190,42 @@ void TestMdiChild::enterInMemoIsLeftAlone()
     QTest::keyClicks(j->memo, "b");
     QCOMPARE(j->memo->toPlainText(), QString("a\nb"));
     QCOMPARE(j->focusWidget(), static_cast<QWidget *>(j->memo));
+}
+
+// A key the control ignores travels up to its parents; the window's handler
+// still sees it once.
+void TestMdiChild::eachKeyIsSeenOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("letter the edit takes") << int(Qt::Key_A) << "a";
+    QTest::newRow("escape the edit ignores") << int(Qt::Key_Escape) << "\x1b";
+    QTest::newRow("enter the window takes") << int(Qt::Key_Return) << "\r";
+}
+
+void TestMdiChild::eachKeyIsSeenOnce()
+{
+    QFETCH(int, key);
+    QFETCH(QString, seen);
+    JanelaTeste *j = criar();
+    auto *ed1 = j->findChild<QLineEdit *>("ed1");
+    ed1->setFocus();
+    QTest::keyClick(ed1, Qt::Key(key));
+    QCOMPARE(j->teclasVistas, seen);
+}
+
+// Rolled keys: a press before the previous key's release is a key of its own.
+void TestMdiChild::enterWhileAKeyIsStillDown()
+{
+    JanelaTeste *j = criar();
+    auto *ed1 = j->findChild<QLineEdit *>("ed1");
+    ed1->setFocus();
+    QTest::keyPress(ed1, Qt::Key_Escape);
+    QTest::keyPress(ed1, Qt::Key_A);
+    QTest::keyPress(ed1, Qt::Key_Return);
+    QCOMPARE(j->teclasVistas, QString(QChar(0x1b)) + "a\r");
+    QCOMPARE(ed1->text(), QString("a"));
+    QCOMPARE(j->focusWidget(), j->findChild<QLineEdit *>("ed2"));
 }
 
 void TestMdiChild::supportMenuForUser_data()

@@ -6,6 +6,7 @@
 #include "platform/db/SQLConnection.h"
 
 #include <QtTest>
+#include <typeinfo>
 #include <memory>
 
 class TestVXClientDataSet : public QObject {
@@ -140,6 +141,8 @@ private Q_SLOTS:
             cds.ApplyUpdates(0);
             QFAIL("duplicate key accepted");
         } catch (const Exception &e) {
+            // raised again as a plain error with the database's message
+            QCOMPARE(typeid(e).name(), typeid(Exception).name());
             QVERIFY2(e.message().contains("violation", Qt::CaseInsensitive), qPrintable(e.message()));
         }
         QCOMPARE(cds.ChangeCount(), 1);

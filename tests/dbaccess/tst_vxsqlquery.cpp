@@ -48,6 +48,11 @@ private Q_SLOTS:
         QTest::newRow("NOWHERE column counts as WHERE")
             << QStringList{"SELECT NOWHERE FROM T"} << QStringList{"C=A = 1"} << QStringList{}
             << QStringList{"SELECT NOWHERE FROM T", b7 + "A = 1"};
+        // nothing to put the condition in: the WHERE alone, which the server refuses when opened
+        QTest::newRow("empty base text")
+            << QStringList{} << QStringList{"C=A = 1"} << QStringList{} << QStringList{"WHERE", b7 + "A = 1"};
+        QTest::newRow("one empty line")
+            << QStringList{""} << QStringList{"C=A = 1"} << QStringList{} << QStringList{"WHERE", b7 + "A = 1"};
         QTest::newRow("unclosed bracket")
             << QStringList{"SELECT '[' AS A FROM T"} << QStringList{"C=A = '[x'"} << QStringList{}
             << QStringList{"SELECT '[' AS A FROM T", "WHERE", b7 + "A = '[x'"};

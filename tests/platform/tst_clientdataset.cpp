@@ -305,6 +305,32 @@ private Q_SLOTS:
         QCOMPARE(ds.RecordCount(), 5);
     }
 
+    // Opening with a filter that cannot be read fails as setting it does,
+    // instead of showing (and letting edit) every row.
+    void badFilterIsRefusedWhenOpening_data() { badFilterIsRefused_data(); }
+
+    void badFilterIsRefusedWhenOpening()
+    {
+        QFETCH(QString, filter);
+        TClientDataSet ds;
+        ds.FieldDefs().Add("ID", ftInteger, 0, true);
+        ds.FieldDefs().Add("NOME", ftString, 40);
+        ds.FieldDefs().Add("GRUPO", ftString, 10);
+        ds.setFilter(filter);
+        ds.setFiltered(true);
+        try {
+            ds.CreateDataSet();
+            QFAIL("opened with a filter that cannot be read");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().startsWith(QString::fromUtf8("Expressão de filtro inválida")), qPrintable(e.message()));
+        }
+        QVERIFY(!ds.Active());
+        ds.setFilter("GRUPO = 'A'");
+        ds.CreateDataSet();
+        QVERIFY(ds.Active());
+        QVERIFY(ds.Filtered());
+    }
+
     void filteredRecordLeavesViewAfterEdit()
     {
         TClientDataSet ds;

@@ -106,8 +106,10 @@ void TestMensagens::tonesAreRecorded()
     ToneGenerator::Beep(2800, 140);
     ToneGenerator::setRecorder(nullptr);
     QCOMPARE(tones, (QVector<Tone>{{2450, 120}, {2800, 140}}));
-    // no sound device here: a real tone returns without failing
+    // once detached the recorder hears nothing more (the tone goes to the
+    // sound device, or nowhere on a machine without one)
     ToneGenerator::Beep(1000, 10);
+    QCOMPARE(tones.size(), 2);
 }
 
 void TestMensagens::numbersFollowTheLocale()

@@ -20,8 +20,8 @@ using namespace NotasGeradas;
     } while (false)
 
 // The server dies in the middle of a scanning session and comes back. While
-// it is down every scan shows the driver's error in the standard error
-// display and records nothing; once it is back, the same window in the same
+// it is down every scan shows the driver's error on the message line and
+// records nothing; once it is back, the same window in the same
 // session records again, without recording anything twice.
 class TestScanFault : public QObject {
     Q_OBJECT
@@ -102,7 +102,7 @@ void TestScanFault::scansResumeAfterServerComesBack()
     for (const QString &codigo : {codigoDocumento(4), chaveAcesso(5), rastreio(6), codigoDocumento(1)}) {
         const ScanStation::Leitura l = estacao.bipar(codigo);
         QCOMPARE(ScanStation::nome(l.resultado), QStringLiteral("error-shown"));
-        QVERIFY2(!l.detalhe.isEmpty(), "the error box has the driver's text");
+        QVERIFY2(!l.detalhe.isEmpty(), "the message line has the driver's text");
         QCOMPARE(l.totalVolumes, somaVolumes);
         QCOMPARE(l.totalPares, somaPares);
     }

@@ -19,7 +19,7 @@ using namespace NotasGeradas;
 // window, scan overlapping invoices in different orders into one database on
 // the server. Whatever the interleaving, every invoice ends with exactly one
 // shipment row, each extra scan is refused (already shipped, or the key
-// violation of a lost race shown by the standard error display), and each
+// violation of a lost race shown on the message line), and each
 // station's totals are the sums of what it recorded.
 class TestStations : public QObject {
     Q_OBJECT

@@ -379,7 +379,9 @@ void TestSistema::basicServices()
     TSistema *s = criar("[Banco]\nBanco=DevartFireBird\n[Paths]\nDB=MONO:expedora.fdb\n");
     s->CriarConexoes();
     s->ConfigurarConexoes();
-    QVERIFY(qAbs(s->DataHoraServidor().secsTo(QDateTime::currentDateTime())) < 3600 * 24);
+    const QDateTime servidor = s->DataHoraServidor();
+    QVERIFY(servidor.isValid()); // secsTo() of an invalid time is 0
+    QVERIFY(qAbs(servidor.secsTo(QDateTime::currentDateTime())) < 3600 * 24);
     QVERIFY(s->VersaoMotor().startsWith("3."));
 }
 

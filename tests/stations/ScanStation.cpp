@@ -93,14 +93,14 @@ ScanStation::Leitura ScanStation::bipar(const QString &codigo)
     l.tons = int(m_tons.size() - tonsAntes);
     const QLabel *mensagem = frmExpedora->findChild<QLabel *>(QStringLiteral("lbMens"));
     if (MessageBox::recorded().size() > caixasAntes) {
-        l.resultado = Resultado::ErroExibido;
-        l.detalhe = MessageBox::recorded().constLast().text;
+        // the scan window tells its errors on the message line: a box is a fault
+        l.detalhe = QStringLiteral("box: ") + MessageBox::recorded().constLast().text;
     } else if (mensagem->isHidden() && !textoDe("edDocto").isEmpty()) {
         l.resultado = Resultado::Gravado;
         l.nota = textoDe("edFilial") + QLatin1Char('-') + textoDe("edDocto") + QLatin1Char('-') + textoDe("edSerie");
         l.volumes = inteiroMostrado(textoDe("edVolume"));
         l.pares = inteiroMostrado(textoDe("edPar"));
-    } else {
+    } else if (!mensagem->isHidden()) {
         l.detalhe = mensagem->text();
         if (l.detalhe == QStringLiteral("Nota Fiscal não encontrada."))
             l.resultado = Resultado::NaoEncontrada;
@@ -108,6 +108,8 @@ ScanStation::Leitura ScanStation::bipar(const QString &codigo)
             l.resultado = Resultado::JaEmbarcada;
         else if (l.detalhe.startsWith(QStringLiteral("Pedido ")) && l.detalhe.contains(QStringLiteral(" já EMBARCADO")))
             l.resultado = Resultado::PedidoEmbarcado;
+        else if (!l.detalhe.isEmpty())
+            l.resultado = Resultado::ErroExibido;
     }
     // the next scan must not see this one's boxes as its own
     if (MessageBox::recorded().size() > 1000)

@@ -24,7 +24,7 @@ public:
         qint64 pares = 0;
         qint64 totalVolumes = 0; // the running totals after the scan
         qint64 totalPares = 0;
-        QString detalhe;   // the message line or the error box's text
+        QString detalhe;   // the message line (or the text of a box, which no scan should show)
         int tons = 0;      // tones played by this scan
     };
 

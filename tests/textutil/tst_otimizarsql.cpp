@@ -102,6 +102,28 @@ void TestOtimizarSQL::removesUnreferencedLeftJoins_data()
     QTest::newRow("named columns and count(*)")
         << "select a.*, count(*) from A a left join C c on c.id = a.cli group by 1"
         << "select a.*, count(*) from A a\r\n  group by 1";
+    // quoted text and comments are data: no clause ends inside them
+    QTest::newRow("keyword inside quoted text")
+        << "select a.x from A a left join C c on c.id = a.cli and c.t = 'for' where a.x = 1"
+        << "select a.x from A a\r\n \r\n where a.x = 1";
+    QTest::newRow("parenthesis inside quoted text")
+        << "select a.x from A a left join C c on c.id = a.cli and c.t = ')' where a.x = 1"
+        << "select a.x from A a\r\n \r\n where a.x = 1";
+    QTest::newRow("semicolon inside quoted text")
+        << "select a.x from A a left join C c on c.id = a.cli and c.t = 'a;b' where a.x = 1"
+        << "select a.x from A a\r\n \r\n where a.x = 1";
+    QTest::newRow("doubled quote inside quoted text")
+        << "select a.x from A a left join C c on c.id = a.cli and c.t = 'it''s (where' where a.x = 1"
+        << "select a.x from A a\r\n \r\n where a.x = 1";
+    QTest::newRow("block comment in the condition")
+        << "select a.x from A a left join C c on c.id = a.cli /* where ) ; */ where a.x = 1"
+        << "select a.x from A a\r\n \r\n where a.x = 1";
+    QTest::newRow("line comment in the condition")
+        << "select a.x from A a left join C c on c.id = a.cli -- order ) ;\r\nwhere a.x = 1"
+        << "select a.x from A a\r\n \r\nwhere a.x = 1";
+    QTest::newRow("alias only inside quoted text")
+        << "select a.x, 'c.nome' from A a left join C c on c.id = a.cli where a.x = 1"
+        << "select a.x, 'c.nome' from A a\r\n \r\n where a.x = 1";
     QTest::newRow("doubled line breaks collapse")
         << "select a.x from A a\r\nleft join C c on c.id = a.cli\r\nwhere a.x = 1"
         << "select a.x from A a\r\nwhere a.x = 1";
@@ -144,6 +166,12 @@ void TestOtimizarSQL::keepsJoinsItMustNotRemove_data()
     QTest::newRow("derived table")
         << "select a.x from A a left join (select id from C) d on d.id = a.cli"
         << "select a.x from A a\r\n left join (select id from C) d on d.id = a.cli";
+    QTest::newRow("quoted text is left as written")
+        << "select a.x, c.y from A a left join C c on c.t = 'x inner join y where z\r\n\r\nw' where a.x = 1"
+        << "select a.x, c.y from A a\r\n left join C c on c.t = 'x inner join y where z\r\n\r\nw'\r\n where a.x = 1";
+    QTest::newRow("comment is left as written")
+        << "select a.x, c.y from A a /* left join Z z on z.id = a.z */ left join C c on c.id = a.cli"
+        << "select a.x, c.y from A a /* left join Z z on z.id = a.z */\r\n left join C c on c.id = a.cli";
     QTest::newRow("referenced from an inner join")
         << "select a.x from A a left join B b on b.id = a.b inner join C c on c.id = b.c"
         << "select a.x from A a\r\n left join B b on b.id = a.b\r\n inner join C c on c.id = b.c";

@@ -203,8 +203,11 @@ void TClientDataSet::openStore()
     try {
         applyFilter();
     } catch (const EDatabaseError &) {
-        m_filtered = false;
+        // opening unfiltered would show (and let edit) every row: stay
+        // closed, the filter kept as set so that it can be corrected
         m_filter = TFilterExpression();
+        setStore(nullptr);
+        throw;
     }
     setState(dsBrowse);
     rebuildView();

@@ -24,6 +24,18 @@ char *toC(const QString &text)
     return copy;
 }
 
+// The callers are not C++: no exception (allocation failure included) may
+// cross into them. A routine that cannot finish answers null or 0.
+template <typename Result, typename Work>
+Result semExcecao(Result onFailure, Work work) noexcept
+{
+    try {
+        return work();
+    } catch (...) {
+        return onFailure;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -32,28 +44,30 @@ char *des(char *text)
 {
     if (!text)
         return nullptr;
-    // Digits are single bytes in UTF-8, so the result always fits in place.
-    // A text that is all digits already is not written to at all (it may be
-    // a constant).
-    const QByteArray digits = desFormataCGCCPF(fromC(text)).toLatin1();
-    if (size_t(digits.size()) < std::strlen(text))
-        std::memcpy(text, digits.constData(), size_t(digits.size()) + 1);
-    return text;
+    return semExcecao<char *>(nullptr, [text] {
+        // Digits are single bytes in UTF-8, so the result always fits in
+        // place. A text that is all digits already is not written to at all
+        // (it may be a constant).
+        const QByteArray digits = desFormataCGCCPF(fromC(text)).toLatin1();
+        if (size_t(digits.size()) < std::strlen(text))
+            std::memcpy(text, digits.constData(), size_t(digits.size()) + 1);
+        return text;
+    });
 }
 
 char *desFormataCGCCPF(const char *text)
 {
-    return toC(desFormataCGCCPF(fromC(text)));
+    return semExcecao<char *>(nullptr, [text] { return toC(desFormataCGCCPF(fromC(text))); });
 }
 
 char *formataCGCCPF(const char *text)
 {
-    return toC(formataCGCCPF(fromC(text)));
+    return semExcecao<char *>(nullptr, [text] { return toC(formataCGCCPF(fromC(text))); });
 }
 
 int CgcCpfValido(const char *text)
 {
-    return CgcCpfValido(fromC(text)) ? 1 : 0;
+    return semExcecao(0, [text] { return CgcCpfValido(fromC(text)) ? 1 : 0; });
 }
 
 void expedora_doc_free(char *text)

@@ -18,7 +18,8 @@ extern "C" {
 #endif
 
 /* Overwrites the text with its digits "0" to "9", in order, and returns the
- * same pointer (null for a null text). */
+ * same pointer (null for a null text, and null with the text untouched when
+ * memory ran out). */
 EXPEDORA_DOC_API char *des(char *text);
 
 /* The digits of the text. The result is a new text that the caller releases
@@ -32,7 +33,8 @@ EXPEDORA_DOC_API char *desFormataCGCCPF(const char *text);
 EXPEDORA_DOC_API char *formataCGCCPF(const char *text);
 
 /* Non-zero when the digits of the text are a CPF or CNPJ whose check digits
- * agree, zero otherwise. */
+ * agree, zero otherwise (also when memory ran out). None of these routines
+ * lets an exception out. */
 EXPEDORA_DOC_API int CgcCpfValido(const char *text);
 
 /* Releases a text returned by desFormataCGCCPF or formataCGCCPF. */

@@ -1,0 +1,1 @@
+select a.x from A a left join C c on c.id = a.cli and c.t = 'for' where a.x = 1
