@@ -1,0 +1,108 @@
+#include "reports/engine/TextMeasurer.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+namespace rpt {
+
+namespace {
+
+// Measured at 720 dpi without hinting, then scaled: hinting at screen sizes
+// would make the same report wrap differently on screen and on paper.
+constexpr double MeasureDpi = 720.0;
+constexpr double PixelsPerMm = MeasureDpi / 25.4;
+
+QPaintDevice *measureDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(MeasureDpi / 0.0254));
+        image.setDotsPerMeterY(int(MeasureDpi / 0.0254));
+        return image;
+    }();
+    return &device;
+}
+
+QString keyOf(const FontSpec &f)
+{
+    return QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+}
+
+} // namespace
+
+TextMeasurer::TextMeasurer() = default;
+TextMeasurer::~TextMeasurer() = default;
+
+QFont TextMeasurer::toQFont(const FontSpec &spec)
+{
+    QFont font(spec.family);
+    font.setPointSizeF(spec.size);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+QFontMetricsF &TextMeasurer::metrics(const FontSpec &font)
+{
+    const QString key = keyOf(font);
+    auto it = m_metrics.find(key);
+    if (it == m_metrics.end())
+        it = m_metrics.insert(key, std::make_shared<QFontMetricsF>(toQFont(font), measureDevice()));
+    return **it;
+}
+
+double TextMeasurer::lineHeight(const FontSpec &font)
+{
+    return metrics(font).lineSpacing() / PixelsPerMm;
+}
+
+double TextMeasurer::width(const FontSpec &font, const QString &text)
+{
+    return metrics(font).horizontalAdvance(text) / PixelsPerMm;
+}
+
+QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
+    if (!wordWrap)
+        return paragraphs;
+    QFontMetricsF &fm = metrics(font);
+    const double limit = widthMm * PixelsPerMm;
+    QStringList lines;
+    for (const QString &paragraph : paragraphs) {
+        if (fm.horizontalAdvance(paragraph) <= limit) {
+            lines.append(paragraph);
+            continue;
+        }
+        QString line;
+        const QStringList words = paragraph.split(QLatin1Char(' '));
+        for (QString word : words) {
+            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (fm.horizontalAdvance(candidate) <= limit) {
+                line = candidate;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines.append(line);
+            // a word wider than the object is cut where it must be
+            while (word.size() > 1 && fm.horizontalAdvance(word) > limit) {
+                qsizetype fit = 1;
+                while (fit < word.size() && fm.horizontalAdvance(word.left(fit + 1)) <= limit)
+                    ++fit;
+                lines.append(word.left(fit));
+                word = word.mid(fit);
+            }
+            line = word;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace rpt

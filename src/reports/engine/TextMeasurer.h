@@ -1,0 +1,35 @@
+#pragma once
+
+#include "reports/engine/Layout.h"
+
+#include <QFont>
+#include <QHash>
+#include <QStringList>
+#include <memory>
+
+class QFontMetricsF;
+
+namespace rpt {
+
+// Measures and wraps text in millimetres, the same way for every output (the
+// lines are decided once, when the report is prepared).
+class TextMeasurer {
+public:
+    TextMeasurer();
+    ~TextMeasurer();
+
+    static QFont toQFont(const FontSpec &font);
+
+    double lineHeight(const FontSpec &font);
+    double width(const FontSpec &font, const QString &text);
+    // Breaks the text at its line ends and, when wrapping, at blanks (a word
+    // longer than the width is broken where it must).
+    QStringList wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap);
+
+private:
+    QFontMetricsF &metrics(const FontSpec &font);
+
+    QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
+};
+
+} // namespace rpt
