@@ -3,6 +3,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rpt {
 
@@ -47,6 +48,50 @@ QVector<TableRow> PageTable::rows(const PreparedPage &page, bool splitLines)
         std::stable_sort(row.cells.begin(), row.cells.end(),
                          [](const TableCell &a, const TableCell &b) { return a.left < b.left; });
     return rows;
+}
+
+} // namespace rpt
+
+#include "reports/engine/PreparedReport.h"
+
+#include <QMap>
+
+namespace rpt {
+
+QVector<SheetCell> SheetGrid::cells(const PreparedReport &report, int *columnCount)
+{
+    QVector<QVector<TableRow>> pages;
+    QMap<int, int> columns;  // left edge in whole mm -> column
+    for (int i = 0; i < report.pageCount(); ++i) {
+        pages.append(PageTable::rows(*report.page(i), false));
+        for (const TableRow &row : pages.last())
+            for (const TableCell &cell : row.cells)
+                columns.insert(int(std::lround(cell.left)), 0);
+    }
+    int next = 0;
+    int previousEdge = std::numeric_limits<int>::min();
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        if (it.key() - previousEdge > 1)
+            ++next;
+        it.value() = next - 1;
+        previousEdge = it.key();
+    }
+    QVector<SheetCell> out;
+    int rowIndex = 0;
+    for (const QVector<TableRow> &rows : pages)
+        for (const TableRow &row : rows) {
+            int lastColumn = -1;
+            for (const TableCell &cell : row.cells) {
+                // two texts falling in one column keep their order side by side
+                const int column = std::max(columns.value(int(std::lround(cell.left))), lastColumn + 1);
+                out.append({rowIndex, column, cell});
+                lastColumn = column;
+            }
+            ++rowIndex;
+        }
+    if (columnCount)
+        *columnCount = next;
+    return out;
 }
 
 } // namespace rpt

@@ -27,3 +27,22 @@ public:
 };
 
 } // namespace rpt
+
+namespace rpt {
+
+class PreparedReport;
+
+// The whole report as one sheet: rows in page order, a column for each left
+// edge used by the texts (edges closer than 1 mm share a column).
+struct SheetCell {
+    int row = 0;
+    int column = 0;
+    TableCell cell;
+};
+
+class SheetGrid {
+public:
+    static QVector<SheetCell> cells(const PreparedReport &report, int *columnCount = nullptr);
+};
+
+} // namespace rpt

@@ -36,6 +36,7 @@ public:
     const QList<OutlineEntry> &outline() const { return m_outline; }
 
     static constexpr int DecodedPagesKept = 16;
+    int decodedPages() const { return int(m_decoded.size()); }
 
 private:
     mutable QTemporaryFile m_file;

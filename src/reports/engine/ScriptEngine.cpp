@@ -4,6 +4,8 @@
 #include "reports/engine/EvaluationWatchdog.h"
 #include "reports/engine/LayoutError.h"
 
+#include <QDateTime>
+
 namespace rpt {
 
 namespace {
@@ -12,6 +14,15 @@ namespace {
 QString shown(const QString &text)
 {
     return text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
+}
+
+// A date goes to the script as local midnight: handed over as it is, it would
+// become midnight UTC and show the day before west of Greenwich.
+QVariant forScript(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    return value;
 }
 
 } // namespace
@@ -73,7 +84,7 @@ void ScriptEngine::runScript(const QString &script)
 
 void ScriptEngine::setGlobal(const QString &name, const QVariant &value)
 {
-    m_engine.globalObject().setProperty(name, m_engine.toScriptValue(value));
+    m_engine.globalObject().setProperty(name, m_engine.toScriptValue(forScript(value)));
 }
 
 void ScriptEngine::fail(const Expression &expression, const QString &why) const
@@ -109,7 +120,7 @@ QVariant ScriptEngine::evaluate(const Expression &expression, const ArgumentSour
     for (const ExpressionArg &a : expression.args) {
         const QVariant v = a.kind == ExpressionArg::Field ? arguments.fieldValue(a.source, a.field)
                                                            : arguments.aggregateValue(a.source);
-        args.append(v.isNull() ? QJSValue(QJSValue::NullValue) : m_engine.toScriptValue(v));
+        args.append(v.isNull() ? QJSValue(QJSValue::NullValue) : m_engine.toScriptValue(forScript(v)));
     }
     bool timedOut = false;
     const QJSValue result = guarded([&] { return expression.function.call(args); }, timedOut);
