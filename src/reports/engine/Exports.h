@@ -54,3 +54,18 @@ public:
 void writeWholeFile(const QString &fileName, const QByteArray &data);
 
 } // namespace rpt
+
+namespace rpt {
+
+enum class ExportFormat { Pdf, Html, Csv, Text, Rtf, Xlsx, Ods };
+
+struct ExportFormatInfo {
+    ExportFormat format;
+    QString name;       // shown in menus
+    QString extension;  // without the dot
+};
+
+const QList<ExportFormatInfo> &exportFormats();
+void exportReport(const PreparedReport &report, ExportFormat format, const QString &fileName);
+
+} // namespace rpt

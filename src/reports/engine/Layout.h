@@ -109,6 +109,7 @@ struct DialogControl {
     QString caption;
     QStringList items;
     bool checked = false;
+    QString modalResult;          // buttons: "ok" or "cancel" close the dialog with that result
 };
 
 struct DialogPage {

@@ -283,6 +283,7 @@ const Attributes<DialogControl> &controlAttributes()
         pixelPart("height", &DialogControl::geometry, 3),
         text("caption", &DialogControl::caption),
         flag("checked", &DialogControl::checked),
+        text("modalResult", &DialogControl::modalResult),
     };
     return a;
 }
