@@ -12,7 +12,8 @@
 // base layouts in base/, optional variables.txt ("NAME=expression" lines:
 // the variables are cleared and these defined, as the runner does), and the
 // expected result: expected.txt (the text export) or expected-error.txt (a
-// part of the error message).
+// part of the error message), and expected-controls.txt for the dialog pages
+// (each control found by its name, with its widget class).
 class GoldenCase {
 public:
     explicit GoldenCase(const QString &folder);
