@@ -18,9 +18,11 @@ void PreparedReport::addPage(const PreparedPage &page)
                             .arg(m_file.errorString()));
     const qint64 offset = m_file.size();
     m_file.seek(offset);
-    QDataStream out(&m_file);
+    // encoded in memory and written at once: the file is not buffered
+    QByteArray encoded;
+    QDataStream out(&encoded, QIODevice::WriteOnly);
     out << page;
-    if (out.status() != QDataStream::Ok)
+    if (m_file.write(encoded) != encoded.size())
         throw Exception(QStringLiteral("Não foi possível gravar as páginas do relatório em %1 (disco cheio?)")
                             .arg(m_file.fileName()));
     m_offsets.append(offset);
@@ -37,7 +39,9 @@ std::shared_ptr<const PreparedPage> PreparedReport::page(int index) const
     }
     auto page = std::make_shared<PreparedPage>();
     m_file.seek(m_offsets[index]);
-    QDataStream in(&m_file);
+    const qint64 end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_file.size();
+    const QByteArray encoded = m_file.read(end - m_offsets[index]);
+    QDataStream in(encoded);
     in >> *page;
     if (in.status() != QDataStream::Ok)
         throw Exception(QStringLiteral("Não foi possível ler a página %1 do relatório preparado").arg(index + 1));

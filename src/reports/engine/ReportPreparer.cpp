@@ -248,6 +248,7 @@ Expression ReportPreparer::compileExpression(const QString &text, const QString 
     ExpressionTranslator translator(resolver);
     try {
         const ExpressionTranslator::Result result = translator.translate(text);
+        m_usesLine = m_usesLine || result.javaScript.contains(QLatin1String("Line"));
         m_twoPass = m_twoPass || result.usesTotalPages;
         return m_script.compile(result, text, owner);
     } catch (const std::invalid_argument &e) {
@@ -460,7 +461,8 @@ void ReportPreparer::printDataBand(const Band &band)
     for (int i = 0; i < rows.size(); ++i) {
         if (cb.dataset >= 0)
             m_rows[cb.dataset] = rows[i];
-        m_script.setGlobal(QStringLiteral("Line"), i + 1);
+        if (m_usesLine)
+            m_script.setGlobal(QStringLiteral("Line"), i + 1);
         const QStringList keys = groupKeys(groups);
         int changed = 0;
         if (i > 0) {
@@ -594,6 +596,10 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
     };
     QVector<Growth> growths;
     for (const ReportObject &object : band.objects) {
+        // the pass that only counts pages needs the heights alone: an object
+        // that cannot grow does not change them
+        if (!m_sink && !object.stretch)
+            continue;
         const CompiledObject &co = *m_objects.value(&object);
         if (!isVisible(co.hasVisible ? &co.visible : nullptr))
             continue;

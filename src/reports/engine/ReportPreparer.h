@@ -90,6 +90,7 @@ private:
     QVector<std::shared_ptr<Aggregate>> m_aggregates;
     QVector<int> m_rows;  // current row of each dataset
     bool m_twoPass = false;
+    bool m_usesLine = false;  // the row number is handed to the script only when shown
     int m_totalPages = 0;
 
     // state of a pass

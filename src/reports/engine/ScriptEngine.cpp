@@ -99,6 +99,12 @@ Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation
     e.text = text;
     e.owner = owner;
     e.args = translation.args;
+    // most memo expressions are a bare field: they are read without the script
+    // engine, which makes preparing several times faster
+    if (translation.args.size() == 1 && translation.javaScript.trimmed() == QLatin1String("__a0")) {
+        e.direct = true;
+        return e;
+    }
     QStringList params;
     for (int i = 0; i < translation.args.size(); ++i)
         params.append(QStringLiteral("__a%1").arg(i));
@@ -115,6 +121,10 @@ Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation
 
 QVariant ScriptEngine::evaluate(const Expression &expression, const ArgumentSource &arguments)
 {
+    if (expression.direct) {
+        const ExpressionArg &a = expression.args.first();
+        return a.kind == ExpressionArg::Field ? arguments.fieldValue(a.source, a.field) : arguments.aggregateValue(a.source);
+    }
     QJSValueList args;
     args.reserve(expression.args.size());
     for (const ExpressionArg &a : expression.args) {

@@ -20,6 +20,7 @@ struct Expression {
     QVector<ExpressionArg> args;
     QString text;   // as the layout wrote it, for messages
     QString owner;  // the object or band it belongs to
+    bool direct = false;  // the whole expression is one field or total: no script to run
 };
 
 // Gives the values of an expression's parameters at evaluation time.

@@ -23,11 +23,6 @@ QPaintDevice *measureDevice()
     return &device;
 }
 
-QString keyOf(const FontSpec &f)
-{
-    return QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
-}
-
 } // namespace
 
 TextMeasurer::TextMeasurer() = default;
@@ -47,11 +42,12 @@ QFont TextMeasurer::toQFont(const FontSpec &spec)
 
 QFontMetricsF &TextMeasurer::metrics(const FontSpec &font)
 {
-    const QString key = keyOf(font);
-    auto it = m_metrics.find(key);
-    if (it == m_metrics.end())
-        it = m_metrics.insert(key, std::make_shared<QFontMetricsF>(toQFont(font), measureDevice()));
-    return **it;
+    for (const auto &entry : m_metrics)
+        if (entry.first.size == font.size && entry.first.bold == font.bold && entry.first.italic == font.italic &&
+            entry.first.underline == font.underline && entry.first.family == font.family)
+            return *entry.second;
+    m_metrics.append({font, std::make_shared<QFontMetricsF>(toQFont(font), measureDevice())});
+    return *m_metrics.last().second;
 }
 
 double TextMeasurer::lineHeight(const FontSpec &font)
@@ -76,7 +72,8 @@ QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double
     const double limit = widthMm * PixelsPerMm;
     QStringList lines;
     for (const QString &paragraph : paragraphs) {
-        if (fm.horizontalAdvance(paragraph) <= limit) {
+        // a short text fits without being shaped and measured
+        if (paragraph.size() * fm.maxWidth() <= limit || fm.horizontalAdvance(paragraph) <= limit) {
             lines.append(paragraph);
             continue;
         }

@@ -3,7 +3,7 @@
 #include "reports/engine/Layout.h"
 
 #include <QFont>
-#include <QHash>
+#include <QVector>
 #include <QStringList>
 #include <memory>
 
@@ -29,7 +29,8 @@ public:
 private:
     QFontMetricsF &metrics(const FontSpec &font);
 
-    QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
+    // a report uses a handful of fonts: a short list searched in order
+    QVector<std::pair<FontSpec, std::shared_ptr<QFontMetricsF>>> m_metrics;
 };
 
 } // namespace rpt
