@@ -34,21 +34,21 @@ DesignCanvas::DesignCanvas(DesignerDocument *document, QWidget *parent) : QWidge
     setBackgroundRole(QPalette::Base);
     connect(document, &DesignerDocument::layoutChanged, this, [this] {
         updateGeometry();
-        adjustSize();
+        resize(sizeHint());
         update();
     });
     connect(document, &DesignerDocument::selectionChanged, this, qOverload<>(&QWidget::update));
     connect(document, &DesignerDocument::currentPageChanged, this, [this] {
-        adjustSize();
+        resize(sizeHint());
         update();
     });
-    adjustSize();
+    resize(sizeHint());
 }
 
 void DesignCanvas::setZoom(double zoom)
 {
     m_zoom = std::clamp(zoom, 0.25, 4.0);
-    adjustSize();
+    resize(sizeHint());
     update();
 }
 
@@ -152,7 +152,10 @@ void DesignCanvas::paintEvent(QPaintEvent *)
                 font.setItalic(o.font.italic);
                 painter.setFont(font);
                 painter.setPen(Qt::black);
+                painter.save();
+                painter.setClipRect(r);
                 painter.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, objectCaption(o));
+                painter.restore();
             }
             if (o.name == selected) {
                 painter.setPen(QPen(Qt::blue, 1));
