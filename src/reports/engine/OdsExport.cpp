@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "reports/engine/PageTable.h"
+#include "reports/engine/ValueFormatter.h"
 
 #include <QDateTime>
 #include <QXmlStreamWriter>
@@ -29,12 +30,14 @@ void writeCell(QXmlStreamWriter &xml, const TableCell &cell)
 {
     const QVariant &v = cell.value;
     xml.writeStartElement(QStringLiteral("table:table-cell"));
-    switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
+    if (isNumberValue(v)) {
         xml.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("float"));
         xml.writeAttribute(QStringLiteral("office:value"), QString::number(v.toDouble(), 'g', 17));
-        break;
+        xml.writeTextElement(QStringLiteral("text:p"), cell.text);
+        xml.writeEndElement();
+        return;
+    }
+    switch (v.metaType().id()) {
     case QMetaType::QDate:
         xml.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("date"));
         xml.writeAttribute(QStringLiteral("office:date-value"), v.toDate().toString(Qt::ISODate));

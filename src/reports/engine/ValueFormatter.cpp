@@ -6,9 +6,7 @@
 
 namespace rpt {
 
-namespace {
-
-bool isNumber(const QVariant &v)
+bool isNumberValue(const QVariant &v)
 {
     switch (v.metaType().id()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
@@ -19,6 +17,8 @@ bool isNumber(const QVariant &v)
         return false;
     }
 }
+
+namespace {
 
 QDateTime toDateTime(const QVariant &v)
 {
@@ -58,7 +58,7 @@ QString ValueFormatter::plain(const QVariant &value) const
 {
     if (value.metaType().id() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
             return QString::number(qint64(d));

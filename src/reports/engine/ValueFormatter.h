@@ -6,6 +6,9 @@
 
 namespace rpt {
 
+// True for the integer and floating-point types a dataset hands over.
+bool isNumberValue(const QVariant &value);
+
 // Turns expression values into the text a memo shows, with the object's
 // display format when it has one, else the locale's plain form.
 class ValueFormatter {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "reports/engine/PageTable.h"
+#include "reports/engine/ValueFormatter.h"
 
 #include <QDateTime>
 #include <xlsxwriter.h>
@@ -9,17 +10,6 @@
 namespace rpt {
 
 namespace {
-
-bool isNumeric(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 lxw_datetime toLxw(const QDateTime &dt)
 {
@@ -45,7 +35,7 @@ void XlsxExport::write(const PreparedReport &report, const QString &fileName)
         lxw_format *format = c.cell.font.bold ? bold : nullptr;
         const auto row = lxw_row_t(c.row);
         const auto column = lxw_col_t(c.column);
-        if (isNumeric(v)) {
+        if (isNumberValue(v)) {
             worksheet_write_number(sheet, row, column, v.toDouble(), format);
         } else if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime) {
             lxw_datetime dt = toLxw(v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime());
