@@ -152,13 +152,17 @@ private slots:
 
     void renderedPageHasTheDrawing()
     {
+        QImage blue(8, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(path(QStringLiteral("azul.png"))));
         rpt::Report r;
-        r.load("<report version=\"1\"><page name=\"P\" paperWidth=\"100\" paperHeight=\"50\">\n"
+        r.load(QStringLiteral("<report version=\"1\"><page name=\"P\" paperWidth=\"100\" paperHeight=\"50\">\n"
             "            <band type=\"reportTitle\" name=\"T\" height=\"30\">\n"
             "              <rect name=\"Caixa\" left=\"0\" top=\"0\" width=\"20\" height=\"10\" fill=\"#ff0000\"/>\n"
             "              <barcode name=\"Codigo\" left=\"30\" top=\"0\" width=\"50\" height=\"20\" barcodeType=\"code128\">'ABC-123'</barcode>\n"
             "              <barcode name=\"Qr\" left=\"0\" top=\"12\" width=\"15\" height=\"15\" barcodeType=\"qr\">'https://example.invalid/x'</barcode>\n"
-            "            </band></page></report>");
+            "              <picture name=\"Logo\" left=\"80\" top=\"22\" width=\"8\" height=\"8\">'%1'</picture>\n"
+            "            </band></page></report>").arg(path(QStringLiteral("azul.png"))).toUtf8());
         const rpt::PreparedReport &prepared = r.prepare();
         const QImage image = rpt::PageRenderer::toImage(*prepared.page(0), 96);
         const double px = 96 / 25.4;
@@ -173,6 +177,8 @@ private slots:
         for (int x = int(10 * px); x < int(25 * px); ++x)
             qrDark += qGray(image.pixel(x, int(30 * px))) < 100;
         QVERIFY2(qrDark > 5, "the QR symbol is missing");
+        // the picture named by an expression: 90..98 mm across, 32..40 mm down
+        QCOMPARE(image.pixelColor(int(94 * px), int(36 * px)), QColor(Qt::blue));
         // the human-readable text stays text
         QVERIFY(rpt::TextExport::toText(prepared).contains(QStringLiteral("ABC-123")));
     }

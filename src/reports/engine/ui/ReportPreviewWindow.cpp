@@ -84,7 +84,7 @@ void ReportPreviewWindow::print()
         return;
     QPrinter printer;
     try {
-        ReportPrinter::print(*m_report.prepared(), printer, {}, this);
+        ReportPrinter::print(*m_report.prepared(), printer, m_printOptions, this);
     } catch (const Exception &e) {
         QMessageBox::critical(this, QStringLiteral("Erro"), e.message());
     }

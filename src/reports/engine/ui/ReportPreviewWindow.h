@@ -2,6 +2,7 @@
 
 #include "reports/engine/Exports.h"
 #include "reports/engine/Report.h"
+#include "reports/engine/ui/ReportPrinter.h"
 
 #include <QDialog>
 #include <functional>
@@ -23,6 +24,8 @@ public:
     ReportPreview *preview() const { return m_preview; }
     // Prints through a print dialog; hosts may replace what printing does.
     void setPrintHandler(std::function<void()> handler) { m_printHandler = std::move(handler); }
+    // Page range, copies and whether the print dialog is shown.
+    void setPrintOptions(const PrintOptions &options) { m_printOptions = options; }
     void exportTo(ExportFormat format);
 
 private:
@@ -34,6 +37,7 @@ private:
     QLineEdit *m_find;
     QLabel *m_pageLabel;
     std::function<void()> m_printHandler;
+    PrintOptions m_printOptions;
 };
 
 } // namespace rpt
