@@ -151,28 +151,38 @@ private slots:
         QCOMPARE(text, QStringLiteral("    n1\n    n2          par\n    n4          par\n\f\n"));
     }
 
+    void groupKeptTogetherStartsOnTheNextPage_data()
+    {
+        QTest::addColumn<bool>("keepTogether");
+        QTest::addColumn<QString>("secondPage");
+        // 30 mm of room: group A takes 6 + 2 x 4 = 14 mm, group B 6 + 4 x 4 = 22 mm
+        QTest::newRow("kept together") << true << QStringLiteral("Grupo B\n    2\n    3\n    4\n    5");
+        QTest::newRow("split") << false << QStringLiteral("4\n    5");
+    }
+
     void groupKeptTogetherStartsOnTheNextPage()
     {
+        QFETCH(bool, keepTogether);
+        QFETCH(QString, secondPage);
         MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("G"), QStringLiteral("N")});
         for (int i = 0; i < 6; ++i)
-            data.appendRow({i < 5 ? QStringLiteral("A") : QStringLiteral("B"), i});
+            data.appendRow({i < 2 ? QStringLiteral("A") : QStringLiteral("B"), i});
         Report report;
         report.addDataSource(&data);
-        // 30 mm of room: group A takes 6 + 5 x 5 = 31 mm... its rows spill, then
-        // group B's header would be alone at the bottom without keepTogether
-        report.load("<report version=\"1\"><page name=\"P\" paperHeight=\"50\">"
-                    "<band type=\"groupHeader\" name=\"G\" height=\"6\" condition=\"ds.&quot;G&quot;\" keepTogether=\"true\">"
-                    "<text name=\"H\" width=\"20\" height=\"5\">Grupo [ds.\"G\"]</text></band>"
-                    "<band type=\"masterData\" name=\"M\" height=\"4\" dataset=\"ds\">"
-                    "<text name=\"A\" width=\"20\" height=\"4\">[ds.\"N\"]</text></band>"
-                    "</page></report>");
+        report.load(QStringLiteral("<report version=\"1\"><page name=\"P\" paperHeight=\"50\">"
+                                   "<band type=\"groupHeader\" name=\"G\" height=\"6\" condition=\"ds.&quot;G&quot;\" keepTogether=\"%1\">"
+                                   "<text name=\"H\" width=\"20\" height=\"5\">Grupo [ds.\"G\"]</text></band>"
+                                   "<band type=\"masterData\" name=\"M\" height=\"4\" dataset=\"ds\">"
+                                   "<text name=\"A\" width=\"20\" height=\"4\">[ds.\"N\"]</text></band>"
+                                   "</page></report>")
+                        .arg(keepTogether ? QStringLiteral("true") : QStringLiteral("false"))
+                        .toUtf8());
         const PreparedReport &prepared = report.prepare();
         QCOMPARE(prepared.pageCount(), 2);
-        const QString text = TextExport::toText(prepared);
-        QCOMPARE(text.section(QLatin1Char('\f'), 1).trimmed(), QStringLiteral("Grupo B\n    5"));
+        QCOMPARE(TextExport::toText(prepared).section(QLatin1Char('\f'), 1).trimmed(), secondPage);
         QCOMPARE(prepared.outline().size(), 2);
         QCOMPARE(prepared.outline()[1].text, QStringLiteral("Grupo B"));
-        QCOMPARE(prepared.outline()[1].page, 1);
+        QCOMPARE(prepared.outline()[1].page, keepTogether ? 1 : 0);
     }
 
     void bigReportKeepsFewPagesInMemory()

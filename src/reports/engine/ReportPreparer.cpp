@@ -478,12 +478,8 @@ void ReportPreparer::printDataBand(const Band &band)
         }
         for (int level = (i == 0 ? 0 : changed); level < groups.size(); ++level) {
             const Band *g = groups[level];
-            if (g->keepTogether && !m_atTop) {
-                // the header must not stay alone at the bottom of a page
-                const double need = layoutBand(*g).height + layoutBand(band).height;
-                if (need > room() && need <= m_limit)
-                    newPage();
-            }
+            if (g->keepTogether && !m_atTop && !groupFits(groups, level, band, rows, i))
+                newPage();
             m_groupLevel = level0 + level;
             printBand(g);
         }
@@ -499,6 +495,35 @@ void ReportPreparer::printDataBand(const Band &band)
     m_groupLevel = level0;
     if (footer)
         printBand(footer);
+}
+
+// Whether the group starting at rows[first] can begin here: the whole group
+// (header, its rows, footer) fits in the room left, or it would not fit on
+// an empty page either and its header has at least its first row under it.
+bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, const Band &dataBand,
+                               const QVector<int> &rows, int first)
+{
+    const CompiledBand &cb = *m_bands.value(&dataBand);
+    const double pageRoom = m_limit - m_bodyTop;
+    const QStringList key = groupKeys(groups.mid(0, level + 1));
+    double need = layoutBand(*groups[level]).height;
+    const double headerAndFirst = need + layoutBand(dataBand).height;
+    for (int j = first; j < rows.size() && need <= pageRoom; ++j) {
+        if (cb.dataset >= 0)
+            m_rows[cb.dataset] = rows[j];
+        if (j > first && groupKeys(groups.mid(0, level + 1)) != key)
+            break;
+        need += layoutBand(dataBand).height;
+    }
+    if (cb.dataset >= 0)
+        m_rows[cb.dataset] = rows[first];
+    if (const Band *footer = footerOf(groups[level]))
+        need += footer->height;
+    if (need <= room() + Epsilon)
+        return true;
+    if (need <= pageRoom + Epsilon)
+        return false;
+    return headerAndFirst <= room() + Epsilon;
 }
 
 void ReportPreparer::accumulate(const Band &dataBand)

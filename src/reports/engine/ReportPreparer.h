@@ -60,6 +60,8 @@ private:
     QStringList groupKeys(const QVector<const Band *> &groups);
     void printGroupFooters(const QVector<const Band *> &groups, int fromLevel);
     const Band *footerOf(const Band *groupHeader) const;
+    bool groupFits(const QVector<const Band *> &groups, int level, const Band &dataBand, const QVector<int> &rows,
+                   int first);
 
     // bands
     bool printBand(const Band *band, bool furniture = false);
