@@ -185,6 +185,50 @@ private slots:
         QCOMPARE(prepared.outline()[1].page, keepTogether ? 1 : 0);
     }
 
+    void hostileLayoutsEndWithAClearError_data()
+    {
+        QTest::addColumn<QByteArray>("bands");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("child of itself through another")
+            << QByteArray("<band type=\"reportTitle\" name=\"A\" child=\"B\"/><band type=\"child\" name=\"B\" child=\"A\"/>")
+            << QStringLiteral("Bandas filhas em ciclo: A -> B -> A");
+        QTest::newRow("detail of itself")
+            << QByteArray("<band type=\"detailData\" name=\"D\" master=\"D\" rowCount=\"1\"/>")
+            << QStringLiteral("Bandas de detalhe em ciclo: D -> D");
+        QTest::newRow("child that does not exist")
+            << QByteArray("<band type=\"reportTitle\" name=\"A\" child=\"Z\"/>")
+            << QStringLiteral("A banda \"Z\" citada por A não existe");
+        QTest::newRow("group without condition")
+            << QByteArray("<band type=\"groupHeader\" name=\"G\"/>") << QStringLiteral("O grupo G não tem condição");
+        QTest::newRow("unknown dataset")
+            << QByteArray("<band type=\"masterData\" name=\"M\" dataset=\"nada\"/>")
+            << QStringLiteral("O conjunto de dados \"nada\" da banda M não existe");
+        QTest::newRow("unknown barcode")
+            << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"pdf417\">1</barcode></band>")
+            << QStringLiteral("O código de barras B tem um tipo desconhecido \"pdf417\"");
+    }
+
+    void hostileLayoutsEndWithAClearError()
+    {
+        QFETCH(QByteArray, bands);
+        QFETCH(QString, message);
+        Report report;
+        report.load("<report version=\"1\"><page name=\"P\">" + bands + "</page></report>");
+        QCOMPARE(prepareError(report), message);
+    }
+
+    void anUncuttableObjectTallerThanAPageIsPrintedCut()
+    {
+        Report report;
+        report.load("<report version=\"1\"><page name=\"P\" paperHeight=\"60\">"
+                    "<band type=\"masterData\" name=\"M\" height=\"500\" rowCount=\"2\" allowSplit=\"true\">"
+                    "<rect name=\"R\" width=\"20\" height=\"500\"/><text name=\"T\" top=\"5\" width=\"20\" height=\"5\">x</text></band>"
+                    "</page></report>");
+        const PreparedReport &prepared = report.prepare();
+        QVERIFY(prepared.pageCount() <= 30);
+        QVERIFY(prepared.pageCount() >= 2);
+    }
+
     void bigReportKeepsFewPagesInMemory()
     {
         MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("N")});

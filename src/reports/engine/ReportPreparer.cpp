@@ -139,8 +139,26 @@ const Band *ReportPreparer::bandNamed(const QString &name, const QString &owner)
     return band;
 }
 
+// Child bands and detail bands refer to other bands by name; a chain that
+// comes back to where it started would print forever.
+void ReportPreparer::checkChains(const Band &band) const
+{
+    for (const auto &[link, what] : {std::pair{&Band::child, "filhas"}, std::pair{&Band::master, "de detalhe"}}) {
+        QStringList chain{band.name};
+        for (const Band *b = &band; b && !(b->*link).isEmpty();) {
+            const QString next = b->*link;
+            if (chain.contains(next))
+                throw LayoutError(QStringLiteral("Bandas %1 em ciclo: %2 -> %3")
+                                      .arg(QLatin1String(what), chain.join(QStringLiteral(" -> ")), next));
+            chain.append(next);
+            b = bandNamed(next, b->name);
+        }
+    }
+}
+
 void ReportPreparer::compileBand(const Band &band, const ReportPage &)
 {
+    checkChains(band);
     auto compiled = std::make_shared<CompiledBand>();
     m_bands.insert(&band, compiled);
     if (!band.visible.trimmed().isEmpty()) {
@@ -815,7 +833,12 @@ ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, do
                 continue;
             }
         }
-        // what cannot be cut moves to the next page whole
+        // what cannot be cut moves to the next page whole, unless it already
+        // starts at the top: then no page is tall enough and it is printed cut
+        if (p.rect.top() <= Epsilon) {
+            kept.append(p);
+            continue;
+        }
         p.rect.moveTop(0);
         rest.items.append(p);
     }

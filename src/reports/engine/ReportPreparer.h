@@ -43,6 +43,7 @@ private:
     // compiling
     void compile();
     void compileBand(const Band &band, const ReportPage &page);
+    void checkChains(const Band &band) const;
     Expression compileExpression(const QString &text, const QString &owner, const Band *container);
     int registerAggregate(const AggregateSpec &spec, const Band *container, const QString &owner);
     const Band *defaultAggregateBand(const Band *container) const;
