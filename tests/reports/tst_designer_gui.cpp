@@ -123,6 +123,31 @@ private slots:
         QCOMPARE(object(QStringLiteral("Valor")).geometry, QRectF(140, 0, 30, 8));
     }
 
+    void arrowsNudgeAndShiftArrowsResize()
+    {
+        m_designer->document()->select(QStringLiteral("Id"));
+        DesignCanvas *canvas = m_designer->canvas();
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QTest::keyClick(canvas, Qt::Key_Down);
+        QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(object(QStringLiteral("Id")).geometry, QRectF(1, 1, 14, 5));
+        QTest::keyClick(canvas, Qt::Key_Up);
+        QTest::keyClick(canvas, Qt::Key_Up);  // not above the band's top
+        QCOMPARE(object(QStringLiteral("Id")).geometry, QRectF(1, 0, 14, 5));
+        QCOMPARE(m_designer->document()->undoStack()->count(), 4);
+    }
+
+    void newPagesGetTheirOwnBands()
+    {
+        m_designer->findChild<QAction *>(QStringLiteral("actAddPage"))->trigger();
+        QCOMPARE(m_designer->document()->layout().pages.size(), 2);
+        QCOMPARE(m_designer->document()->currentPage(), 1);
+        m_designer->addBand(BandType::MasterData);
+        QCOMPARE(m_designer->document()->layout().pages[1].bands.size(), 1);
+        QCOMPARE(m_designer->document()->layout().pages[1].bands[0].name, QStringLiteral("MasterData2"));
+        QCOMPARE(m_designer->document()->layout().pages[1].name, QStringLiteral("Page2"));
+    }
+
     void aSaveTheHostRefusesKeepsTheChanges()
     {
         DesignCanvas *canvas = m_designer->canvas();

@@ -2,6 +2,7 @@
 
 #include "reports/engine/ui/DesignerDocument.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -30,6 +31,7 @@ DesignCanvas::DesignCanvas(DesignerDocument *document, QWidget *parent) : QWidge
 {
     setObjectName(QStringLiteral("designCanvas"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
     connect(document, &DesignerDocument::layoutChanged, this, [this] {
@@ -253,6 +255,34 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *)
                                   o->geometry = geometry;
                           });
     update();
+}
+
+void DesignCanvas::keyPressEvent(QKeyEvent *event)
+{
+    const QString name = m_document->selection();
+    const ReportObject *object = m_document->layout().findObject(name);
+    QPointF step;
+    switch (event->key()) {
+    case Qt::Key_Left: step = {-GridMm, 0}; break;
+    case Qt::Key_Right: step = {GridMm, 0}; break;
+    case Qt::Key_Up: step = {0, -GridMm}; break;
+    case Qt::Key_Down: step = {0, GridMm}; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (!object)
+        return;
+    QRectF geometry = object->geometry;
+    const bool resize = event->modifiers() & Qt::ShiftModifier;
+    if (resize) {
+        geometry.setWidth(std::max(GridMm, geometry.width() + step.x()));
+        geometry.setHeight(std::max(0.0, geometry.height() + step.y()));
+    } else {
+        geometry.moveTo(std::max(0.0, geometry.left() + step.x()), std::max(0.0, geometry.top() + step.y()));
+    }
+    m_document->apply((resize ? QStringLiteral("Redimensionar ") : QStringLiteral("Mover ")) + name, [&](Layout &layout) {
+        if (ReportObject *o = layout.findObject(name))
+            o->geometry = geometry;
+    });
 }
 
 void DesignCanvas::mouseDoubleClickEvent(QMouseEvent *event)

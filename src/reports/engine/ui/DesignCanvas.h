@@ -34,6 +34,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Arrows move the selected object a grid step; with Shift they resize it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 signals:
     void objectDoubleClicked(const QString &name);

@@ -157,6 +157,7 @@ void ReportDesigner::buildActions()
         bandMenu->addAction(bandTypeName(t), this, [this, t] { addBand(t); });
     bands->setMenu(bandMenu);
     bar->addWidget(bands);
+    add(QStringLiteral("actAddPage"), QStringLiteral("Inserir página"), QKeySequence(), [this] { addPage(); });
     add(QStringLiteral("actDuplicate"), QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateSelection(); });
     add(QStringLiteral("actDelete"), QStringLiteral("Excluir"), QKeySequence::Delete, [this] { deleteSelection(); });
     bar->addSeparator();
@@ -259,6 +260,18 @@ void ReportDesigner::addBand(BandType type)
         layout.pages[page].bands.append(band);
     });
     m_document->select(name);
+}
+
+void ReportDesigner::addPage()
+{
+    const QString name = m_document->freeName(QStringLiteral("Page"));
+    m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
+        ReportPage page;
+        page.name = name;
+        layout.pages.append(page);
+    });
+    m_document->setCurrentPage(int(m_document->layout().pages.size()) - 1);
+    m_document->select(QString());
 }
 
 void ReportDesigner::deleteSelection()

@@ -41,6 +41,7 @@ public:
 
     void addObject(ObjectKind kind);
     void addBand(BandType type);
+    void addPage();
     void deleteSelection();
     void duplicateSelection();
     void editExpression();
