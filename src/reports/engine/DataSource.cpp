@@ -1,6 +1,5 @@
 #include "reports/engine/DataSource.h"
 
-#include <algorithm>
 
 namespace rpt {
 
@@ -73,18 +72,16 @@ QVector<int> MemoryDataSource::matchingRows(const QVector<int> &fields, const QV
         indexKey += QString::number(f) + QLatin1Char(',');
     auto it = m_indexes.find(indexKey);
     if (it == m_indexes.end()) {
-        QMultiHash<QString, int> index;
+        QHash<QString, QVector<int>> index;
         for (int r = 0; r < m_rows.size(); ++r) {
             QVariantList key;
             for (int f : fields)
                 key.append(value(r, f));
-            index.insert(keyOf(key), r);
+            index[keyOf(key)].append(r);  // rows go in in order
         }
         it = m_indexes.insert(indexKey, index);
     }
-    QVector<int> rows = it->values(keyOf(values));
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return it->value(keyOf(values));
 }
 
 } // namespace rpt

@@ -47,7 +47,7 @@ private:
     QVector<QVariantList> m_rows;
     // Detail look-ups built on first use per field list, so a master-detail
     // report does not scan the detail rows once per master row.
-    mutable QHash<QString, QMultiHash<QString, int>> m_indexes;
+    mutable QHash<QString, QHash<QString, QVector<int>>> m_indexes;
 };
 
 } // namespace rpt

@@ -20,6 +20,7 @@ void PreparedReport::addPage(const PreparedPage &page)
     m_file.seek(offset);
     // encoded in memory and written at once: the file is not buffered
     QByteArray encoded;
+    encoded.reserve(page.items.size() * 160);
     QDataStream out(&encoded, QIODevice::WriteOnly);
     out << page;
     if (m_file.write(encoded) != encoded.size())

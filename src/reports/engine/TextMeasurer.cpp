@@ -25,6 +25,12 @@ QPaintDevice *measureDevice()
 
 } // namespace
 
+struct TextMeasurer::Metrics {
+    explicit Metrics(const QFont &font) : fm(font, measureDevice()) { advances.fill(-1, 256); }
+    QFontMetricsF fm;
+    QVector<double> advances;  // Latin-1 letters, measured on first use
+};
+
 TextMeasurer::TextMeasurer() = default;
 TextMeasurer::~TextMeasurer() = default;
 
@@ -40,24 +46,38 @@ QFont TextMeasurer::toQFont(const FontSpec &spec)
     return font;
 }
 
-QFontMetricsF &TextMeasurer::metrics(const FontSpec &font)
+TextMeasurer::Metrics &TextMeasurer::metrics(const FontSpec &font)
 {
     for (const auto &entry : m_metrics)
         if (entry.first.size == font.size && entry.first.bold == font.bold && entry.first.italic == font.italic &&
             entry.first.underline == font.underline && entry.first.family == font.family)
             return *entry.second;
-    m_metrics.append({font, std::make_shared<QFontMetricsF>(toQFont(font), measureDevice())});
+    m_metrics.append({font, std::make_shared<Metrics>(toQFont(font))});
     return *m_metrics.last().second;
+}
+
+double TextMeasurer::quickWidth(Metrics &m, const QString &text)
+{
+    double width = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 256)
+            return m.fm.horizontalAdvance(text);
+        if (m.advances[u] < 0)
+            m.advances[u] = m.fm.horizontalAdvance(c);
+        width += m.advances[u];
+    }
+    return width;
 }
 
 double TextMeasurer::lineHeight(const FontSpec &font)
 {
-    return metrics(font).lineSpacing() / PixelsPerMm;
+    return metrics(font).fm.lineSpacing() / PixelsPerMm;
 }
 
 double TextMeasurer::width(const FontSpec &font, const QString &text)
 {
-    return metrics(font).horizontalAdvance(text) / PixelsPerMm;
+    return metrics(font).fm.horizontalAdvance(text) / PixelsPerMm;
 }
 
 QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap)
@@ -68,12 +88,14 @@ QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double
     const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
     if (!wordWrap)
         return paragraphs;
-    QFontMetricsF &fm = metrics(font);
+    Metrics &m = metrics(font);
+    QFontMetricsF &fm = m.fm;
     const double limit = widthMm * PixelsPerMm;
     QStringList lines;
     for (const QString &paragraph : paragraphs) {
         // a short text fits without being shaped and measured
-        if (paragraph.size() * fm.maxWidth() <= limit || fm.horizontalAdvance(paragraph) <= limit) {
+        // (a margin of 2% keeps the quick sum on the safe side)
+        if (quickWidth(m, paragraph) * 1.02 <= limit || fm.horizontalAdvance(paragraph) <= limit) {
             lines.append(paragraph);
             continue;
         }

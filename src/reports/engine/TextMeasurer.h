@@ -27,10 +27,14 @@ public:
     QStringList wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap);
 
 private:
-    QFontMetricsF &metrics(const FontSpec &font);
+    struct Metrics;
+    Metrics &metrics(const FontSpec &font);
+    // Sum of the letters' advances: no shaping, so cheap; close to the shaped
+    // width since kerning is off.
+    double quickWidth(Metrics &m, const QString &text);
 
     // a report uses a handful of fonts: a short list searched in order
-    QVector<std::pair<FontSpec, std::shared_ptr<QFontMetricsF>>> m_metrics;
+    QVector<std::pair<FontSpec, std::shared_ptr<Metrics>>> m_metrics;
 };
 
 } // namespace rpt
