@@ -22,6 +22,8 @@ void PreparedReport::addPage(const PreparedPage &page)
     QByteArray encoded;
     encoded.reserve(page.items.size() * 160);
     QDataStream out(&encoded, QIODevice::WriteOnly);
+    // the machine's own order: texts are copied rather than swapped letter by letter
+    out.setByteOrder(QDataStream::LittleEndian);
     out << page;
     if (m_file.write(encoded) != encoded.size())
         throw Exception(QStringLiteral("Não foi possível gravar as páginas do relatório em %1 (disco cheio?)")
@@ -43,6 +45,7 @@ std::shared_ptr<const PreparedPage> PreparedReport::page(int index) const
     const qint64 end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_file.size();
     const QByteArray encoded = m_file.read(end - m_offsets[index]);
     QDataStream in(encoded);
+    in.setByteOrder(QDataStream::LittleEndian);
     in >> *page;
     if (in.status() != QDataStream::Ok)
         throw Exception(QStringLiteral("Não foi possível ler a página %1 do relatório preparado").arg(index + 1));
