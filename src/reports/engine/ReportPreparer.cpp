@@ -503,7 +503,6 @@ void ReportPreparer::printDataBand(const Band &band)
         }
         m_groupLevel = level0 + int(groups.size());
         printBand(&band);
-        accumulate(band);
         for (const Band &detail : m_page->bands)
             if (detail.type == BandType::DetailData && detail.master == band.name)
                 printDataBand(detail);
@@ -607,6 +606,10 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
     if (!furniture)
         m_atTop = false;
     afterPrinted(*band, instance);
+    // a row counts in the totals of the page it printed on, before its child
+    // band may start the next page
+    if (isDataBand(band->type))
+        accumulate(*band);
     if (!band->child.isEmpty())
         if (const Band *child = m_layout.findBand(band->child); child && child != band)
             printBand(child, furniture);
