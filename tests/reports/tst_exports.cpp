@@ -183,6 +183,23 @@ private slots:
         QVERIFY(rpt::TextExport::toText(prepared).contains(QStringLiteral("ABC-123")));
     }
 
+    void richTextShowsValuesAsTextAndExportsNoScript()
+    {
+        rpt::MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("OBS")});
+        data.appendRow({QStringLiteral("<script>alert(1)</script> & <b>x</b>")});
+        rpt::Report r;
+        r.addDataSource(&data);
+        r.load("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"M\" height=\"20\" dataset=\"ds\">"
+               "<richtext name=\"Rico\" width=\"150\" height=\"15\">&lt;b&gt;Obs:&lt;/b&gt; [ds.\"OBS\"]"
+               "&lt;script&gt;document.title='x'&lt;/script&gt;</richtext></band></page></report>");
+        const rpt::PreparedReport &prepared = r.prepare();
+        QVERIFY(rpt::TextExport::toText(prepared).contains(QStringLiteral("Obs: <script>alert(1)</script> & <b>x</b>")));
+        const QString html = rpt::HtmlExport::toHtml(prepared);
+        QVERIFY2(!html.contains(QStringLiteral("<script")), qPrintable(html));
+        QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")));
+        QVERIFY(html.contains(QStringLiteral("font-weight")));  // the layout's own bold stays
+    }
+
     void badBarcodeDataNamesTheObject()
     {
         rpt::Report r;

@@ -1,6 +1,8 @@
 #include "reports/engine/Exports.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QTextDocument>
 
 namespace rpt {
 
@@ -50,6 +52,19 @@ QString dataUri(const QImage &image)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+// The layout's HTML as the rich-text engine understood it: formatting only,
+// never scripts or anything else a browser would run.
+QString formattingOnly(const QString &html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    const QString regenerated = doc.toHtml();
+    static const QRegularExpression body(QStringLiteral("<body[^>]*>(.*)</body>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = body.match(regenerated);
+    return m.hasMatch() ? m.captured(1) : html.toHtmlEscaped();
+}
+
 QString item(const Primitive &p)
 {
     switch (p.type) {
@@ -63,7 +78,8 @@ QString item(const Primitive &p)
                  lines.join(QStringLiteral("<br>")));
     }
     case Primitive::RichText:
-        return QStringLiteral("<div class=\"t\" style=\"%1%2\">%3</div>\n").arg(box(p.rect), fontCss(p.font), p.text);
+        return QStringLiteral("<div class=\"t\" style=\"%1%2white-space:normal\">%3</div>\n")
+            .arg(box(p.rect), fontCss(p.font), formattingOnly(p.text));
     case Primitive::Rect:
         return QStringLiteral("<div class=\"t\" style=\"%1%2\"></div>\n").arg(box(p.rect), frameCss(p));
     case Primitive::Line: {

@@ -685,7 +685,9 @@ QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject 
         }
         last = m_script.evaluate(co.expressions[e++], *this);
         ++expressionParts;
-        text += m_formatter.format(last, object.formatKind, object.format);
+        const QString shown = m_formatter.format(last, object.formatKind, object.format);
+        // values are text: in rich text they must not become markup
+        text += object.kind == ObjectKind::RichText ? shown.toHtmlEscaped() : shown;
     }
     if (single && expressionParts == 1 && onlyBlankLiterals)
         *single = last;
