@@ -190,6 +190,8 @@ private slots:
         m_designer->addObject(ObjectKind::Text);
         QCOMPARE(m_designer->document()->selection(), QStringLiteral("Memo1"));
         QVERIFY(findItem(tree, QStringLiteral("Memo1")));
+        QCOMPARE(object(QStringLiteral("Memo1")).font.family, QStringLiteral("Arial"));
+        QCOMPARE(object(QStringLiteral("Memo1")).font.size, 9.75);  // 13 pixels
         m_designer->duplicateSelection();
         QCOMPARE(m_designer->document()->selection(), QStringLiteral("Memo2"));
         QCOMPARE(object(QStringLiteral("Memo2")).geometry.topLeft(), QPointF(2, 2));

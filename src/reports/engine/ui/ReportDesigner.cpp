@@ -57,6 +57,9 @@ const BandType BandTypes[] = {BandType::ReportTitle, BandType::PageHeader,   Ban
                               BandType::ColumnFooter, BandType::PageFooter,  BandType::ReportSummary,
                               BandType::Child};
 
+// New objects get the suite's designer font: Arial, 13 pixels (at 96 dpi).
+constexpr double DefaultFontPoints = 13.0 * 72.0 / 96.0;
+
 } // namespace
 
 ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
@@ -239,6 +242,8 @@ void ReportDesigner::addObject(ObjectKind kind)
         ReportObject object;
         object.kind = kind;
         object.name = name;
+        object.font.family = QStringLiteral("Arial");
+        object.font.size = DefaultFontPoints;
         object.geometry = QRectF(0, 0, kind == ObjectKind::Line ? 50 : 30, kind == ObjectKind::Line ? 0 : 5);
         if (kind == ObjectKind::Barcode) {
             object.barcodeType = QStringLiteral("code128");
