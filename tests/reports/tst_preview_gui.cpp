@@ -206,7 +206,7 @@ private slots:
         QVERIFY(!dialog.control<QComboBox>(QStringLiteral("listDisp")));
         // the host's own handler: double-click moves the entry across
         QObject::connect(disp, &QListWidget::itemDoubleClicked, selec, [&](QListWidgetItem *item) {
-            selec->addItem(disp->takeItem(disp->row(item))->text());
+            selec->addItem(disp->takeItem(disp->row(item)));  // the list takes the item over
         });
         emit disp->itemDoubleClicked(disp->item(1));
         QCOMPARE(selec->item(0)->text(), QStringLiteral("NOME"));

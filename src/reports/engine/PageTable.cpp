@@ -3,7 +3,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <iterator>
 
 namespace rpt {
 
@@ -69,12 +69,10 @@ QVector<SheetCell> SheetGrid::cells(const PreparedReport &report, int *columnCou
                 columns.insert(int(std::lround(cell.left)), 0);
     }
     int next = 0;
-    int previousEdge = std::numeric_limits<int>::min();
     for (auto it = columns.begin(); it != columns.end(); ++it) {
-        if (it.key() - previousEdge > 1)
+        if (it == columns.begin() || it.key() - std::prev(it).key() > 1)
             ++next;
         it.value() = next - 1;
-        previousEdge = it.key();
     }
     QVector<SheetCell> out;
     int rowIndex = 0;
