@@ -1,0 +1,71 @@
+#pragma once
+
+#include "reports/engine/PreparedReport.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace rpt {
+
+// The prepared report in the formats the suite offers. Each writes the whole
+// report to a file and throws Exception with the file name when it cannot.
+class TextExport {
+public:
+    // Text placed in character columns of 2.5 mm; pages end with a form feed.
+    static QString toText(const PreparedReport &report);
+    static void write(const PreparedReport &report, const QString &fileName);
+};
+
+class CsvExport {
+public:
+    static QString toCsv(const PreparedReport &report, QChar separator = QLatin1Char(';'));
+    static void write(const PreparedReport &report, const QString &fileName, QChar separator = QLatin1Char(';'));
+};
+
+class HtmlExport {
+public:
+    // One document; pictures are inlined as data URIs.
+    static QString toHtml(const PreparedReport &report);
+    static void write(const PreparedReport &report, const QString &fileName);
+};
+
+class RtfExport {
+public:
+    static QByteArray toRtf(const PreparedReport &report);
+    static void write(const PreparedReport &report, const QString &fileName);
+};
+
+class PdfExport {
+public:
+    // Text stays text (selectable and searchable).
+    static void write(const PreparedReport &report, const QString &fileName, const QString &title = {});
+};
+
+class XlsxExport {
+public:
+    static void write(const PreparedReport &report, const QString &fileName);
+};
+
+class OdsExport {
+public:
+    static void write(const PreparedReport &report, const QString &fileName);
+};
+
+void writeWholeFile(const QString &fileName, const QByteArray &data);
+
+} // namespace rpt
+
+namespace rpt {
+
+enum class ExportFormat { Pdf, Html, Csv, Text, Rtf, Xlsx, Ods };
+
+struct ExportFormatInfo {
+    ExportFormat format;
+    QString name;       // shown in menus
+    QString extension;  // without the dot
+};
+
+const QList<ExportFormatInfo> &exportFormats();
+void exportReport(const PreparedReport &report, ExportFormat format, const QString &fileName);
+
+} // namespace rpt

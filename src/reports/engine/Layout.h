@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+// The report layout as the engine and the designer work on it. Positions and
+// sizes are millimetres from the band's (or page's) top-left corner; font
+// sizes are points. What is stored is described in docs/report-layout-format.md.
+namespace rpt {
+
+struct FontSpec {
+    QString family = QStringLiteral("Arial");
+    double size = 10.0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QColor color = Qt::black;
+
+    bool operator==(const FontSpec &) const = default;
+};
+
+enum class ObjectKind { Text, Picture, Line, Rect, Barcode, RichText, CheckBox };
+
+enum class HAlign { Left, Center, Right, Justify };
+enum class VAlign { Top, Center, Bottom };
+
+struct ReportObject {
+    ObjectKind kind = ObjectKind::Text;
+    QString name;
+    QRectF geometry;              // mm within the band
+    QString text;                 // memo text with [expressions], rich-text HTML,
+                                  // or the expression of a barcode/checkbox/picture field
+    QString file;                 // picture from a file
+    FontSpec font;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = true;
+    bool stretch = false;         // grows with its text
+    bool shift = false;           // moves down when an object above it grows
+    QString visible;              // expression; empty = always
+    QString formatKind;           // "", "number", "date", "datetime", "boolean"
+    QString format;               // pattern of the display format
+    QString barcodeType;          // "code128", "ean13", "qr"
+    bool showText = true;         // barcode's human-readable text
+    QColor fill;                  // invalid = none
+    QColor frameColor = Qt::black;
+    double frameWidth = 0.0;      // 0 = no frame (rectangles and lines draw with at least 0.1)
+};
+
+enum class BandType {
+    ReportTitle,
+    ReportSummary,
+    PageHeader,
+    PageFooter,
+    ColumnHeader,
+    ColumnFooter,
+    Header,
+    Footer,
+    MasterData,
+    DetailData,
+    GroupHeader,
+    GroupFooter,
+    Child
+};
+
+struct Band {
+    BandType type = BandType::MasterData;
+    QString name;
+    double height = 10.0;
+    QString dataset;              // data bands
+    QString master;               // detail data: name of the master band
+    QStringList masterFields;     // detail data: fields of the master...
+    QStringList detailFields;     // ...equal to these of the detail
+    int rowCount = 0;             // data band without dataset: printed this many times
+    QString condition;            // group header
+    bool keepTogether = false;    // group header: the group starts on a new page rather than splitting
+    QString group;                // group footer: its group header
+    QString dataBand;             // header/footer (and group header when not the next data band)
+    QString child;                // child band printed right after this one
+    bool stretch = false;         // grows to fit its stretching objects
+    bool allowSplit = false;      // may continue on the next page
+    bool startNewPage = false;
+    bool printOnFirstPage = true; // page header/footer
+    bool printOnLastPage = true;
+    QString visible;              // expression; empty = always
+    QList<ReportObject> objects;
+};
+
+struct ReportPage {
+    QString name;
+    QString paper = QStringLiteral("A4");
+    double paperWidth = 210.0;    // portrait size, mm
+    double paperHeight = 297.0;
+    bool landscape = false;
+    double leftMargin = 10.0, topMargin = 10.0, rightMargin = 10.0, bottomMargin = 10.0;
+    QList<Band> bands;
+
+    double width() const { return landscape ? paperHeight : paperWidth; }
+    double height() const { return landscape ? paperWidth : paperHeight; }
+};
+
+struct DialogControl {
+    QString type;                 // listbox, button, speedbutton, checkbox, combobox, label, edit
+    QString name;
+    QRect geometry;               // pixels within the dialog
+    QString caption;
+    QStringList items;
+    bool checked = false;
+    QString modalResult;          // buttons: "ok" or "cancel" close the dialog with that result
+};
+
+struct DialogPage {
+    QString name;
+    QString caption;
+    int width = 400;
+    int height = 300;
+    QList<DialogControl> controls;
+};
+
+struct Variable {
+    QString name;
+    QString expression;
+};
+
+struct Layout {
+    static constexpr int FormatVersion = 1;
+
+    QString name;
+    QString base;                 // file name of the layout this one inherits from
+    QString script;               // helper functions in JavaScript
+    QList<Variable> variables;
+    QList<ReportPage> pages;
+    QList<DialogPage> dialogs;
+
+    const Band *findBand(const QString &bandName) const;
+    Band *findBand(const QString &bandName);
+    const ReportObject *findObject(const QString &objectName) const;
+    ReportObject *findObject(const QString &objectName);
+    const DialogPage *findDialog(const QString &dialogName) const;
+    int variableIndex(const QString &variableName) const;
+};
+
+QString bandTypeName(BandType type);
+bool bandTypeFromName(const QString &name, BandType &type);
+bool isDataBand(BandType type);
+QString objectKindName(ObjectKind kind);
+bool objectKindFromName(const QString &name, ObjectKind &kind);
+
+} // namespace rpt

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "reports/engine/PreparedPage.h"
+
+namespace rpt {
+
+// The text of a prepared page as rows of cells, read top to bottom and left
+// to right: what the text, CSV, RTF and spreadsheet exports write.
+struct TableCell {
+    double left = 0;
+    QString text;
+    QVariant value;  // typed value when the cell shows exactly one
+    FontSpec font;
+    HAlign hAlign = HAlign::Left;
+};
+
+struct TableRow {
+    double top = 0;
+    QVector<TableCell> cells;
+};
+
+class PageTable {
+public:
+    // Each line of a multi-line text becomes a row of its own when splitLines,
+    // otherwise the lines are joined with a blank into one cell.
+    static QVector<TableRow> rows(const PreparedPage &page, bool splitLines);
+};
+
+} // namespace rpt
+
+namespace rpt {
+
+class PreparedReport;
+
+// The whole report as one sheet: rows in page order, a column for each left
+// edge used by the texts (edges closer than 1 mm share a column).
+struct SheetCell {
+    int row = 0;
+    int column = 0;
+    TableCell cell;
+};
+
+class SheetGrid {
+public:
+    static QVector<SheetCell> cells(const PreparedReport &report, int *columnCount = nullptr);
+};
+
+} // namespace rpt

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "reports/engine/PreparedPage.h"
+
+#include <QHash>
+#include <QList>
+#include <QTemporaryFile>
+#include <memory>
+
+namespace rpt {
+
+// An entry of the preview's outline: a group header and where it printed.
+struct OutlineEntry {
+    QString text;
+    int page = 0;
+    double top = 0;  // mm
+    int level = 0;
+};
+
+// The pages of a prepared report. They live in a temporary file and only the
+// few last read are kept decoded, so a report of thousands of pages needs
+// little memory.
+class PreparedReport {
+public:
+    PreparedReport();
+    ~PreparedReport();
+    PreparedReport(const PreparedReport &) = delete;
+    PreparedReport &operator=(const PreparedReport &) = delete;
+
+    void addPage(const PreparedPage &page);
+    int pageCount() const { return int(m_offsets.size()); }
+    // Throws Exception when the cache file cannot be read back.
+    std::shared_ptr<const PreparedPage> page(int index) const;
+
+    void addOutline(const OutlineEntry &entry) { m_outline.append(entry); }
+    const QList<OutlineEntry> &outline() const { return m_outline; }
+
+    static constexpr int DecodedPagesKept = 16;
+    int decodedPages() const { return int(m_decoded.size()); }
+
+private:
+    mutable QTemporaryFile m_file;
+    QVector<qint64> m_offsets;
+    QList<OutlineEntry> m_outline;
+    mutable QHash<int, std::shared_ptr<const PreparedPage>> m_decoded;
+    mutable QList<int> m_recent;
+};
+
+} // namespace rpt

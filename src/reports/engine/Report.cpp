@@ -1,0 +1,94 @@
+#include "reports/engine/Report.h"
+
+#include "reports/engine/LayoutError.h"
+#include "reports/engine/LayoutMerger.h"
+#include "reports/engine/LayoutReader.h"
+#include "reports/engine/LayoutWriter.h"
+
+#include <QFileInfo>
+
+namespace rpt {
+
+void Report::load(const QByteArray &xml)
+{
+    QStringList chain;
+    m_layout = loadWithBases(xml, chain);
+}
+
+Layout Report::loadWithBases(const QByteArray &xml, QStringList &chain) const
+{
+    Layout layout = LayoutReader::read(xml);
+    if (layout.base.isEmpty())
+        return layout;
+    const QString baseName = QFileInfo(layout.base).fileName();
+    if (chain.contains(baseName, Qt::CaseInsensitive))
+        throw LayoutError(QStringLiteral("Herança circular de layouts: %1 -> %2").arg(chain.join(QStringLiteral(" -> ")), baseName));
+    const QByteArray baseXml = m_templateLoader ? m_templateLoader(baseName) : QByteArray();
+    if (baseXml.isEmpty())
+        throw LayoutError(QStringLiteral("O layout base \"%1\" não foi encontrado").arg(baseName));
+    chain.append(baseName);
+    Layout base;
+    try {
+        base = loadWithBases(baseXml, chain);
+    } catch (const LayoutError &e) {
+        if (e.message().startsWith(QLatin1String("Layout de relatório inválido")))
+            throw LayoutError(QStringLiteral("Layout base \"%1\": %2").arg(baseName, e.message()));
+        throw;
+    }
+    return LayoutMerger::merge(base, layout);
+}
+
+QByteArray Report::save() const
+{
+    return LayoutWriter::write(m_layout);
+}
+
+void Report::clear()
+{
+    m_layout = Layout();
+    m_prepared.reset();
+}
+
+void Report::addDataSource(DataSource *source)
+{
+    removeDataSource(source->name());
+    m_sources.append(source);
+}
+
+void Report::removeDataSource(const QString &name)
+{
+    m_sources.removeIf([&](DataSource *s) { return s->name() == name; });
+}
+
+DataSource *Report::dataSource(const QString &name) const
+{
+    for (DataSource *s : m_sources)
+        if (s->name() == name)
+            return s;
+    return nullptr;
+}
+
+void Report::registerFunction(const UserFunction &function)
+{
+    m_functions.removeIf([&](const UserFunction &f) { return f.name == function.name; });
+    m_functions.append(function);
+}
+
+void Report::setVariable(const QString &name, const QString &expression)
+{
+    const int i = m_layout.variableIndex(name);
+    if (i >= 0)
+        m_layout.variables[i].expression = expression;
+    else
+        m_layout.variables.append({name, expression});
+}
+
+const PreparedReport &Report::prepare()
+{
+    m_prepared.reset();
+    ReportPreparer preparer(m_layout, m_sources, m_functions, m_options);
+    m_prepared = preparer.run();
+    return *m_prepared;
+}
+
+} // namespace rpt

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "reports/engine/DataSource.h"
+#include "reports/engine/Layout.h"
+#include "reports/engine/PreparedReport.h"
+#include "reports/engine/ReportPreparer.h"
+#include "reports/engine/UserFunction.h"
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+
+namespace rpt {
+
+// The engine as a host uses it: a layout loaded from its stored form (with
+// its base layouts), the host's datasets, variables and functions, and the
+// prepared result that preview, printing and exports read.
+class Report {
+public:
+    // Gives the stored form of a base layout by its file name; empty when
+    // there is none.
+    using TemplateLoader = std::function<QByteArray(const QString &fileName)>;
+
+    void setTemplateLoader(TemplateLoader loader) { m_templateLoader = std::move(loader); }
+    // Throws LayoutError; on failure the report keeps its previous layout.
+    void load(const QByteArray &xml);
+    QByteArray save() const;
+    void clear();
+
+    Layout &layout() { return m_layout; }
+    const Layout &layout() const { return m_layout; }
+    void setLayout(const Layout &layout) { m_layout = layout; }
+
+    void addDataSource(DataSource *source);
+    void removeDataSource(const QString &name);
+    const QList<DataSource *> &dataSources() const { return m_sources; }
+    DataSource *dataSource(const QString &name) const;
+
+    void registerFunction(const UserFunction &function);
+    const QVector<UserFunction> &functions() const { return m_functions; }
+
+    void clearVariables() { m_layout.variables.clear(); }
+    void setVariable(const QString &name, const QString &expression);
+
+    PrepareOptions &options() { return m_options; }
+
+    // Prepares again from the start, dropping the previous result. Throws
+    // ExpressionError or LayoutError.
+    const PreparedReport &prepare();
+    const PreparedReport *prepared() const { return m_prepared.get(); }
+
+private:
+    Layout loadWithBases(const QByteArray &xml, QStringList &chain) const;
+
+    Layout m_layout;
+    TemplateLoader m_templateLoader;
+    QList<DataSource *> m_sources;
+    QVector<UserFunction> m_functions;
+    PrepareOptions m_options;
+    std::unique_ptr<PreparedReport> m_prepared;
+};
+
+} // namespace rpt

@@ -1,0 +1,917 @@
+#include "reports/engine/ReportPreparer.h"
+
+#include "reports/engine/BarcodeRenderer.h"
+#include "reports/engine/LayoutError.h"
+#include "reports/engine/MemoTemplate.h"
+#include "reports/engine/PictureLoader.h"
+
+#include <QFileInfo>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace rpt {
+
+namespace {
+
+constexpr double TextInset = 0.5;  // mm between a memo's edge and its text
+constexpr double Epsilon = 1e-6;
+constexpr double BarcodeTextHeight = 3.5;
+
+bool isTruthy(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.metaType().id() == QMetaType::QString)
+        return !v.toString().isEmpty();
+    return v.toBool();
+}
+
+} // namespace
+
+struct ReportPreparer::CompiledObject {
+    QVector<MemoPart> parts;
+    QVector<Expression> expressions;  // one per expression part, in order
+    Expression value;                 // barcode, checkbox, picture from a field
+    bool hasValue = false;
+    Expression visible;
+    bool hasVisible = false;
+    QImage picture;                   // picture from a file, read once
+};
+
+struct ReportPreparer::CompiledBand {
+    Expression visible;
+    bool hasVisible = false;
+    Expression condition;
+    bool hasCondition = false;
+    DataSource *source = nullptr;
+    int dataset = -1;
+    QVector<int> masterFields;
+    QVector<int> detailFields;
+    int masterDataset = -1;
+};
+
+struct ReportPreparer::Aggregate {
+    AggregateSpec spec;
+    Expression expression;
+    const Band *dataBand = nullptr;
+    const Band *container = nullptr;
+    double sum = 0;
+    qint64 count = 0;
+    QVariant min, max;
+
+    void reset()
+    {
+        sum = 0;
+        count = 0;
+        min = max = QVariant();
+    }
+    QVariant value() const
+    {
+        const QString &f = spec.function;
+        if (f == QLatin1String("COUNT"))
+            return QVariant(double(count));
+        if (f == QLatin1String("SUM"))
+            return sum;
+        if (f == QLatin1String("AVG"))
+            return count ? QVariant(sum / double(count)) : QVariant(0.0);
+        return f == QLatin1String("MIN") ? min : max;
+    }
+};
+
+struct ReportPreparer::BandInstance {
+    double height = 0;
+    QVector<Primitive> items;  // positions relative to the band's top
+};
+
+struct ReportPreparer::PageBands {
+    const Band *title = nullptr, *summary = nullptr, *pageHeader = nullptr, *pageFooter = nullptr;
+    const Band *columnHeader = nullptr, *columnFooter = nullptr;
+};
+
+ReportPreparer::ReportPreparer(const Layout &layout, const QList<DataSource *> &sources,
+                               const QVector<UserFunction> &functions, PrepareOptions options)
+    : m_layout(layout), m_sources(sources), m_options(std::move(options)), m_formatter(m_options.locale)
+{
+    m_script.setTimeLimit(m_options.timeLimitMs);
+    for (const UserFunction &f : functions)
+        m_script.registerFunction(f);
+    m_rows.fill(0, m_sources.size());
+}
+
+ReportPreparer::~ReportPreparer() = default;
+
+std::unique_ptr<PreparedReport> ReportPreparer::run()
+{
+    const QDateTime now = m_options.now.isValid() ? m_options.now : QDateTime::currentDateTime();
+    m_script.setGlobal(QStringLiteral("Date"), now.date().startOfDay());
+    m_script.setGlobal(QStringLiteral("Time"), now.time().toString(QStringLiteral("hh:mm:ss")));
+    m_script.setGlobal(QStringLiteral("Page"), 1);
+    m_script.setGlobal(QStringLiteral("TotalPages"), 0);
+    m_script.setGlobal(QStringLiteral("Line"), 0);
+    m_script.runScript(m_layout.script);
+    compile();
+    if (m_twoPass) {
+        m_totalPages = pass(nullptr);
+        m_script.setGlobal(QStringLiteral("TotalPages"), m_totalPages);
+    }
+    auto report = std::make_unique<PreparedReport>();
+    pass(report.get());
+    return report;
+}
+
+// ---- compiling -------------------------------------------------------------
+
+void ReportPreparer::compile()
+{
+    for (const ReportPage &page : m_layout.pages)
+        for (const Band &band : page.bands)
+            compileBand(band, page);
+}
+
+const Band *ReportPreparer::bandNamed(const QString &name, const QString &owner) const
+{
+    const Band *band = m_layout.findBand(name);
+    if (!band)
+        throw LayoutError(QStringLiteral("A banda \"%1\" citada por %2 não existe").arg(name, owner));
+    return band;
+}
+
+// Child bands and detail bands refer to other bands by name; a chain that
+// comes back to where it started would print forever.
+void ReportPreparer::checkChains(const Band &band) const
+{
+    for (const auto &[link, what] : {std::pair{&Band::child, "filhas"}, std::pair{&Band::master, "de detalhe"}}) {
+        QStringList chain{band.name};
+        for (const Band *b = &band; b && !(b->*link).isEmpty();) {
+            const QString next = b->*link;
+            if (chain.contains(next))
+                throw LayoutError(QStringLiteral("Bandas %1 em ciclo: %2 -> %3")
+                                      .arg(QLatin1String(what), chain.join(QStringLiteral(" -> ")), next));
+            chain.append(next);
+            b = bandNamed(next, b->name);
+        }
+    }
+}
+
+void ReportPreparer::compileBand(const Band &band, const ReportPage &)
+{
+    checkChains(band);
+    auto compiled = std::make_shared<CompiledBand>();
+    m_bands.insert(&band, compiled);
+    if (!band.visible.trimmed().isEmpty()) {
+        compiled->visible = compileExpression(band.visible, band.name, &band);
+        compiled->hasVisible = true;
+    }
+    if (band.type == BandType::GroupHeader) {
+        if (band.condition.trimmed().isEmpty())
+            throw LayoutError(QStringLiteral("O grupo %1 não tem condição").arg(band.name));
+        compiled->condition = compileExpression(band.condition, band.name, &band);
+        compiled->hasCondition = true;
+    }
+    if (isDataBand(band.type) && !band.dataset.isEmpty()) {
+        for (int i = 0; i < m_sources.size(); ++i)
+            if (m_sources[i]->name() == band.dataset)
+                compiled->dataset = i;
+        if (compiled->dataset < 0)
+            throw LayoutError(QStringLiteral("O conjunto de dados \"%1\" da banda %2 não existe").arg(band.dataset, band.name));
+        compiled->source = m_sources[compiled->dataset];
+    }
+    if (band.type == BandType::DetailData && !band.master.isEmpty()) {
+        const Band *master = bandNamed(band.master, band.name);
+        if (band.masterFields.size() != band.detailFields.size())
+            throw LayoutError(QStringLiteral("A banda %1 liga %2 campos do mestre a %3 do detalhe")
+                                  .arg(band.name)
+                                  .arg(band.masterFields.size())
+                                  .arg(band.detailFields.size()));
+        for (int i = 0; i < m_sources.size(); ++i)
+            if (m_sources[i]->name() == master->dataset)
+                compiled->masterDataset = i;
+        auto resolve = [&](DataSource *source, const QString &field) {
+            const int index = source ? source->fieldIndex(field) : -1;
+            if (index < 0)
+                throw LayoutError(QStringLiteral("O campo \"%1\" da ligação mestre-detalhe da banda %2 não existe")
+                                      .arg(field, band.name));
+            return index;
+        };
+        for (const QString &f : band.masterFields)
+            compiled->masterFields.append(
+                resolve(compiled->masterDataset >= 0 ? m_sources[compiled->masterDataset] : nullptr, f));
+        for (const QString &f : band.detailFields)
+            compiled->detailFields.append(resolve(compiled->source, f));
+    }
+    for (const ReportObject &object : band.objects) {
+        auto co = std::make_shared<CompiledObject>();
+        if (!object.visible.trimmed().isEmpty()) {
+            co->visible = compileExpression(object.visible, object.name, &band);
+            co->hasVisible = true;
+        }
+        switch (object.kind) {
+        case ObjectKind::Text:
+        case ObjectKind::RichText:
+            co->parts = splitMemo(object.text);
+            for (const MemoPart &part : co->parts)
+                if (part.isExpression)
+                    co->expressions.append(compileExpression(part.text, object.name, &band));
+            break;
+        case ObjectKind::Barcode:
+            if (!BarcodeRenderer::isKnownType(object.barcodeType))
+                throw LayoutError(QStringLiteral("O código de barras %1 tem um tipo desconhecido \"%2\"")
+                                      .arg(object.name, object.barcodeType));
+            [[fallthrough]];
+        case ObjectKind::CheckBox:
+            if (!object.text.trimmed().isEmpty()) {
+                co->value = compileExpression(object.text, object.name, &band);
+                co->hasValue = true;
+            }
+            break;
+        case ObjectKind::Picture:
+            if (!object.file.isEmpty()) {
+                try {
+                    co->picture = PictureLoader::fromFile(object.file, object.geometry.size());
+                } catch (const std::invalid_argument &e) {
+                    throw LayoutError(QStringLiteral("Imagem %1 do objeto %2: %3")
+                                          .arg(object.file, object.name, QString::fromStdString(e.what())));
+                }
+            } else if (!object.text.trimmed().isEmpty()) {
+                co->value = compileExpression(object.text, object.name, &band);
+                co->hasValue = true;
+            }
+            break;
+        case ObjectKind::Line:
+        case ObjectKind::Rect:
+            break;
+        }
+        m_objects.insert(&object, co);
+    }
+}
+
+Expression ReportPreparer::compileExpression(const QString &text, const QString &owner, const Band *container)
+{
+    ExpressionTranslator::Resolver resolver;
+    resolver.dataset = [this](const QString &name) {
+        for (int i = 0; i < m_sources.size(); ++i)
+            if (m_sources[i]->name() == name)
+                return i;
+        return -1;
+    };
+    resolver.field = [this](int dataset, const QString &field) { return m_sources[dataset]->fieldIndex(field); };
+    resolver.aggregate = [this, container, &owner](const AggregateSpec &spec) {
+        return registerAggregate(spec, container, owner);
+    };
+    for (const Variable &v : m_layout.variables)
+        resolver.variables.insert(v.name, v.expression);
+    ExpressionTranslator translator(resolver);
+    try {
+        const ExpressionTranslator::Result result = translator.translate(text);
+        m_usesLine = m_usesLine || result.javaScript.contains(QLatin1String("Line"));
+        m_twoPass = m_twoPass || result.usesTotalPages;
+        return m_script.compile(result, text, owner);
+    } catch (const std::invalid_argument &e) {
+        throw ExpressionError(QStringLiteral("Erro na expressão \"%1\" do objeto %2: %3")
+                                  .arg(text.left(200), owner, QString::fromStdString(e.what())));
+    }
+}
+
+const Band *ReportPreparer::defaultAggregateBand(const Band *container) const
+{
+    if (container->type == BandType::GroupFooter && !container->group.isEmpty()) {
+        const Band *header = m_layout.findBand(container->group);
+        if (header)
+            return defaultAggregateBand(header);
+    }
+    // the data band the container belongs to, else the next data band below it,
+    // else the first data band of its page
+    if (isDataBand(container->type))
+        return container;
+    if (!container->dataBand.isEmpty())
+        if (const Band *b = m_layout.findBand(container->dataBand))
+            return b;
+    for (const ReportPage &page : m_layout.pages) {
+        const Band *firstData = nullptr;
+        bool seen = false;
+        for (const Band &band : page.bands) {
+            if (&band == container)
+                seen = true;
+            if (isDataBand(band.type)) {
+                if (seen && container->type != BandType::Footer)
+                    return &band;
+                if (!firstData)
+                    firstData = &band;
+            }
+        }
+        if (seen) {
+            if (container->type == BandType::Footer) {
+                const Band *previous = nullptr;
+                for (const Band &band : page.bands) {
+                    if (&band == container)
+                        break;
+                    if (isDataBand(band.type))
+                        previous = &band;
+                }
+                if (previous)
+                    return previous;
+            }
+            return firstData;
+        }
+    }
+    return nullptr;
+}
+
+int ReportPreparer::registerAggregate(const AggregateSpec &spec, const Band *container, const QString &owner)
+{
+    auto aggregate = std::make_shared<Aggregate>();
+    aggregate->spec = spec;
+    aggregate->container = container;
+    aggregate->dataBand = spec.band.isEmpty() ? defaultAggregateBand(container) : bandNamed(spec.band, owner);
+    if (!aggregate->dataBand)
+        throw LayoutError(QStringLiteral("O total %1 do objeto %2 não tem banda de dados").arg(spec.function, owner));
+    if (!spec.expression.isEmpty())
+        aggregate->expression = compileExpression(spec.expression, owner, container);
+    m_aggregates.append(aggregate);
+    return int(m_aggregates.size() - 1);
+}
+
+QVariant ReportPreparer::fieldValue(int dataset, int field) const
+{
+    return m_sources[dataset]->value(m_rows[dataset], field);
+}
+
+QVariant ReportPreparer::aggregateValue(int aggregate) const
+{
+    return m_aggregates[aggregate]->value();
+}
+
+// ---- traversal -------------------------------------------------------------
+
+int ReportPreparer::pass(PreparedReport *sink)
+{
+    m_sink = sink;
+    m_pageNumber = 0;
+    m_pageOpen = false;
+    for (auto &a : m_aggregates)
+        a->reset();
+    for (const ReportPage &page : m_layout.pages)
+        runPage(page);
+    return m_pageNumber;
+}
+
+void ReportPreparer::runPage(const ReportPage &page)
+{
+    m_page = &page;
+    m_furniture = std::make_unique<PageBands>();
+    for (const Band &band : page.bands) {
+        switch (band.type) {
+        case BandType::ReportTitle: m_furniture->title = &band; break;
+        case BandType::ReportSummary: m_furniture->summary = &band; break;
+        case BandType::PageHeader: m_furniture->pageHeader = &band; break;
+        case BandType::PageFooter: m_furniture->pageFooter = &band; break;
+        case BandType::ColumnHeader: m_furniture->columnHeader = &band; break;
+        case BandType::ColumnFooter: m_furniture->columnFooter = &band; break;
+        default: break;
+        }
+    }
+    startPage();
+    if (m_furniture->title)
+        printBand(m_furniture->title);
+    for (const Band &band : page.bands)
+        if (band.type == BandType::MasterData)
+            printDataBand(band);
+    if (m_furniture->summary)
+        printBand(m_furniture->summary);
+    finishPage(true);
+}
+
+QVector<int> ReportPreparer::rowsOf(const Band &band)
+{
+    const CompiledBand &cb = *m_bands.value(&band);
+    QVector<int> rows;
+    if (!cb.source) {
+        for (int i = 0; i < band.rowCount; ++i)
+            rows.append(i);
+        return rows;
+    }
+    if (band.type == BandType::DetailData && !cb.masterFields.isEmpty() && cb.masterDataset >= 0) {
+        QVariantList values;
+        DataSource *master = m_sources[cb.masterDataset];
+        for (int f : cb.masterFields)
+            values.append(master->value(m_rows[cb.masterDataset], f));
+        return cb.source->matchingRows(cb.detailFields, values);
+    }
+    const int count = cb.source->rowCount();
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append(i);
+    return rows;
+}
+
+QStringList ReportPreparer::groupKeys(const QVector<const Band *> &groups)
+{
+    QStringList keys;
+    for (const Band *g : groups)
+        keys.append(m_formatter.format(m_script.evaluate(m_bands.value(g)->condition, *this)));
+    return keys;
+}
+
+const Band *ReportPreparer::footerOf(const Band *groupHeader) const
+{
+    for (const Band &band : m_page->bands)
+        if (band.type == BandType::GroupFooter && band.group == groupHeader->name)
+            return &band;
+    return nullptr;
+}
+
+void ReportPreparer::printGroupFooters(const QVector<const Band *> &groups, int fromLevel)
+{
+    for (int level = int(groups.size()) - 1; level >= fromLevel; --level)
+        if (const Band *footer = footerOf(groups[level]))
+            printBand(footer);
+}
+
+void ReportPreparer::printDataBand(const Band &band)
+{
+    const QVector<int> rows = rowsOf(band);
+    if (rows.isEmpty())
+        return;
+    const CompiledBand &cb = *m_bands.value(&band);
+    const Band *header = nullptr;
+    const Band *footer = nullptr;
+    QVector<const Band *> groups;
+    const Band *previousData = nullptr;
+    QVector<const Band *> pendingGroups;
+    for (const Band &b : m_page->bands) {
+        if (b.type == BandType::GroupHeader) {
+            if (b.dataBand == band.name)
+                groups.append(&b);
+            else if (b.dataBand.isEmpty())
+                pendingGroups.append(&b);
+        } else if (isDataBand(b.type)) {
+            if (&b == &band)
+                groups += pendingGroups;
+            pendingGroups.clear();
+            previousData = &b;
+        } else if (b.type == BandType::Header && (b.dataBand == band.name)) {
+            header = &b;
+        } else if (b.type == BandType::Footer &&
+                   (b.dataBand == band.name || (b.dataBand.isEmpty() && previousData == &band))) {
+            footer = &b;
+        }
+    }
+    if (!header) {
+        // a header without dataBand belongs to the data band right below it
+        const Band *last = nullptr;
+        for (const Band &b : m_page->bands) {
+            if (&b == &band) {
+                if (last && last->type == BandType::Header && last->dataBand.isEmpty())
+                    header = last;
+                break;
+            }
+            if (b.type != BandType::GroupHeader)
+                last = &b;
+        }
+    }
+    if (header)
+        printBand(header);
+    QStringList previousKeys;
+    const int level0 = m_groupLevel;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (cb.dataset >= 0)
+            m_rows[cb.dataset] = rows[i];
+        if (m_usesLine)
+            m_script.setGlobal(QStringLiteral("Line"), i + 1);
+        const QStringList keys = groupKeys(groups);
+        int changed = 0;
+        if (i > 0) {
+            while (changed < keys.size() && keys[changed] == previousKeys[changed])
+                ++changed;
+            if (changed < keys.size()) {
+                if (cb.dataset >= 0)
+                    m_rows[cb.dataset] = rows[i - 1];
+                printGroupFooters(groups, changed);
+                if (cb.dataset >= 0)
+                    m_rows[cb.dataset] = rows[i];
+            }
+        }
+        for (int level = (i == 0 ? 0 : changed); level < groups.size(); ++level) {
+            const Band *g = groups[level];
+            if (g->keepTogether && !m_atTop && !groupFits(groups, level, band, rows, i))
+                newPage();
+            m_groupLevel = level0 + level;
+            printBand(g);
+        }
+        m_groupLevel = level0 + int(groups.size());
+        printBand(&band);
+        for (const Band &detail : m_page->bands)
+            if (detail.type == BandType::DetailData && detail.master == band.name)
+                printDataBand(detail);
+        previousKeys = keys;
+    }
+    printGroupFooters(groups, 0);
+    m_groupLevel = level0;
+    if (footer)
+        printBand(footer);
+}
+
+// Whether the group starting at rows[first] can begin here: the whole group
+// (header, its rows, footer) fits in the room left, or it would not fit on
+// an empty page either and its header has at least its first row under it.
+bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, const Band &dataBand,
+                               const QVector<int> &rows, int first)
+{
+    const CompiledBand &cb = *m_bands.value(&dataBand);
+    const double pageRoom = m_limit - m_bodyTop;
+    const QStringList key = groupKeys(groups.mid(0, level + 1));
+    double need = layoutBand(*groups[level]).height;
+    const double headerAndFirst = need + layoutBand(dataBand).height;
+    for (int j = first; j < rows.size() && need <= pageRoom; ++j) {
+        if (cb.dataset >= 0)
+            m_rows[cb.dataset] = rows[j];
+        if (j > first && groupKeys(groups.mid(0, level + 1)) != key)
+            break;
+        need += layoutBand(dataBand).height;
+    }
+    if (cb.dataset >= 0)
+        m_rows[cb.dataset] = rows[first];
+    if (const Band *footer = footerOf(groups[level]))
+        need += footer->height;
+    if (need <= room() + Epsilon)
+        return true;
+    if (need <= pageRoom + Epsilon)
+        return false;
+    return headerAndFirst <= room() + Epsilon;
+}
+
+void ReportPreparer::accumulate(const Band &dataBand)
+{
+    for (auto &a : m_aggregates) {
+        if (a->dataBand != &dataBand)
+            continue;
+        if (a->spec.function == QLatin1String("COUNT")) {
+            ++a->count;
+            continue;
+        }
+        const QVariant v = m_script.evaluate(a->expression, *this);
+        if (!v.isValid() || v.isNull())
+            continue;
+        ++a->count;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok)
+            a->sum += d;
+        const auto less = [](const QVariant &x, const QVariant &y) {
+            return QVariant::compare(x, y) == QPartialOrdering::Less;
+        };
+        if (!a->min.isValid() || less(v, a->min))
+            a->min = v;
+        if (!a->max.isValid() || less(a->max, v))
+            a->max = v;
+    }
+}
+
+// ---- bands -----------------------------------------------------------------
+
+bool ReportPreparer::isVisible(const Expression *visible)
+{
+    return !visible || isTruthy(m_script.evaluate(*visible, *this));
+}
+
+bool ReportPreparer::printBand(const Band *band, bool furniture)
+{
+    const CompiledBand &cb = *m_bands.value(band);
+    if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
+        return false;
+    BandInstance instance = layoutBand(*band);
+    if (!furniture) {
+        if (band->startNewPage && !m_atTop)
+            newPage();
+        while (instance.height > room() + Epsilon) {
+            // a band that fits on a page of its own moves there whole; only a
+            // taller one is split
+            if (band->allowSplit && room() > Epsilon && instance.height > m_limit - m_bodyTop + Epsilon) {
+                BandInstance rest = splitOff(instance, room());
+                place(instance, m_y);
+                newPage();
+                instance = std::move(rest);
+                continue;
+            }
+            if (m_atTop)
+                break;  // taller than a whole page and not allowed to split: printed cut
+            newPage();
+        }
+    }
+    place(instance, m_y);
+    m_y += instance.height;
+    if (!furniture)
+        m_atTop = false;
+    afterPrinted(*band, instance);
+    // a row counts in the totals of the page it printed on, before its child
+    // band may start the next page
+    if (isDataBand(band->type))
+        accumulate(*band);
+    if (!band->child.isEmpty())
+        if (const Band *child = m_layout.findBand(band->child); child && child != band)
+            printBand(child, furniture);
+    return true;
+}
+
+void ReportPreparer::afterPrinted(const Band &band, const BandInstance &instance)
+{
+    for (auto &a : m_aggregates)
+        if (a->container == &band && !isDataBand(band.type))
+            a->reset();
+    if (band.type == BandType::GroupHeader && m_sink) {
+        for (const Primitive &p : instance.items)
+            if (p.type == Primitive::Text && !p.text.trimmed().isEmpty()) {
+                m_sink->addOutline({p.text.simplified(), m_pageNumber - 1, m_y - instance.height, m_groupLevel});
+                break;
+            }
+    }
+}
+
+ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
+{
+    BandInstance instance;
+    instance.height = band.height;
+    // growth of each object, to shift the objects below it
+    struct Growth {
+        double bottom;  // design bottom
+        double left, right;
+        double grow;
+    };
+    QVector<Growth> growths;
+    for (const ReportObject &object : band.objects) {
+        // the pass that only counts pages needs the heights alone: an object
+        // that cannot grow does not change them
+        if (!m_sink && !object.stretch)
+            continue;
+        const CompiledObject &co = *m_objects.value(&object);
+        if (!isVisible(co.hasVisible ? &co.visible : nullptr))
+            continue;
+        const qsizetype first = instance.items.size();
+        layoutObject(object, co, instance);
+        double grow = 0;
+        if (object.shift) {
+            for (const Growth &g : growths)
+                if (g.bottom <= object.geometry.top() + Epsilon && g.left < object.geometry.right() &&
+                    g.right > object.geometry.left())
+                    grow = std::max(grow, g.grow);
+            for (qsizetype i = first; i < instance.items.size(); ++i)
+                instance.items[i].rect.translate(0, grow);
+        }
+        double bottom = object.geometry.bottom() + grow;
+        for (qsizetype i = first; i < instance.items.size(); ++i)
+            bottom = std::max(bottom, instance.items[i].rect.bottom());
+        growths.append({object.geometry.bottom(), object.geometry.left(), object.geometry.right(),
+                        bottom - object.geometry.bottom()});
+        instance.height = std::max(instance.height, bottom);
+    }
+    return instance;
+}
+
+QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject &object, QVariant *single)
+{
+    QString text;
+    int e = 0;
+    int expressionParts = 0;
+    bool onlyBlankLiterals = true;
+    QVariant last;
+    for (const MemoPart &part : co.parts) {
+        if (!part.isExpression) {
+            text += part.text;
+            onlyBlankLiterals = onlyBlankLiterals && part.text.trimmed().isEmpty();
+            continue;
+        }
+        last = m_script.evaluate(co.expressions[e++], *this);
+        ++expressionParts;
+        const QString shown = m_formatter.format(last, object.formatKind, object.format);
+        // values are text: in rich text they must not become markup
+        text += object.kind == ObjectKind::RichText ? shown.toHtmlEscaped() : shown;
+    }
+    if (single && expressionParts == 1 && onlyBlankLiterals)
+        *single = last;
+    return text;
+}
+
+void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObject &co, BandInstance &instance)
+{
+    Primitive p;
+    p.rect = object.geometry;
+    p.object = object.name;
+    p.font = object.font;
+    p.hAlign = object.hAlign;
+    p.vAlign = object.vAlign;
+    p.fill = object.fill;
+    p.color = object.frameColor;
+    p.penWidth = object.frameWidth;
+    switch (object.kind) {
+    case ObjectKind::Text: {
+        p.type = Primitive::Text;
+        const QString text = renderMemo(co, object, &p.value);
+        const double width = std::max(0.0, object.geometry.width() - 2 * TextInset);
+        QStringList lines = m_measurer.wrap(object.font, text, width, object.wordWrap);
+        p.lineHeight = m_measurer.lineHeight(object.font);
+        const double needed = lines.size() * p.lineHeight;
+        if (object.stretch && needed > p.rect.height())
+            p.rect.setHeight(needed);
+        else if (!object.stretch && needed > p.rect.height() + Epsilon)
+            lines = lines.mid(0, std::max<qsizetype>(1, qsizetype(p.rect.height() / p.lineHeight + Epsilon)));
+        p.text = lines.join(QLatin1Char('\n'));
+        break;
+    }
+    case ObjectKind::RichText: {
+        p.type = Primitive::RichText;
+        p.text = renderMemo(co, object, nullptr);
+        if (object.stretch) {
+            QTextDocument doc;
+            doc.setDefaultFont(TextMeasurer::toQFont(object.font));
+            doc.setHtml(p.text);
+            // laid out in points: 72 per inch
+            doc.setTextWidth(object.geometry.width() / 25.4 * 72.0);
+            p.rect.setHeight(std::max(p.rect.height(), doc.size().height() * 25.4 / 72.0));
+        }
+        break;
+    }
+    case ObjectKind::Line:
+        p.type = Primitive::Line;
+        p.penWidth = std::max(0.1, object.frameWidth);
+        break;
+    case ObjectKind::Rect:
+        p.type = Primitive::Rect;
+        break;
+    case ObjectKind::CheckBox: {
+        p.type = Primitive::Rect;
+        p.penWidth = std::max(0.2, object.frameWidth);
+        instance.items.append(p);
+        if (co.hasValue && isTruthy(m_script.evaluate(co.value, *this))) {
+            Primitive mark;
+            mark.type = Primitive::Text;
+            mark.rect = object.geometry;
+            mark.object = object.name;
+            mark.font = object.font;
+            mark.hAlign = HAlign::Center;
+            mark.vAlign = VAlign::Center;
+            mark.text = QStringLiteral("X");
+            mark.lineHeight = m_measurer.lineHeight(object.font);
+            instance.items.append(mark);
+        }
+        return;
+    }
+    case ObjectKind::Barcode: {
+        p.type = Primitive::Image;
+        const QString data = co.hasValue ? m_formatter.format(m_script.evaluate(co.value, *this)) : QString();
+        try {
+            p.image = BarcodeRenderer::render(object.barcodeType, data);
+        } catch (const std::invalid_argument &e) {
+            throw ExpressionError(QStringLiteral("Código de barras do objeto %1 com o valor \"%2\": %3")
+                                      .arg(object.name, data.left(80), QString::fromStdString(e.what())));
+        }
+        const bool linear = object.barcodeType != QLatin1String("qr");
+        if (object.showText && linear && !data.isEmpty() && p.rect.height() > BarcodeTextHeight * 2) {
+            Primitive caption;
+            caption.type = Primitive::Text;
+            caption.object = object.name;
+            caption.font = object.font;
+            caption.font.size = std::min(object.font.size, 8.0);
+            caption.hAlign = HAlign::Center;
+            caption.lineHeight = m_measurer.lineHeight(caption.font);
+            caption.rect = QRectF(p.rect.left(), p.rect.bottom() - BarcodeTextHeight, p.rect.width(), BarcodeTextHeight);
+            caption.text = data;
+            caption.value = data;
+            p.rect.setHeight(p.rect.height() - BarcodeTextHeight);
+            instance.items.append(p);
+            instance.items.append(caption);
+            return;
+        }
+        break;
+    }
+    case ObjectKind::Picture: {
+        p.type = Primitive::Image;
+        if (!co.picture.isNull()) {
+            p.image = co.picture;
+        } else if (co.hasValue) {
+            const QVariant v = m_script.evaluate(co.value, *this);
+            try {
+                if (v.metaType().id() == QMetaType::QByteArray)
+                    p.image = PictureLoader::fromData(v.toByteArray(), object.geometry.size());
+                else if (!v.toString().isEmpty())
+                    p.image = PictureLoader::fromFile(v.toString(), object.geometry.size());
+            } catch (const std::invalid_argument &e) {
+                throw ExpressionError(QStringLiteral("Imagem do objeto %1: %2").arg(object.name, QString::fromStdString(e.what())));
+            }
+        }
+        break;
+    }
+    }
+    instance.items.append(p);
+}
+
+ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, double room)
+{
+    BandInstance rest;
+    QVector<Primitive> kept;
+    for (Primitive &p : instance.items) {
+        if (p.rect.bottom() <= room + Epsilon) {
+            kept.append(p);
+            continue;
+        }
+        if (p.rect.top() >= room - Epsilon) {
+            p.rect.translate(0, -room);
+            rest.items.append(p);
+            continue;
+        }
+        if (p.type == Primitive::Text && p.lineHeight > 0) {
+            const QStringList lines = p.lines();
+            const qsizetype fit = qsizetype((room - p.rect.top()) / p.lineHeight + Epsilon);
+            if (fit > 0 && fit < lines.size()) {
+                Primitive head = p;
+                head.text = lines.mid(0, fit).join(QLatin1Char('\n'));
+                head.rect.setHeight(fit * p.lineHeight);
+                head.value = QVariant();
+                kept.append(head);
+                Primitive tail = p;
+                tail.text = lines.mid(fit).join(QLatin1Char('\n'));
+                tail.value = QVariant();
+                tail.rect = QRectF(p.rect.left(), 0, p.rect.width(), (lines.size() - fit) * p.lineHeight);
+                rest.items.append(tail);
+                continue;
+            }
+        }
+        // what cannot be cut moves to the next page whole, unless it already
+        // starts at the top: then no page is tall enough and it is printed cut
+        if (p.rect.top() <= Epsilon) {
+            kept.append(p);
+            continue;
+        }
+        p.rect.moveTop(0);
+        rest.items.append(p);
+    }
+    instance.items = kept;
+    instance.height = room;
+    for (const Primitive &p : rest.items)
+        rest.height = std::max(rest.height, p.rect.bottom());
+    return rest;
+}
+
+void ReportPreparer::place(const BandInstance &instance, double top)
+{
+    if (!m_sink)
+        return;
+    const QPointF origin(m_page->leftMargin, m_page->topMargin + top);
+    for (Primitive p : instance.items) {
+        p.rect.translate(origin);
+        m_current.items.append(std::move(p));
+    }
+}
+
+// ---- pages -----------------------------------------------------------------
+
+void ReportPreparer::startPage()
+{
+    ++m_pageNumber;
+    m_pageOpen = true;
+    m_script.setGlobal(QStringLiteral("Page"), m_pageNumber);
+    m_current = PreparedPage();
+    m_current.width = m_page->width();
+    m_current.height = m_page->height();
+    m_contentHeight = m_page->height() - m_page->topMargin - m_page->bottomMargin;
+    m_limit = m_contentHeight;
+    if (m_furniture->pageFooter)
+        m_limit -= m_furniture->pageFooter->height;
+    if (m_furniture->columnFooter)
+        m_limit -= m_furniture->columnFooter->height;
+    m_y = 0;
+    m_atTop = true;
+    if (m_furniture->pageHeader && (m_pageNumber > 1 || m_furniture->pageHeader->printOnFirstPage))
+        printBand(m_furniture->pageHeader, true);
+    if (m_furniture->columnHeader)
+        printBand(m_furniture->columnHeader, true);
+    m_bodyTop = m_y;
+}
+
+void ReportPreparer::finishPage(bool last)
+{
+    if (!m_pageOpen)
+        return;
+    if (m_furniture->columnFooter) {
+        m_y = m_limit;
+        printBand(m_furniture->columnFooter, true);
+    }
+    const Band *footer = m_furniture->pageFooter;
+    if (footer && (!last || footer->printOnLastPage) && (m_pageNumber > 1 || footer->printOnFirstPage)) {
+        m_y = m_contentHeight - footer->height;
+        printBand(footer, true);
+    }
+    if (m_sink)
+        m_sink->addPage(m_current);
+    m_pageOpen = false;
+}
+
+void ReportPreparer::newPage()
+{
+    finishPage(false);
+    startPage();
+}
+
+} // namespace rpt

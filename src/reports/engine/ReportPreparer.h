@@ -1,0 +1,114 @@
+#pragma once
+
+#include "reports/engine/DataSource.h"
+#include "reports/engine/Layout.h"
+#include "reports/engine/PreparedReport.h"
+#include "reports/engine/ScriptEngine.h"
+#include "reports/engine/TextMeasurer.h"
+#include "reports/engine/UserFunction.h"
+#include "reports/engine/ValueFormatter.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <memory>
+
+namespace rpt {
+
+struct PrepareOptions {
+    int timeLimitMs = ScriptEngine::DefaultTimeLimitMs;
+    QLocale locale;
+    QDateTime now;  // Date and Time; the current time when invalid
+};
+
+// Runs a layout over its datasets and produces the prepared pages: bands in
+// order, groups, master-detail, totals, page furniture, stretching, page
+// breaks, and a second pass when the total page count is shown.
+class ReportPreparer : private ArgumentSource {
+public:
+    ReportPreparer(const Layout &layout, const QList<DataSource *> &sources, const QVector<UserFunction> &functions,
+                   PrepareOptions options);
+    ~ReportPreparer() override;
+
+    // Throws ExpressionError or LayoutError (both name the object).
+    std::unique_ptr<PreparedReport> run();
+
+private:
+    struct CompiledObject;
+    struct CompiledBand;
+    struct Aggregate;
+    struct BandInstance;
+    struct PageBands;
+
+    // compiling
+    void compile();
+    void compileBand(const Band &band, const ReportPage &page);
+    void checkChains(const Band &band) const;
+    Expression compileExpression(const QString &text, const QString &owner, const Band *container);
+    int registerAggregate(const AggregateSpec &spec, const Band *container, const QString &owner);
+    const Band *defaultAggregateBand(const Band *container) const;
+    const Band *bandNamed(const QString &name, const QString &owner) const;
+
+    // ArgumentSource
+    QVariant fieldValue(int dataset, int field) const override;
+    QVariant aggregateValue(int aggregate) const override;
+
+    // traversal
+    int pass(PreparedReport *sink);
+    void runPage(const ReportPage &page);
+    void printDataBand(const Band &band);
+    QVector<int> rowsOf(const Band &band);
+    QStringList groupKeys(const QVector<const Band *> &groups);
+    void printGroupFooters(const QVector<const Band *> &groups, int fromLevel);
+    const Band *footerOf(const Band *groupHeader) const;
+    bool groupFits(const QVector<const Band *> &groups, int level, const Band &dataBand, const QVector<int> &rows,
+                   int first);
+
+    // bands
+    bool printBand(const Band *band, bool furniture = false);
+    bool isVisible(const Expression *visible);
+    BandInstance layoutBand(const Band &band);
+    void layoutObject(const ReportObject &object, const CompiledObject &compiled, BandInstance &instance);
+    QString renderMemo(const CompiledObject &compiled, const ReportObject &object, QVariant *single);
+    BandInstance splitOff(BandInstance &instance, double room);
+    void place(const BandInstance &instance, double top);
+    void afterPrinted(const Band &band, const BandInstance &instance);
+    void accumulate(const Band &dataBand);
+
+    // pages
+    void startPage();
+    void finishPage(bool last);
+    void newPage();
+    double room() const { return m_limit - m_y; }
+
+    const Layout &m_layout;
+    QList<DataSource *> m_sources;
+    PrepareOptions m_options;
+    ScriptEngine m_script;
+    TextMeasurer m_measurer;
+    ValueFormatter m_formatter;
+
+    QHash<const ReportObject *, std::shared_ptr<CompiledObject>> m_objects;
+    QHash<const Band *, std::shared_ptr<CompiledBand>> m_bands;
+    QVector<std::shared_ptr<Aggregate>> m_aggregates;
+    QVector<int> m_rows;  // current row of each dataset
+    bool m_twoPass = false;
+    bool m_usesLine = false;  // the row number is handed to the script only when shown
+    int m_totalPages = 0;
+
+    // state of a pass
+    PreparedReport *m_sink = nullptr;
+    const ReportPage *m_page = nullptr;
+    std::unique_ptr<PageBands> m_furniture;
+    PreparedPage m_current;
+    bool m_pageOpen = false;
+    int m_pageNumber = 0;
+    double m_y = 0;
+    double m_bodyTop = 0;  // where bands start below the page header
+    double m_limit = 0;
+    double m_contentHeight = 0;
+    bool m_atTop = true;
+    int m_groupLevel = 0;
+};
+
+} // namespace rpt

@@ -1,0 +1,148 @@
+#include "reports/engine/ScriptEngine.h"
+
+#include "platform/core/Exception.h"
+#include "reports/engine/EvaluationWatchdog.h"
+#include "reports/engine/LayoutError.h"
+
+#include <QDateTime>
+
+namespace rpt {
+
+namespace {
+
+// Expressions are shown whole in messages, but a huge one is cut.
+QString shown(const QString &text)
+{
+    return text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
+}
+
+// A date goes to the script as local midnight: handed over as it is, it would
+// become midnight UTC and show the day before west of Greenwich.
+QVariant forScript(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    return value;
+}
+
+} // namespace
+
+QVariant HostBridge::call(int index, const QVariantList &args)
+{
+    if (index < 0 || index >= m_functions.size())
+        return {};
+    try {
+        return m_functions[index].call(args);
+    } catch (const Exception &e) {
+        m_engine->throwError(e.message());
+    } catch (const std::exception &e) {
+        m_engine->throwError(QString::fromLocal8Bit(e.what()));
+    }
+    return {};
+}
+
+ScriptEngine::ScriptEngine() : m_bridge(&m_engine), m_watchdog(std::make_unique<EvaluationWatchdog>(&m_engine))
+{
+    m_engine.globalObject().setProperty(QStringLiteral("__host"), m_engine.newQObject(&m_bridge));
+    QJSEngine::setObjectOwnership(&m_bridge, QJSEngine::CppOwnership);
+}
+
+ScriptEngine::~ScriptEngine() = default;
+
+void ScriptEngine::registerFunction(const UserFunction &function)
+{
+    m_bridge.add(function);
+    const QString code = QStringLiteral("function %1() { return __host.call(%2, Array.prototype.slice.call(arguments)); }")
+                             .arg(function.name)
+                             .arg(m_functionCount++);
+    const QJSValue result = m_engine.evaluate(code);
+    if (result.isError())
+        throw ExpressionError(QStringLiteral("Função \"%1\" não pode ser registrada: %2").arg(function.name, result.toString()));
+}
+
+QJSValue ScriptEngine::guarded(const std::function<QJSValue()> &run, bool &timedOut)
+{
+    m_watchdog->arm(m_timeLimit);
+    QJSValue result = run();
+    timedOut = m_watchdog->disarm();
+    return result;
+}
+
+void ScriptEngine::runScript(const QString &script)
+{
+    if (script.trimmed().isEmpty())
+        return;
+    bool timedOut = false;
+    const QJSValue result = guarded([&] { return m_engine.evaluate(script, QStringLiteral("script")); }, timedOut);
+    if (timedOut)
+        throw ExpressionError(QStringLiteral("O script do relatório excedeu o tempo limite de %1 ms").arg(m_timeLimit));
+    if (result.isError())
+        throw ExpressionError(QStringLiteral("Erro no script do relatório (linha %1): %2")
+                                  .arg(result.property(QStringLiteral("lineNumber")).toInt())
+                                  .arg(result.toString()));
+}
+
+void ScriptEngine::setGlobal(const QString &name, const QVariant &value)
+{
+    m_engine.globalObject().setProperty(name, m_engine.toScriptValue(forScript(value)));
+}
+
+void ScriptEngine::fail(const Expression &expression, const QString &why) const
+{
+    throw ExpressionError(QStringLiteral("Erro na expressão \"%1\" do objeto %2: %3")
+                              .arg(shown(expression.text), expression.owner, why));
+}
+
+Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation, const QString &text, const QString &owner)
+{
+    Expression e;
+    e.text = text;
+    e.owner = owner;
+    e.args = translation.args;
+    // most memo expressions are a bare field: they are read without the script
+    // engine, which makes preparing several times faster
+    if (translation.args.size() == 1 && translation.javaScript.trimmed() == QLatin1String("__a0")) {
+        e.direct = true;
+        return e;
+    }
+    QStringList params;
+    for (int i = 0; i < translation.args.size(); ++i)
+        params.append(QStringLiteral("__a%1").arg(i));
+    // The line break keeps a trailing line comment from eating the parenthesis.
+    const QString code = QStringLiteral("(function(%1) { return (%2\n); })").arg(params.join(QLatin1Char(',')), translation.javaScript);
+    bool timedOut = false;
+    e.function = guarded([&] { return m_engine.evaluate(code); }, timedOut);
+    if (timedOut)
+        fail(e, QStringLiteral("tempo limite excedido"));
+    if (e.function.isError() || !e.function.isCallable())
+        fail(e, e.function.toString());
+    return e;
+}
+
+QVariant ScriptEngine::evaluate(const Expression &expression, const ArgumentSource &arguments)
+{
+    if (expression.direct) {
+        const ExpressionArg &a = expression.args.first();
+        return a.kind == ExpressionArg::Field ? arguments.fieldValue(a.source, a.field) : arguments.aggregateValue(a.source);
+    }
+    QJSValueList args;
+    args.reserve(expression.args.size());
+    for (const ExpressionArg &a : expression.args) {
+        const QVariant v = a.kind == ExpressionArg::Field ? arguments.fieldValue(a.source, a.field)
+                                                           : arguments.aggregateValue(a.source);
+        args.append(v.isNull() ? QJSValue(QJSValue::NullValue) : m_engine.toScriptValue(forScript(v)));
+    }
+    bool timedOut = false;
+    const QJSValue result = guarded([&] { return expression.function.call(args); }, timedOut);
+    if (timedOut)
+        throw ExpressionError(QStringLiteral("A expressão \"%1\" do objeto %2 excedeu o tempo limite de %3 ms")
+                                  .arg(shown(expression.text), expression.owner)
+                                  .arg(m_timeLimit));
+    if (result.isError())
+        fail(expression, result.toString());
+    if (result.isUndefined() || result.isNull())
+        return {};
+    return result.toVariant();
+}
+
+} // namespace rpt

@@ -1,0 +1,127 @@
+#include "reports/engine/TextMeasurer.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+namespace rpt {
+
+namespace {
+
+// Measured at 720 dpi without hinting, then scaled: hinting at screen sizes
+// would make the same report wrap differently on screen and on paper.
+constexpr double MeasureDpi = 720.0;
+constexpr double PixelsPerMm = MeasureDpi / 25.4;
+
+QPaintDevice *measureDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(MeasureDpi / 0.0254));
+        image.setDotsPerMeterY(int(MeasureDpi / 0.0254));
+        return image;
+    }();
+    return &device;
+}
+
+} // namespace
+
+struct TextMeasurer::Metrics {
+    explicit Metrics(const QFont &font) : fm(font, measureDevice()) { advances.fill(-1, 256); }
+    QFontMetricsF fm;
+    QVector<double> advances;  // Latin-1 letters, measured on first use
+};
+
+TextMeasurer::TextMeasurer() = default;
+TextMeasurer::~TextMeasurer() = default;
+
+QFont TextMeasurer::toQFont(const FontSpec &spec)
+{
+    QFont font(spec.family);
+    font.setPointSizeF(spec.size);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+TextMeasurer::Metrics &TextMeasurer::metrics(const FontSpec &font)
+{
+    for (const auto &entry : m_metrics)
+        if (entry.first.size == font.size && entry.first.bold == font.bold && entry.first.italic == font.italic &&
+            entry.first.underline == font.underline && entry.first.family == font.family)
+            return *entry.second;
+    m_metrics.append({font, std::make_shared<Metrics>(toQFont(font))});
+    return *m_metrics.last().second;
+}
+
+double TextMeasurer::quickWidth(Metrics &m, const QString &text)
+{
+    double width = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 256)
+            return m.fm.horizontalAdvance(text);
+        if (m.advances[u] < 0)
+            m.advances[u] = m.fm.horizontalAdvance(c);
+        width += m.advances[u];
+    }
+    return width;
+}
+
+double TextMeasurer::lineHeight(const FontSpec &font)
+{
+    return metrics(font).fm.lineSpacing() / PixelsPerMm;
+}
+
+double TextMeasurer::width(const FontSpec &font, const QString &text)
+{
+    return metrics(font).fm.horizontalAdvance(text) / PixelsPerMm;
+}
+
+QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
+    if (!wordWrap)
+        return paragraphs;
+    Metrics &m = metrics(font);
+    QFontMetricsF &fm = m.fm;
+    const double limit = widthMm * PixelsPerMm;
+    QStringList lines;
+    for (const QString &paragraph : paragraphs) {
+        // a short text fits without being shaped and measured
+        // (a margin of 2% keeps the quick sum on the safe side)
+        if (quickWidth(m, paragraph) * 1.02 <= limit || fm.horizontalAdvance(paragraph) <= limit) {
+            lines.append(paragraph);
+            continue;
+        }
+        QString line;
+        const QStringList words = paragraph.split(QLatin1Char(' '));
+        for (QString word : words) {
+            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (fm.horizontalAdvance(candidate) <= limit) {
+                line = candidate;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines.append(line);
+            // a word wider than the object is cut where it must be
+            while (word.size() > 1 && fm.horizontalAdvance(word) > limit) {
+                qsizetype fit = 1;
+                while (fit < word.size() && fm.horizontalAdvance(word.left(fit + 1)) <= limit)
+                    ++fit;
+                lines.append(word.left(fit));
+                word = word.mid(fit);
+            }
+            line = word;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace rpt

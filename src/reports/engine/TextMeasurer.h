@@ -1,0 +1,40 @@
+#pragma once
+
+#include "reports/engine/Layout.h"
+
+#include <QFont>
+#include <QVector>
+#include <QStringList>
+#include <memory>
+
+class QFontMetricsF;
+
+namespace rpt {
+
+// Measures and wraps text in millimetres, the same way for every output (the
+// lines are decided once, when the report is prepared).
+class TextMeasurer {
+public:
+    TextMeasurer();
+    ~TextMeasurer();
+
+    static QFont toQFont(const FontSpec &font);
+
+    double lineHeight(const FontSpec &font);
+    double width(const FontSpec &font, const QString &text);
+    // Breaks the text at its line ends and, when wrapping, at blanks (a word
+    // longer than the width is broken where it must).
+    QStringList wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap);
+
+private:
+    struct Metrics;
+    Metrics &metrics(const FontSpec &font);
+    // Sum of the letters' advances: no shaping, so cheap; close to the shaped
+    // width since kerning is off.
+    double quickWidth(Metrics &m, const QString &text);
+
+    // a report uses a handful of fonts: a short list searched in order
+    QVector<std::pair<FontSpec, std::shared_ptr<Metrics>>> m_metrics;
+};
+
+} // namespace rpt

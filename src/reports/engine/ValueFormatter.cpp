@@ -1,0 +1,104 @@
+#include "reports/engine/ValueFormatter.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <cmath>
+
+namespace rpt {
+
+bool isNumberValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+QDateTime toDateTime(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return v.toDateTime();
+}
+
+} // namespace
+
+QString ValueFormatter::format(const QVariant &value, const QString &kind, const QString &pattern) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (kind == QLatin1String("number")) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? number(d, pattern) : plain(value);
+    }
+    if (kind == QLatin1String("date") || kind == QLatin1String("datetime")) {
+        const QDateTime dt = toDateTime(value);
+        if (!dt.isValid())
+            return plain(value);
+        const QString p = pattern.isEmpty() ? (kind == QLatin1String("date") ? QStringLiteral("dd/MM/yyyy")
+                                                                               : QStringLiteral("dd/MM/yyyy hh:mm:ss"))
+                                            : pattern;
+        return dt.toString(p);
+    }
+    if (kind == QLatin1String("boolean")) {
+        const QStringList texts = pattern.split(QLatin1Char(','));
+        return value.toBool() ? texts.value(1, QStringLiteral("True")) : texts.value(0, QStringLiteral("False"));
+    }
+    return plain(value);
+}
+
+QString ValueFormatter::plain(const QVariant &value) const
+{
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (isNumberValue(value)) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        QLocale l = m_locale;
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l.toString(d, 'g', 15);
+    }
+    const int type = value.metaType().id();
+    if (type == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (type == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    if (type == QMetaType::QTime)
+        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    return value.toString();
+}
+
+// "#,##0.00" style: grouping when the pattern has ",", as many decimals as
+// characters after "."; text before and after the number part is kept.
+QString ValueFormatter::number(double value, const QString &pattern) const
+{
+    if (pattern.isEmpty())
+        return plain(value);
+    const QString numberChars = QStringLiteral("#0,.");
+    qsizetype first = 0;
+    while (first < pattern.size() && !numberChars.contains(pattern[first]))
+        ++first;
+    qsizetype last = pattern.size();
+    while (last > first && !numberChars.contains(pattern[last - 1]))
+        --last;
+    const QString core = pattern.mid(first, last - first);
+    const qsizetype dot = core.indexOf(QLatin1Char('.'));
+    const int decimals = dot < 0 ? 0 : int(core.size() - dot - 1);
+    QLocale l = m_locale;
+    if (!core.contains(QLatin1Char(',')))
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return pattern.left(first) + l.toString(value, 'f', decimals) + pattern.mid(last);
+}
+
+} // namespace rpt

@@ -1,0 +1,53 @@
+#include "reports/engine/Exports.h"
+
+#include "platform/core/Exception.h"
+#include "reports/engine/PageTable.h"
+#include "reports/engine/ValueFormatter.h"
+
+#include <QDateTime>
+#include <xlsxwriter.h>
+
+namespace rpt {
+
+namespace {
+
+lxw_datetime toLxw(const QDateTime &dt)
+{
+    return {dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
+            double(dt.time().second())};
+}
+
+} // namespace
+
+void XlsxExport::write(const PreparedReport &report, const QString &fileName)
+{
+    const QByteArray path = fileName.toLocal8Bit();
+    lxw_workbook *workbook = workbook_new(path.constData());
+    if (!workbook)
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(fileName));
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Relatorio");
+    lxw_format *bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    lxw_format *date = workbook_add_format(workbook);
+    format_set_num_format(date, "dd/mm/yyyy");
+    for (const SheetCell &c : SheetGrid::cells(report)) {
+        const QVariant &v = c.cell.value;
+        lxw_format *format = c.cell.font.bold ? bold : nullptr;
+        const auto row = lxw_row_t(c.row);
+        const auto column = lxw_col_t(c.column);
+        if (isNumberValue(v)) {
+            worksheet_write_number(sheet, row, column, v.toDouble(), format);
+        } else if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime) {
+            lxw_datetime dt = toLxw(v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime());
+            worksheet_write_datetime(sheet, row, column, &dt, date);
+        } else {
+            worksheet_write_string(sheet, row, column, c.cell.text.toUtf8().constData(), format);
+        }
+    }
+    const lxw_error rc = workbook_close(workbook);
+    if (rc != LXW_NO_ERROR)
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                            .arg(fileName, QString::fromLatin1(lxw_strerror(rc))));
+}
+
+} // namespace rpt

@@ -1,0 +1,101 @@
+#include "reports/engine/ui/DesignerDocument.h"
+
+#include "reports/engine/LayoutWriter.h"
+
+#include <QSet>
+#include <QUndoCommand>
+
+namespace rpt {
+
+namespace {
+
+class LayoutChange : public QUndoCommand {
+public:
+    LayoutChange(DesignerDocument *document, const QString &text, Layout before, Layout after)
+        : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    void undo() override { m_document->replaceLayout(m_before); }
+    void redo() override { m_document->replaceLayout(m_after); }
+
+private:
+    DesignerDocument *m_document;
+    Layout m_before;
+    Layout m_after;
+};
+
+void collectNames(const Layout &layout, QSet<QString> &names)
+{
+    for (const ReportPage &page : layout.pages) {
+        names.insert(page.name);
+        for (const Band &band : page.bands) {
+            names.insert(band.name);
+            for (const ReportObject &object : band.objects)
+                names.insert(object.name);
+        }
+    }
+    for (const DialogPage &dialog : layout.dialogs) {
+        names.insert(dialog.name);
+        for (const DialogControl &control : dialog.controls)
+            names.insert(control.name);
+    }
+}
+
+} // namespace
+
+DesignerDocument::DesignerDocument(const Layout &layout, QObject *parent) : QObject(parent), m_layout(layout)
+{
+    if (m_layout.pages.isEmpty()) {
+        ReportPage page;
+        page.name = QStringLiteral("Page1");
+        m_layout.pages.append(page);
+    }
+}
+
+void DesignerDocument::apply(const QString &description, const std::function<void(Layout &)> &change)
+{
+    Layout after = m_layout;
+    change(after);
+    if (LayoutWriter::write(after) == LayoutWriter::write(m_layout))
+        return;
+    m_undo.push(new LayoutChange(this, description, m_layout, after));
+}
+
+void DesignerDocument::replaceLayout(const Layout &layout)
+{
+    m_layout = layout;
+    if (m_page >= m_layout.pages.size())
+        m_page = std::max(0, int(m_layout.pages.size()) - 1);
+    emit layoutChanged();
+    if (!m_selection.isEmpty() && !m_layout.findObject(m_selection) && !m_layout.findBand(m_selection))
+        select(QString());
+}
+
+void DesignerDocument::setCurrentPage(int page)
+{
+    if (page == m_page || page < 0 || page >= m_layout.pages.size())
+        return;
+    m_page = page;
+    emit currentPageChanged(page);
+}
+
+void DesignerDocument::select(const QString &name)
+{
+    if (name == m_selection)
+        return;
+    m_selection = name;
+    emit selectionChanged(name);
+}
+
+QString DesignerDocument::freeName(const QString &prefix, const QSet<QString> &alsoTaken) const
+{
+    QSet<QString> names = alsoTaken;
+    collectNames(m_layout, names);
+    for (int i = 1;; ++i) {
+        const QString candidate = prefix + QString::number(i);
+        if (!names.contains(candidate))
+            return candidate;
+    }
+}
+
+} // namespace rpt

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace rpt {
+
+// Asks where to save a file; tests give the answer beforehand instead.
+class FileChooser {
+public:
+    // The next question is answered with this name (empty = cancelled)
+    // without showing a dialog.
+    static void setNextFileName(const QString &fileName);
+    static QString saveFileName(QWidget *parent, const QString &caption, const QString &filter);
+};
+
+} // namespace rpt

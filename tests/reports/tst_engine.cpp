@@ -1,0 +1,284 @@
+// Expressions and preparation details that the golden cases do not show.
+#include "GoldenCase.h"
+
+#include "platform/core/Exception.h"
+#include "reports/engine/ExpressionTranslator.h"
+#include "reports/engine/Exports.h"
+#include "reports/engine/LayoutError.h"
+#include "reports/engine/ScriptEngine.h"
+
+#include <QtTest>
+#include <stdexcept>
+
+using namespace rpt;
+
+namespace {
+
+class NoArguments : public ArgumentSource {
+public:
+    QVariant fieldValue(int, int) const override { return {}; }
+    QVariant aggregateValue(int) const override { return {}; }
+};
+
+QString prepareError(Report &report)
+{
+    try {
+        report.prepare();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void translates_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("javaScript");
+        QTest::addColumn<int>("args");
+        QTest::newRow("field") << "ds.\"NOME\"" << "__a0" << 1;
+        QTest::newRow("angle field") << "<ds.\"NOME\"> + 1" << "__a0 + 1" << 1;
+        QTest::newRow("inside a string stays") << "'ds.\"NOME\"'" << "'ds.\"NOME\"'" << 0;
+        QTest::newRow("doubled quote") << "'d''Ávila'" << "'d\\'Ávila'" << 0;
+        QTest::newRow("empty strings") << "'' + ''" << "'' + ''" << 0;
+        QTest::newRow("aggregate") << "SUM(ds.\"VALOR\") * 2" << "__a0 * 2" << 1;
+        QTest::newRow("method named like an aggregate") << "Math.MAX(1)" << "Math.MAX(1)" << 0;
+        QTest::newRow("page marks") << "Page# + '/' + TotalPages#" << "Page + '/' + TotalPages" << 0;
+        QTest::newRow("variable") << "V * 2" << "(1 + 1) * 2" << 0;
+        QTest::newRow("variable as member stays") << "x.V" << "x.V" << 0;
+    }
+
+    void translates()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, javaScript);
+        QFETCH(int, args);
+        ExpressionTranslator::Resolver resolver;
+        resolver.dataset = [](const QString &name) { return name == QLatin1String("ds") ? 0 : -1; };
+        resolver.field = [](int, const QString &field) {
+            return field == QLatin1String("NOME") ? 0 : field == QLatin1String("VALOR") ? 1 : -1;
+        };
+        resolver.aggregate = [](const AggregateSpec &) { return 7; };
+        resolver.variables.insert(QStringLiteral("V"), QStringLiteral("1 + 1"));
+        ExpressionTranslator translator(resolver);
+        const ExpressionTranslator::Result result = translator.translate(expression);
+        QCOMPARE(result.javaScript, javaScript);
+        QCOMPARE(result.args.size(), args);
+    }
+
+    void refusesBadExpressions_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown dataset") << "outro.\"X\"" << "o conjunto de dados \"outro\" não existe";
+        QTest::newRow("unclosed string") << "'abc" << "texto entre aspas sem fim";
+        QTest::newRow("unclosed aggregate") << "SUM(ds.\"X\"" << "parêntese sem fechamento";
+        QTest::newRow("self-referring variable") << "LOOP" << "variáveis que se referem umas às outras sem fim";
+        QTest::newRow("empty") << "  " << "expressão vazia";
+    }
+
+    void refusesBadExpressions()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, message);
+        ExpressionTranslator::Resolver resolver;
+        resolver.dataset = [](const QString &name) { return name == QLatin1String("ds") ? 0 : -1; };
+        resolver.field = [](int, const QString &) { return 0; };
+        resolver.aggregate = [](const AggregateSpec &) { return 0; };
+        resolver.variables.insert(QStringLiteral("LOOP"), QStringLiteral("LOOP + 1"));
+        ExpressionTranslator translator(resolver);
+        try {
+            translator.translate(expression);
+            QFAIL("accepted");
+        } catch (const std::invalid_argument &e) {
+            QCOMPARE(QString::fromStdString(e.what()), message);
+        }
+    }
+
+    void evaluationAfterATimeoutRunsAgain()
+    {
+        ScriptEngine engine;
+        engine.setTimeLimit(200);
+        ExpressionTranslator::Result endless{QStringLiteral("(function () { while (true) {} })()"), {}, false};
+        ExpressionTranslator::Result simple{QStringLiteral("6 * 7"), {}, false};
+        const Expression loop = engine.compile(endless, QStringLiteral("laço"), QStringLiteral("Memo1"));
+        const Expression answer = engine.compile(simple, QStringLiteral("6 * 7"), QStringLiteral("Memo2"));
+        NoArguments none;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_THROWS_EXCEPTION(ExpressionError, engine.evaluate(loop, none));
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(engine.evaluate(answer, none).toInt(), 42);
+        QCOMPARE(engine.evaluate(answer, none).toInt(), 42);
+    }
+
+    void hostFunctionFailureNamesTheObject()
+    {
+        Report report;
+        GoldenCase::registerTestFunctions(report);
+        report.load("<report version=\"1\"><page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
+                    "<text name=\"Memo7\" width=\"50\" height=\"5\">[Falha('x')]</text></band></page></report>");
+        QCOMPARE(prepareError(report),
+                 QStringLiteral("Erro na expressão \"Falha('x')\" do objeto Memo7: Error: falha pedida: x"));
+    }
+
+    void scriptErrorIsReported()
+    {
+        Report report;
+        report.load("<report version=\"1\"><script>function f( {</script><page name=\"P\"/></report>");
+        QVERIFY2(prepareError(report).startsWith(QStringLiteral("Erro no script do relatório (linha 1): SyntaxError")),
+                 qPrintable(prepareError(report)));
+    }
+
+    void visibleExpressionsHideObjectsAndBands()
+    {
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("N")});
+        for (int i = 1; i <= 4; ++i)
+            data.appendRow({i});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" dataset=\"ds\" visible=\"ds.&quot;N&quot; != 3\">"
+                    "<text name=\"A\" width=\"20\" height=\"5\">n[ds.\"N\"]</text>"
+                    "<text name=\"B\" left=\"30\" width=\"20\" height=\"5\" visible=\"ds.&quot;N&quot; % 2 == 0\">par</text>"
+                    "</band></page></report>");
+        const QString text = TextExport::toText(report.prepare());
+        QCOMPARE(text, QStringLiteral("    n1\n    n2          par\n    n4          par\n\f\n"));
+    }
+
+    void groupKeptTogetherStartsOnTheNextPage_data()
+    {
+        QTest::addColumn<bool>("keepTogether");
+        QTest::addColumn<QString>("secondPage");
+        // 30 mm of room: group A takes 6 + 2 x 4 = 14 mm, group B 6 + 4 x 4 = 22 mm
+        QTest::newRow("kept together") << true << QStringLiteral("Grupo B\n    2\n    3\n    4\n    5");
+        QTest::newRow("split") << false << QStringLiteral("4\n    5");
+    }
+
+    void groupKeptTogetherStartsOnTheNextPage()
+    {
+        QFETCH(bool, keepTogether);
+        QFETCH(QString, secondPage);
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("G"), QStringLiteral("N")});
+        for (int i = 0; i < 6; ++i)
+            data.appendRow({i < 2 ? QStringLiteral("A") : QStringLiteral("B"), i});
+        Report report;
+        report.addDataSource(&data);
+        report.load(QStringLiteral("<report version=\"1\"><page name=\"P\" paperHeight=\"50\">"
+                                   "<band type=\"groupHeader\" name=\"G\" height=\"6\" condition=\"ds.&quot;G&quot;\" keepTogether=\"%1\">"
+                                   "<text name=\"H\" width=\"20\" height=\"5\">Grupo [ds.\"G\"]</text></band>"
+                                   "<band type=\"masterData\" name=\"M\" height=\"4\" dataset=\"ds\">"
+                                   "<text name=\"A\" width=\"20\" height=\"4\">[ds.\"N\"]</text></band>"
+                                   "</page></report>")
+                        .arg(keepTogether ? QStringLiteral("true") : QStringLiteral("false"))
+                        .toUtf8());
+        const PreparedReport &prepared = report.prepare();
+        QCOMPARE(prepared.pageCount(), 2);
+        QCOMPARE(TextExport::toText(prepared).section(QLatin1Char('\f'), 1).trimmed(), secondPage);
+        QCOMPARE(prepared.outline().size(), 2);
+        QCOMPARE(prepared.outline()[1].text, QStringLiteral("Grupo B"));
+        QCOMPARE(prepared.outline()[1].page, keepTogether ? 1 : 0);
+    }
+
+    void hostileLayoutsEndWithAClearError_data()
+    {
+        QTest::addColumn<QByteArray>("bands");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("child of itself through another")
+            << QByteArray("<band type=\"reportTitle\" name=\"A\" child=\"B\"/><band type=\"child\" name=\"B\" child=\"A\"/>")
+            << QStringLiteral("Bandas filhas em ciclo: A -> B -> A");
+        QTest::newRow("detail of itself")
+            << QByteArray("<band type=\"detailData\" name=\"D\" master=\"D\" rowCount=\"1\"/>")
+            << QStringLiteral("Bandas de detalhe em ciclo: D -> D");
+        QTest::newRow("child that does not exist")
+            << QByteArray("<band type=\"reportTitle\" name=\"A\" child=\"Z\"/>")
+            << QStringLiteral("A banda \"Z\" citada por A não existe");
+        QTest::newRow("group without condition")
+            << QByteArray("<band type=\"groupHeader\" name=\"G\"/>") << QStringLiteral("O grupo G não tem condição");
+        QTest::newRow("unknown dataset")
+            << QByteArray("<band type=\"masterData\" name=\"M\" dataset=\"nada\"/>")
+            << QStringLiteral("O conjunto de dados \"nada\" da banda M não existe");
+        QTest::newRow("unknown barcode")
+            << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"pdf417\">1</barcode></band>")
+            << QStringLiteral("O código de barras B tem um tipo desconhecido \"pdf417\"");
+    }
+
+    void hostileLayoutsEndWithAClearError()
+    {
+        QFETCH(QByteArray, bands);
+        QFETCH(QString, message);
+        Report report;
+        report.load("<report version=\"1\"><page name=\"P\">" + bands + "</page></report>");
+        QCOMPARE(prepareError(report), message);
+    }
+
+    void anUncuttableObjectTallerThanAPageIsPrintedCut()
+    {
+        Report report;
+        report.load("<report version=\"1\"><page name=\"P\" paperHeight=\"60\">"
+                    "<band type=\"masterData\" name=\"M\" height=\"500\" rowCount=\"2\" allowSplit=\"true\">"
+                    "<rect name=\"R\" width=\"20\" height=\"500\"/><text name=\"T\" top=\"5\" width=\"20\" height=\"5\">x</text></band>"
+                    "</page></report>");
+        const PreparedReport &prepared = report.prepare();
+        QVERIFY(prepared.pageCount() <= 30);
+        QVERIFY(prepared.pageCount() >= 2);
+    }
+
+    void bigReportKeepsFewPagesInMemory()
+    {
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("N")});
+        for (int i = 0; i < 3000; ++i)
+            data.appendRow({i});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"masterData\" name=\"M\" height=\"25\" dataset=\"ds\">"
+                    "<text name=\"A\" width=\"40\" height=\"5\">Linha [ds.\"N\"]</text></band>"
+                    "<band type=\"pageFooter\" name=\"F\" height=\"5\"><text name=\"P\" width=\"40\" height=\"5\">[Page]/[TotalPages]</text></band>"
+                    "</page></report>");
+        const PreparedReport &prepared = report.prepare();
+        QCOMPARE(prepared.pageCount(), 300);
+        for (int i = 0; i < prepared.pageCount(); ++i)
+            QVERIFY(!prepared.page(i)->items.isEmpty());
+        QVERIFY(prepared.decodedPages() <= PreparedReport::DecodedPagesKept);
+        const auto first = prepared.page(0);
+        QCOMPARE(first->items[0].text, QStringLiteral("Linha 0"));
+        QCOMPARE(first->items.last().text, QStringLiteral("1/300"));
+        QCOMPARE(prepared.page(299)->items.last().text, QStringLiteral("300/300"));
+    }
+
+    void detailLinkToAMissingFieldIsRefused()
+    {
+        MemoryDataSource master(QStringLiteral("m"), {QStringLiteral("ID")});
+        MemoryDataSource detail(QStringLiteral("d"), {QStringLiteral("PEDIDO")});
+        Report report;
+        report.addDataSource(&master);
+        report.addDataSource(&detail);
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"masterData\" name=\"M\" dataset=\"m\"/>"
+                    "<band type=\"detailData\" name=\"D\" dataset=\"d\" master=\"M\" masterFields=\"ID\" detailFields=\"PEDIDOX\"/>"
+                    "</page></report>");
+        QCOMPARE(prepareError(report),
+                 QStringLiteral("O campo \"PEDIDOX\" da ligação mestre-detalhe da banda D não existe"));
+    }
+
+    void missingBaseLayoutIsNamed()
+    {
+        Report report;
+        report.setTemplateLoader([](const QString &) { return QByteArray(); });
+        QVERIFY_THROWS_EXCEPTION(LayoutError, report.load("<report version=\"1\" base=\"C:\\rel\\Falta.fr3\"/>"));
+        try {
+            report.load("<report version=\"1\" base=\"Falta.fr3\"/>");
+        } catch (const LayoutError &e) {
+            QCOMPARE(e.message(), QStringLiteral("O layout base \"Falta.fr3\" não foi encontrado"));
+        }
+    }
+};
+
+QTEST_MAIN(TestEngine)
+#include "tst_engine.moc"

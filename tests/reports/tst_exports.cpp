@@ -1,0 +1,255 @@
+// The exports read back by content: PDF text through pdftotext, HTML, CSV and
+// RTF text, XLSX and ODS cells with their types, and a rendered page's pixels.
+#include "GoldenCase.h"
+
+#include "platform/core/Exception.h"
+
+#include "reports/engine/Exports.h"
+#include "reports/engine/LayoutReader.h"
+#include "reports/engine/PageRenderer.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <zip.h>
+
+namespace {
+
+QByteArray zipEntry(const QString &file, const char *entry)
+{
+    int error = 0;
+    zip_t *zip = zip_open(file.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    QByteArray data;
+    zip_stat_t st;
+    if (zip_stat(zip, entry, 0, &st) == 0) {
+        zip_file_t *f = zip_fopen(zip, entry, 0);
+        data.resize(qsizetype(st.size));
+        if (f && zip_fread(f, data.data(), st.size) != zip_int64_t(st.size))
+            data.clear();
+        if (f)
+            zip_fclose(f);
+    }
+    zip_close(zip);
+    return data;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+} // namespace
+
+class TestExports : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<GoldenCase> m_case;
+
+    const rpt::PreparedReport &report() { return *m_case->report().prepared(); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        m_case = std::make_unique<GoldenCase>(GoldenCase::dataFolder() + QStringLiteral("/masterdetail"));
+        m_case->load();
+        m_case->report().prepare();
+        QCOMPARE(report().pageCount(), 1);
+    }
+
+    void pdfTextIsSearchable()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        rpt::PdfExport::write(report(), path(QStringLiteral("r.pdf")), QStringLiteral("Pedidos"));
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-layout"), path(QStringLiteral("r.pdf")), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("Pedidos por estado")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Calçados Sul")));
+        QVERIFY(text.contains(QStringLiteral("Bota & Cia")));
+        QVERIFY(text.contains(QStringLiteral("Total geral: 5.670,65")));
+        QVERIFY(text.contains(QStringLiteral("1.500,50")));
+    }
+
+    void htmlIsOneFileWithText()
+    {
+        rpt::HtmlExport::write(report(), path(QStringLiteral("r.html")));
+        QFile f(path(QStringLiteral("r.html")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+        QVERIFY(html.contains(QStringLiteral(">Bota &amp; Cia</div>")));
+        QVERIFY(html.contains(QStringLiteral("Total de SP: 2 pedidos, 1099,9")));
+        QCOMPARE(html.count(QStringLiteral("class=\"p\"")), 1);
+    }
+
+    void csvUsesSemicolons()
+    {
+        const QString csv = rpt::CsvExport::toCsv(report());
+        QVERIFY2(csv.contains(QStringLiteral("1;Calçados Sul;02/01/2026;1.500,50\r\n")), qPrintable(csv));
+        QVERIFY(csv.contains(QStringLiteral("Estado: SC\r\n")));
+        QVERIFY(csv.contains(QStringLiteral("\"Total geral: 5.670,65; maior 2.750,25; menor 99,90\"")));
+    }
+
+    void rtfHoldsTheText()
+    {
+        const QByteArray rtf = rpt::RtfExport::toRtf(report());
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QVERIFY(rtf.contains("Cal\\u231?ados Sul"));
+        QVERIFY(rtf.contains("{\\fs24\\b Pedidos por estado}"));
+        QVERIFY(rtf.contains("\\tab {\\fs20 1.500,50}"));
+        QVERIFY(rtf.trimmed().endsWith('}'));
+    }
+
+    void xlsxKeepsNumbersAndDates()
+    {
+        rpt::XlsxExport::write(report(), path(QStringLiteral("r.xlsx")));
+        const QString sheet = QString::fromUtf8(zipEntry(path(QStringLiteral("r.xlsx")), "xl/worksheets/sheet1.xml"));
+        const QString strings = QString::fromUtf8(zipEntry(path(QStringLiteral("r.xlsx")), "xl/sharedStrings.xml"));
+        QVERIFY2(!sheet.isEmpty(), "no sheet in the workbook");
+        // the order's value is a number cell, the client a shared string
+        QVERIFY2(sheet.contains(QStringLiteral("<v>1500.5</v>")), qPrintable(sheet.left(2000)));
+        QVERIFY(sheet.contains(QStringLiteral("<v>2750.25</v>")));
+        QVERIFY(strings.contains(QStringLiteral("Calçados Sul")));
+        QVERIFY(strings.contains(QStringLiteral("Bota &amp; Cia")));
+        // 2026-01-02 as a spreadsheet date serial
+        QVERIFY(sheet.contains(QStringLiteral("<v>46024</v>")));
+    }
+
+    void odsKeepsNumbersAndDates()
+    {
+        rpt::OdsExport::write(report(), path(QStringLiteral("r.ods")));
+        QCOMPARE(zipEntry(path(QStringLiteral("r.ods")), "mimetype"),
+                 QByteArray("application/vnd.oasis.opendocument.spreadsheet"));
+        const QString content = QString::fromUtf8(zipEntry(path(QStringLiteral("r.ods")), "content.xml"));
+        QVERIFY2(content.contains(QStringLiteral("office:value-type=\"float\" office:value=\"1500.5\"><text:p>1.500,50</text:p>")),
+                 qPrintable(content.left(3000)));
+        QVERIFY(content.contains(QStringLiteral("office:value-type=\"date\" office:date-value=\"2026-01-02\"")));
+        QVERIFY(content.contains(QStringLiteral("office:value-type=\"string\"><text:p>Bota &amp; Cia</text:p>")));
+    }
+
+    void exportToAFolderThatIsNotThereFails()
+    {
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::CsvExport::write(report(), path(QStringLiteral("no/such/r.csv"))));
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::XlsxExport::write(report(), path(QStringLiteral("no/such/r.xlsx"))));
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::OdsExport::write(report(), path(QStringLiteral("no/such/r.ods"))));
+    }
+
+    void renderedPageHasTheDrawing()
+    {
+        QImage blue(8, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(path(QStringLiteral("azul.png"))));
+        rpt::Report r;
+        r.load(QStringLiteral("<report version=\"1\"><page name=\"P\" paperWidth=\"100\" paperHeight=\"50\">\n"
+            "            <band type=\"reportTitle\" name=\"T\" height=\"30\">\n"
+            "              <rect name=\"Caixa\" left=\"0\" top=\"0\" width=\"20\" height=\"10\" fill=\"#ff0000\"/>\n"
+            "              <barcode name=\"Codigo\" left=\"30\" top=\"0\" width=\"50\" height=\"20\" barcodeType=\"code128\">'ABC-123'</barcode>\n"
+            "              <barcode name=\"Qr\" left=\"0\" top=\"12\" width=\"15\" height=\"15\" barcodeType=\"qr\">'https://example.invalid/x'</barcode>\n"
+            "              <picture name=\"Logo\" left=\"80\" top=\"22\" width=\"8\" height=\"8\">'%1'</picture>\n"
+            "            </band></page></report>").arg(path(QStringLiteral("azul.png"))).toUtf8());
+        const rpt::PreparedReport &prepared = r.prepare();
+        const QImage image = rpt::PageRenderer::toImage(*prepared.page(0), 96);
+        const double px = 96 / 25.4;
+        // margins of 10 mm: the red box spans 10..30 mm across, 10..20 mm down
+        QCOMPARE(image.pixelColor(int(20 * px), int(15 * px)), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(int(5 * px), int(5 * px)), QColor(Qt::white));
+        int dark = 0;
+        for (int x = int(42 * px); x < int(88 * px); ++x)
+            dark += qGray(image.pixel(x, int(18 * px))) < 100;
+        QVERIFY2(dark > 20, "the code 128 bars are missing");
+        int qrDark = 0;
+        for (int x = int(10 * px); x < int(25 * px); ++x)
+            qrDark += qGray(image.pixel(x, int(30 * px))) < 100;
+        QVERIFY2(qrDark > 5, "the QR symbol is missing");
+        // the picture named by an expression: 90..98 mm across, 32..40 mm down
+        QCOMPARE(image.pixelColor(int(94 * px), int(36 * px)), QColor(Qt::blue));
+        // the human-readable text stays text
+        QVERIFY(rpt::TextExport::toText(prepared).contains(QStringLiteral("ABC-123")));
+    }
+
+    void richTextShowsValuesAsTextAndExportsNoScript()
+    {
+        rpt::MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("OBS")});
+        data.appendRow({QStringLiteral("<script>alert(1)</script> & <b>x</b>")});
+        rpt::Report r;
+        r.addDataSource(&data);
+        r.load("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"M\" height=\"20\" dataset=\"ds\">"
+               "<richtext name=\"Rico\" width=\"150\" height=\"15\">&lt;b&gt;Obs:&lt;/b&gt; [ds.\"OBS\"]"
+               "&lt;script&gt;document.title='x'&lt;/script&gt;</richtext></band></page></report>");
+        const rpt::PreparedReport &prepared = r.prepare();
+        QVERIFY(rpt::TextExport::toText(prepared).contains(QStringLiteral("Obs: <script>alert(1)</script> & <b>x</b>")));
+        const QString html = rpt::HtmlExport::toHtml(prepared);
+        QVERIFY2(!html.contains(QStringLiteral("<script")), qPrintable(html));
+        QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")));
+        QVERIFY(html.contains(QStringLiteral("font-weight")));  // the layout's own bold stays
+    }
+
+    void badBarcodeDataNamesTheObject()
+    {
+        rpt::Report r;
+        r.load("<report version=\"1\"><page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"30\">\n"
+            "              <barcode name=\"Ean\" width=\"50\" height=\"20\" barcodeType=\"ean13\">'ABCDEF'</barcode>\n"
+            "            </band></page></report>");
+        try {
+            r.prepare();
+            QFAIL("letters were accepted in an EAN-13");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Código de barras do objeto Ean com o valor \"ABCDEF\"")),
+                     qPrintable(e.message()));
+        }
+    }
+
+    void hugePictureIsRefused()
+    {
+        // a PNG header claiming 100 000 x 100 000 pixels
+        QImage small(10, 10, QImage::Format_RGB32);
+        small.fill(Qt::blue);
+        QVERIFY(small.save(path(QStringLiteral("small.png"))));
+        QFile f(path(QStringLiteral("small.png")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray png = f.readAll();
+        f.close();
+        const char huge[] = {0x00, 0x01, (char)0x86, (char)0xA0};
+        png.replace(16, 4, huge, 4);
+        png.replace(20, 4, huge, 4);
+        const quint32 crc = crc32(png.mid(12, 17));  // the IHDR chunk's type and data
+        const char crcBytes[] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+        png.replace(29, 4, crcBytes, 4);
+        QFile out(path(QStringLiteral("huge.png")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(png);
+        out.close();
+        rpt::Report r;
+        r.load(QStringLiteral("<report version=\"1\"><page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"30\">\n"
+            "              <picture name=\"Foto\" width=\"50\" height=\"20\" file=\"%1\"/>\n"
+            "            </band></page></report>")
+                   .arg(path(QStringLiteral("huge.png")))
+                   .toUtf8());
+        try {
+            r.prepare();
+            QFAIL("the huge picture was accepted");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("do objeto Foto: a imagem é grande demais (100000 x 100000 pixels)")),
+                     qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_MAIN(TestExports)
+#include "tst_exports.moc"

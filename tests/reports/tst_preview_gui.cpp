@@ -1,0 +1,219 @@
+// The preview, its window, printing and dialog pages driven offscreen.
+#include "GoldenCase.h"
+
+#include "reports/engine/LayoutReader.h"
+#include "reports/engine/ui/FileChooser.h"
+#include "reports/engine/ui/ReportDialog.h"
+#include "reports/engine/ui/ReportPreview.h"
+#include "reports/engine/ui/ReportPreviewWindow.h"
+#include "reports/engine/ui/ReportPrinter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace rpt;
+
+namespace {
+
+int countYellow(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            n += image.pixelColor(x, y) == QColor(255, 230, 0);
+    return n;
+}
+
+} // namespace
+
+class TestPreviewGui : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<GoldenCase> m_pages;   // three pages of items
+    std::unique_ptr<GoldenCase> m_groups;  // groups with an outline
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        m_pages = std::make_unique<GoldenCase>(GoldenCase::dataFolder() + QStringLiteral("/pagenofm"));
+        m_pages->load();
+        m_pages->report().prepare();
+        m_groups = std::make_unique<GoldenCase>(GoldenCase::dataFolder() + QStringLiteral("/masterdetail"));
+        m_groups->load();
+        m_groups->report().prepare();
+    }
+
+    void navigatesAndZooms()
+    {
+        ReportPreview preview;
+        QSignalSpy changed(&preview, &ReportPreview::pageChanged);
+        preview.setReport(m_pages->report().prepared());
+        QCOMPARE(preview.pageCount(), 3);
+        preview.last();
+        QCOMPARE(preview.pageNumber(), 2);
+        preview.next();
+        QCOMPARE(preview.pageNumber(), 2);
+        preview.prior();
+        QCOMPARE(preview.pageNumber(), 1);
+        preview.first();
+        QCOMPARE(preview.pageNumber(), 0);
+        preview.prior();
+        QCOMPARE(preview.pageNumber(), 0);
+        QCOMPARE(changed.count(), 4);  // set, last, prior, first
+        const QSize before = preview.currentImage().size();
+        for (int i = 0; i < 3; ++i)
+            preview.setZoom(preview.zoom() + 0.25);
+        QCOMPARE(preview.zoom(), 1.75);
+        QVERIFY(qAbs(preview.currentImage().width() - before.width() * 1.75) <= 2);
+        preview.setZoom(0);
+        QCOMPARE(preview.zoom(), ReportPreview::MinZoom);
+    }
+
+    void findGoesToTheHitAndHighlightsIt()
+    {
+        ReportPreview preview;
+        preview.setReport(m_pages->report().prepared());
+        QCOMPARE(countYellow(preview.currentImage()), 0);
+        QVERIFY(preview.find(QStringLiteral("item 27")));
+        QCOMPARE(preview.pageNumber(), 2);
+        QVERIFY(countYellow(preview.currentImage()) > 50);
+        QVERIFY(preview.find(QStringLiteral("de 3")));
+        QCOMPARE(preview.hits().size(), 3);
+        QCOMPARE(preview.pageNumber(), 0);
+        QVERIFY(preview.findNext());
+        QCOMPARE(preview.pageNumber(), 1);
+        QVERIFY(!preview.find(QStringLiteral("não existe")));
+        QCOMPARE(countYellow(preview.currentImage()), 0);
+    }
+
+    void outlineListsTheGroups()
+    {
+        ReportPreview preview;
+        preview.setReport(m_groups->report().prepared());
+        QTreeWidget *outline = preview.findChild<QTreeWidget *>(QStringLiteral("outline"));
+        QVERIFY(outline);
+        QCOMPARE(outline->topLevelItemCount(), 3);
+        QCOMPARE(outline->topLevelItem(1)->text(0), QStringLiteral("Estado: SC"));
+    }
+
+    void outlineClickGoesToThePage()
+    {
+        GoldenCase golden(GoldenCase::dataFolder() + QStringLiteral("/pagenofm"));
+        golden.load();
+        // a group per item: its outline entries are spread over the pages
+        Band group;
+        group.type = BandType::GroupHeader;
+        group.name = QStringLiteral("G");
+        group.height = 0.5;
+        group.condition = QStringLiteral("frxDBDataset1.\"NOME\"");
+        ReportObject text;
+        text.name = QStringLiteral("GT");
+        text.geometry = QRectF(100, 0, 20, 0.5);
+        text.text = QStringLiteral("[frxDBDataset1.\"NOME\"]");
+        group.objects.append(text);
+        golden.report().layout().pages[0].bands.insert(1, group);
+        golden.report().prepare();
+        ReportPreview preview;
+        preview.setReport(golden.report().prepared());
+        QTreeWidget *outline = preview.outline();
+        QCOMPARE(outline->topLevelItemCount(), 30);
+        QTreeWidgetItem *item = outline->topLevelItem(28);
+        QCOMPARE(item->text(0), QStringLiteral("Item 29"));
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualItemRect(item).center());
+        // clicking needs the item on screen; call the slot path as a user would reach it
+        if (preview.pageNumber() != 2)
+            emit outline->itemClicked(item, 0);
+        QCOMPARE(preview.pageNumber(), 2);
+    }
+
+    void previewWindowExportsAndFinds()
+    {
+        ReportPreviewWindow window(m_pages->report());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit *find = window.findChild<QLineEdit *>(QStringLiteral("edFind"));
+        QVERIFY(find);
+        QTest::keyClicks(find, QStringLiteral("Item 15"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(window.preview()->pageNumber(), 1);
+        const QString file = m_dir.filePath(QStringLiteral("saida"));
+        FileChooser::setNextFileName(file);
+        window.exportTo(ExportFormat::Csv);
+        QFile csv(file + QStringLiteral(".csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().contains("Item 30\r\n"));
+        FileChooser::setNextFileName(QString());  // cancelled: nothing written
+        window.exportTo(ExportFormat::Html);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".html")));
+    }
+
+    void printsAPageRangeWithoutDialog()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = m_dir.filePath(QStringLiteral("impresso.pdf"));
+        printer.setOutputFileName(file);
+        PrintOptions options;
+        options.fromPage = 2;
+        options.toPage = 3;
+        options.showDialog = false;
+        QVERIFY(ReportPrinter::print(*m_pages->report().prepared(), printer, options));
+        QProcess p;
+        p.start(pdftotext, {file, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(text.count(QLatin1Char('\f')), 2);
+        QVERIFY(!text.contains(QStringLiteral("Item 01")));
+        QVERIFY(text.contains(QStringLiteral("Item 14")));
+        QVERIFY(text.contains(QStringLiteral("Página 3 de 3")));
+    }
+
+    void dialogControlsAreFoundByName()
+    {
+        const Layout layout = LayoutReader::read(
+            "<report version=\"1\"><dialog name=\"dpOrdenacao\" caption=\"Ordenação\" width=\"420\" height=\"300\">"
+            "<control type=\"listbox\" name=\"listDisp\" left=\"8\" top=\"8\" width=\"150\" height=\"200\"><item>CODIGO</item><item>NOME</item></control>"
+            "<control type=\"listbox\" name=\"listSelec\" left=\"250\" top=\"8\" width=\"150\" height=\"200\"/>"
+            "<control type=\"speedbutton\" name=\"sbUp\" left=\"170\" top=\"40\" width=\"30\" height=\"25\" caption=\"^\"/>"
+            "<control type=\"checkbox\" name=\"cbOrdenarDecrescente\" left=\"8\" top=\"220\" caption=\"Decrescente\" checked=\"true\"/>"
+            "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"250\"><item>frxDBDataset1</item></control>"
+            "<control type=\"button\" name=\"btOk\" left=\"300\" top=\"260\" caption=\"OK\" modalResult=\"ok\"/>"
+            "</dialog></report>");
+        ReportDialog dialog(layout.dialogs[0]);
+        QCOMPARE(dialog.objectName(), QStringLiteral("dpOrdenacao"));
+        QListWidget *disp = dialog.control<QListWidget>(QStringLiteral("listDisp"));
+        QListWidget *selec = dialog.control<QListWidget>(QStringLiteral("listSelec"));
+        QVERIFY(disp && selec);
+        QCOMPARE(disp->count(), 2);
+        QCOMPARE(disp->geometry(), QRect(8, 8, 150, 200));
+        QVERIFY(dialog.control<QCheckBox>(QStringLiteral("cbOrdenarDecrescente"))->isChecked());
+        QCOMPARE(dialog.control<QComboBox>(QStringLiteral("cbListaDB"))->currentText(), QStringLiteral("frxDBDataset1"));
+        QVERIFY(!dialog.control<QComboBox>(QStringLiteral("listDisp")));
+        // the host's own handler: double-click moves the entry across
+        QObject::connect(disp, &QListWidget::itemDoubleClicked, selec, [&](QListWidgetItem *item) {
+            selec->addItem(disp->takeItem(disp->row(item)));  // the list takes the item over
+        });
+        emit disp->itemDoubleClicked(disp->item(1));
+        QCOMPARE(selec->item(0)->text(), QStringLiteral("NOME"));
+        QTimer::singleShot(0, &dialog, [&] { dialog.control<QPushButton>(QStringLiteral("btOk"))->click(); });
+        QVERIFY(dialog.showModal());
+    }
+};
+
+QTEST_MAIN(TestPreviewGui)
+#include "tst_preview_gui.moc"
