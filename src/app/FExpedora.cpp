@@ -103,8 +103,11 @@ void TfrmExpedora::FormKeyPress(QChar &key)
 
 void TfrmExpedora::LimparDisplays()
 {
+    // Clearing an empty box still runs its whole change machinery; after a
+    // refusal they are empty already.
     for (QLineEdit *e : {ui->edDocto, ui->edSerie, ui->edFilial, ui->edCli, ui->edTransp, ui->edVolume, ui->edPar})
-        e->clear();
+        if (!e->text().isEmpty())
+            e->clear();
 }
 
 void TfrmExpedora::ProcessarCodigo()
@@ -189,7 +192,8 @@ void TfrmExpedora::GravarEmbarque()
 void TfrmExpedora::MostrarMensagem(const QString &texto)
 {
     ui->lbMens->setText(texto);
-    ui->lbMens->show();
+    if (ui->lbMens->isHidden())
+        ui->lbMens->show();
     ui->edCodBar->clear();
     Tocar({{1800, 100}, {1450, 100}, {1800, 100}, {1450, 250}});
 }
