@@ -103,11 +103,12 @@ void TfrmExpedora::FormKeyPress(QChar &key)
 
 void TfrmExpedora::LimparDisplays()
 {
-    // Clearing an empty box still runs its whole change machinery; after a
-    // refusal they are empty already.
+    // Read-only displays: no undo to keep, so the text is simply replaced
+    // (clear() selects and deletes, which costs several times more), and an
+    // empty box, as after a refusal, is left alone.
     for (QLineEdit *e : {ui->edDocto, ui->edSerie, ui->edFilial, ui->edCli, ui->edTransp, ui->edVolume, ui->edPar})
         if (!e->text().isEmpty())
-            e->clear();
+            e->setText(QString());
 }
 
 void TfrmExpedora::ProcessarCodigo()
