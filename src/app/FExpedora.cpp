@@ -103,8 +103,12 @@ void TfrmExpedora::FormKeyPress(QChar &key)
 
 void TfrmExpedora::LimparDisplays()
 {
+    // Read-only displays: no undo to keep, so the text is simply replaced
+    // (clear() selects and deletes, which costs several times more), and an
+    // empty box, as after a refusal, is left alone.
     for (QLineEdit *e : {ui->edDocto, ui->edSerie, ui->edFilial, ui->edCli, ui->edTransp, ui->edVolume, ui->edPar})
-        e->clear();
+        if (!e->text().isEmpty())
+            e->setText(QString());
 }
 
 // The operator works by ear and the scanner keeps typing: an error of a scan
@@ -210,7 +214,8 @@ void TfrmExpedora::GravarEmbarque()
 void TfrmExpedora::MostrarMensagem(const QString &texto)
 {
     ui->lbMens->setText(texto);
-    ui->lbMens->show();
+    if (ui->lbMens->isHidden())
+        ui->lbMens->show();
     ui->edCodBar->clear();
     Tocar({{1800, 100}, {1450, 100}, {1800, 100}, {1450, 250}});
 }

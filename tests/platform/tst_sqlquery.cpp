@@ -17,6 +17,7 @@ private Q_SLOTS:
     void roundTripsHostileTextAsParameters();
     void textInNumericParameterIsRefused();
     void oversizedTextFindsNothingWhenAsked();
+    void sameLinesReuseTheirParametersEditedLinesAreParsedAgain();
     void unconfiguredConnectionFailsOnFirstUse();
     void missingParameterAndFieldAreReported();
     void scriptRunnerHandlesSetTermAndSkipsErrors();
@@ -115,6 +116,38 @@ void TestSqlQuery::oversizedTextFindsNothingWhenAsked()
     q.ParamByName("G").setAsString(QString(30, QChar(0x00C7))); // 30 letters of two bytes each still fit
     q.Open();
     QCOMPARE(q.Fields(0).AsInteger(), 0);
+    QString pairs;
+    for (int i = 0; i < 30; ++i)
+        pairs += QString::fromUcs4(U"\U0001F45F"); // a shoe: one letter, two UTF-16 units
+    q.ParamByName("G").setAsString(pairs);
+    q.Open();
+    QCOMPARE(q.Fields(0).AsInteger(), 0);
+}
+
+void TestSqlQuery::sameLinesReuseTheirParametersEditedLinesAreParsedAgain()
+{
+    TestFolder folder;
+    const QString path = folder.createDatabase();
+    TestDatabase::exec(path, {"insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('G', 'P', 'V')"});
+    std::unique_ptr<TCRSQLConnection> c(TestDatabase::openConnection(path));
+    TSQLQuery q;
+    q.SQLConnection = c.get();
+    q.SQL << "select VALOR_PA from PARAM" << "where GRUPO_PA = :G";
+    q.ParamByName("G").setAsString("G");
+    q.Open();
+    const int prepared = c->PreparedStatements();
+    // windows assign their lines again before each run: values stay, nothing is prepared again
+    q.SQL = QStringList{"select VALOR_PA from PARAM", "where GRUPO_PA = :G"};
+    q.Open();
+    QCOMPARE(q.FieldByName("VALOR_PA").AsString(), QString("V"));
+    QCOMPARE(c->PreparedStatements(), prepared);
+    // a line edited in place is a new text
+    q.SQL[1] = "where PARAM_PA = :P";
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ParamByName("G"));
+    q.ParamByName("P").setAsString("P");
+    q.Open();
+    QCOMPARE(q.FieldByName("VALOR_PA").AsString(), QString("V"));
+    QCOMPARE(c->PreparedStatements(), prepared + 1);
 }
 
 void TestSqlQuery::unconfiguredConnectionFailsOnFirstUse()

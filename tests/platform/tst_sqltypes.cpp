@@ -1,6 +1,8 @@
 #include "TestDatabase.h"
 #include "TestFolder.h"
+#include "platform/core/Exception.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/Field.h"
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
 
@@ -29,7 +31,7 @@ void TestSqlTypes::initTestCase()
     m_folder = std::make_unique<TestFolder>();
     const QString path = m_folder->createDatabase();
     TestDatabase::exec(path, {"create table T_TIPOS (ID integer not null primary key, N18_4 numeric(18,4), "
-                              "N9_2 numeric(9,2), SI smallint, I integer, BI bigint, D double precision, B boolean, "
+                              "N9_2 numeric(9,2), N18_6 numeric(18,6), N18_0 numeric(18,0), SI smallint, I integer, BI bigint, D double precision, B boolean, "
                               "DT date, TM time, TS timestamp, C char(5), VC varchar(20), BT blob sub_type text, "
                               "BB blob sub_type binary, VO varchar(4) character set octets)"});
     m_connection.reset(TestDatabase::openConnection(path));
@@ -60,39 +62,50 @@ void TestSqlTypes::roundTrip_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("written");
     QTest::addColumn<QVariant>("read");
+    // AsCurrency of the value read: four decimals as text, "error" when it
+    // must refuse, empty when the type is no number.
+    QTest::addColumn<QString>("currency");
 
     const auto dec = [](qint64 scaled, int scale) { return TDecimal::variant(TDecimal(scaled, scale)); };
-    QTest::newRow("numeric(18,4) largest") << "N18_4" << dec(999999999999999999, 4) << dec(999999999999999999, 4);
-    QTest::newRow("numeric(18,4) smallest") << "N18_4" << dec(-999999999999999999, 4) << dec(-999999999999999999, 4);
-    QTest::newRow("numeric from exact text") << "N18_4" << QVariant("12345678901234.5678") << dec(123456789012345678, 4);
-    QTest::newRow("numeric from a double") << "N9_2" << QVariant(0.1 + 0.2) << dec(30, 2);
-    QTest::newRow("numeric rounds to its scale") << "N9_2" << dec(12345, 3) << dec(1235, 2);
-    QTest::newRow("smallint") << "SI" << QVariant(-32768) << QVariant(-32768);
-    QTest::newRow("integer") << "I" << QVariant(2147483647) << QVariant(2147483647);
-    QTest::newRow("bigint") << "BI" << QVariant(qlonglong(9223372036854775807LL)) << QVariant(qlonglong(9223372036854775807LL));
-    QTest::newRow("double") << "D" << QVariant(1.5e300) << QVariant(1.5e300);
-    QTest::newRow("boolean true") << "B" << QVariant(true) << QVariant(true);
-    QTest::newRow("boolean false") << "B" << QVariant(false) << QVariant(false);
-    QTest::newRow("date") << "DT" << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
-    QTest::newRow("time with milliseconds") << "TM" << QVariant(QTime(23, 59, 59, 123)) << QVariant(QTime(23, 59, 59, 123));
+    QTest::newRow("numeric(18,4) largest") << "N18_4" << dec(999999999999999999, 4) << dec(999999999999999999, 4) << QString("99999999999999.9999");
+    QTest::newRow("numeric(18,4) smallest") << "N18_4" << dec(-999999999999999999, 4) << dec(-999999999999999999, 4) << QString("-99999999999999.9999");
+    QTest::newRow("numeric from exact text") << "N18_4" << QVariant("12345678901234.5678") << dec(123456789012345678, 4) << QString("12345678901234.5678");
+    QTest::newRow("numeric from a double") << "N9_2" << QVariant(0.1 + 0.2) << dec(30, 2) << QString("0.3000");
+    QTest::newRow("numeric rounds to its scale") << "N9_2" << dec(12345, 3) << dec(1235, 2) << QString("12.3500");
+    QTest::newRow("numeric(18,6) half rounds up to currency") << "N18_6" << dec(1234565, 6) << dec(1234565, 6) << QString("1.2346");
+    QTest::newRow("numeric(18,6) negative half rounds away from zero") << "N18_6" << dec(-1234565, 6) << dec(-1234565, 6) << QString("-1.2346");
+    QTest::newRow("numeric(18,6) below half rounds down") << "N18_6" << dec(-1234549, 6) << dec(-1234549, 6) << QString("-1.2345");
+    QTest::newRow("numeric(18,0) largest currency (read as an integer)") << "N18_0" << dec(922337203685477, 0) << QVariant(qlonglong(922337203685477)) << QString("922337203685477.0000");
+    QTest::newRow("numeric(18,0) beyond currency") << "N18_0" << dec(922337203685478, 0) << QVariant(qlonglong(922337203685478)) << QString("error");
+    QTest::newRow("smallint") << "SI" << QVariant(-32768) << QVariant(-32768) << QString("-32768.0000");
+    QTest::newRow("integer") << "I" << QVariant(2147483647) << QVariant(2147483647) << QString("2147483647.0000");
+    QTest::newRow("bigint") << "BI" << QVariant(qlonglong(9223372036854775807LL)) << QVariant(qlonglong(9223372036854775807LL)) << QString("error");
+    QTest::newRow("double") << "D" << QVariant(1.5e300) << QVariant(1.5e300) << QString("error");
+    QTest::newRow("double with decimals") << "D" << QVariant(-0.125) << QVariant(-0.125) << QString("-0.1250");
+    QTest::newRow("varchar of a number") << "VC" << QVariant("12,34565") << QVariant("12,34565") << QString("12.3457");
+    QTest::newRow("varchar of no number") << "VC" << QVariant("12 kg") << QVariant("12 kg") << QString("error");
+    QTest::newRow("boolean true") << "B" << QVariant(true) << QVariant(true) << QString("");
+    QTest::newRow("boolean false") << "B" << QVariant(false) << QVariant(false) << QString("");
+    QTest::newRow("date") << "DT" << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29)) << QString("");
+    QTest::newRow("time with milliseconds") << "TM" << QVariant(QTime(23, 59, 59, 123)) << QVariant(QTime(23, 59, 59, 123)) << QString("");
     const QDateTime moment(QDate(2026, 12, 12), QTime(10, 11, 12, 345));
-    QTest::newRow("timestamp with milliseconds") << "TS" << QVariant(moment) << QVariant(moment);
-    QTest::newRow("char padded to its length") << "C" << QVariant("ab") << QVariant("ab   ");
-    QTest::newRow("char of multi-byte letters") << "C" << QVariant("ÇÃÕÉ") << QVariant("ÇÃÕÉ ");
-    QTest::newRow("varchar with NUL inside") << "VC" << QVariant(QString::fromUtf8("a\0b\0c", 5)) << QVariant(QString::fromUtf8("a\0b\0c", 5));
+    QTest::newRow("timestamp with milliseconds") << "TS" << QVariant(moment) << QVariant(moment) << QString("");
+    QTest::newRow("char padded to its length") << "C" << QVariant("ab") << QVariant("ab   ") << QString("");
+    QTest::newRow("char of multi-byte letters") << "C" << QVariant("ÇÃÕÉ") << QVariant("ÇÃÕÉ ") << QString("");
+    QTest::newRow("varchar with NUL inside") << "VC" << QVariant(QString::fromUtf8("a\0b\0c", 5)) << QVariant(QString::fromUtf8("a\0b\0c", 5)) << QString("");
     QString text;
     for (int i = 0; text.size() < 1024 * 1024; ++i)
         text += QStringLiteral("linha %1 com acentuação ç\n").arg(i);
-    QTest::newRow("text blob of 1 MiB") << "BT" << QVariant(text) << QVariant(text);
+    QTest::newRow("text blob of 1 MiB") << "BT" << QVariant(text) << QVariant(text) << QString("");
     QByteArray bytes(1024 * 1024 + 7, '\0');
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 131 % 256);
-    QTest::newRow("binary blob of 1 MiB") << "BB" << QVariant(bytes) << QVariant(bytes);
-    QTest::newRow("octets") << "VO" << QVariant(QByteArray("\0\xff\x01", 3)) << QVariant(QByteArray("\0\xff\x01", 3));
-    QTest::newRow("null integer") << "I" << QVariant() << QVariant();
-    QTest::newRow("null numeric") << "N18_4" << QVariant() << QVariant();
-    QTest::newRow("null text") << "VC" << QVariant() << QVariant();
-    QTest::newRow("null timestamp") << "TS" << QVariant() << QVariant();
+    QTest::newRow("binary blob of 1 MiB") << "BB" << QVariant(bytes) << QVariant(bytes) << QString("");
+    QTest::newRow("octets") << "VO" << QVariant(QByteArray("\0\xff\x01", 3)) << QVariant(QByteArray("\0\xff\x01", 3)) << QString("");
+    QTest::newRow("null integer") << "I" << QVariant() << QVariant() << QString("0.0000");
+    QTest::newRow("null numeric") << "N18_4" << QVariant() << QVariant() << QString("0.0000");
+    QTest::newRow("null text") << "VC" << QVariant() << QVariant() << QString("");
+    QTest::newRow("null timestamp") << "TS" << QVariant() << QVariant() << QString("");
 }
 
 void TestSqlTypes::roundTrip()
@@ -100,12 +113,22 @@ void TestSqlTypes::roundTrip()
     QFETCH(QString, column);
     QFETCH(QVariant, written);
     QFETCH(QVariant, read);
+    QFETCH(QString, currency);
     const QVariant value = writeAndRead(column, written);
     QCOMPARE(value.isNull(), read.isNull());
-    if (read.isNull())
+    if (!read.isNull()) {
+        QCOMPARE(value.typeId(), read.typeId());
+        QCOMPARE(value, read);
+    }
+    if (currency.isEmpty())
         return;
-    QCOMPARE(value.typeId(), read.typeId());
-    QCOMPARE(value, read);
+    const TField field(column, value);
+    if (currency == QLatin1String("error")) {
+        QVERIFY_THROWS_EXCEPTION(EConvertError, field.AsCurrency());
+        return;
+    }
+    QCOMPARE(field.AsCurrency().scale(), 4);
+    QCOMPARE(field.AsCurrency().toString(), currency);
 }
 
 void TestSqlTypes::decimalsAddUpExactly()

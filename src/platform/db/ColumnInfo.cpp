@@ -30,6 +30,10 @@ bool TColumnInfo::IsExactNumeric() const
 
 int TColumns::indexOf(const QString &name) const
 {
+    // Names are nearly always asked for as the database spells them.
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].Name == name)
+            return i;
     for (int i = 0; i < m_items.size(); ++i)
         if (m_items[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return i;

@@ -76,6 +76,11 @@ double TDataField::AsFloat() const
     return TField(m_def.Name, Value()).AsFloat();
 }
 
+TDecimal TDataField::AsCurrency() const
+{
+    return TField(m_def.Name, Value()).AsCurrency();
+}
+
 bool TDataField::AsBoolean() const
 {
     const QVariant v = Value();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Decimal.h"
 #include "platform/db/FieldDef.h"
 
 #include <QDateTime>
@@ -53,7 +54,7 @@ public:
     qint64 AsLargeInt() const;
     double AsFloat() const;
     void setAsFloat(double value) { setValue(value); }
-    double AsCurrency() const { return AsFloat(); }
+    TDecimal AsCurrency() const;
     bool AsBoolean() const;
     void setAsBoolean(bool value) { setValue(value); }
     QDateTime AsDateTime() const;

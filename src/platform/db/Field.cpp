@@ -96,6 +96,37 @@ double TField::AsFloat() const
     return d;
 }
 
+TDecimal TField::AsCurrency() const
+{
+    constexpr int Decimals = 4;
+    TDecimal exact;
+    if (m_value.isNull())
+        return TDecimal(0, Decimals);
+    if (TDecimal::isDecimal(m_value)) {
+        if (m_value.value<TDecimal>().rescaled(Decimals, exact))
+            return exact;
+    } else {
+        switch (m_value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return TDecimal::fromDouble(m_value.toDouble(), Decimals);
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UInt:
+            if (TDecimal(m_value.toLongLong(), 0).rescaled(Decimals, exact))
+                return exact;
+            break;
+        default:
+            // texts and the rest: read as written, never through a double
+            if (TDecimal::fromString(AsString(), exact, Decimals))
+                return exact;
+            break;
+        }
+    }
+    throw EConvertError(QStringLiteral("'%1' não é um valor monetário válido").arg(AsString()));
+}
+
 QDateTime TField::AsDateTime() const
 {
     if (m_value.isNull())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Decimal.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -22,6 +24,10 @@ public:
     int AsInteger() const;
     qint64 AsLargeInt() const;
     double AsFloat() const;
+    // Exactly four decimals, as money is kept: larger scales round half away
+    // from zero; null is zero. Throws EConvertError when the value is not a
+    // number or does not fit.
+    TDecimal AsCurrency() const;
     QDateTime AsDateTime() const;
 
 private:

@@ -34,6 +34,17 @@ bool isNumberText(const QString &text, bool integral)
     return ok;
 }
 
+// Characters as the server counts them (a surrogate pair is one), without
+// the copy toUcs4 would make on every run.
+qsizetype codePoints(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return count;
+}
+
 } // namespace
 
 bool checkParamTypes(const TColumns &inputs, QVector<QVariant> &values)
@@ -45,7 +56,7 @@ bool checkParamTypes(const TColumns &inputs, QVector<QVariant> &values)
         if (value.typeId() != QMetaType::QString)
             continue;
         if (input.IsText()) {
-            if (value.toString().toUcs4().size() > input.Characters())
+            if (codePoints(value.toString()) > input.Characters())
                 fits = false;
             continue;
         }

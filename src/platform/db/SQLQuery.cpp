@@ -11,11 +11,12 @@ TSQLQuery::~TSQLQuery() = default;
 
 void TSQLQuery::syncParams()
 {
-    const QString text = SQL.join(QLatin1Char('\n'));
-    if (text == m_parsedFrom && !m_parsed.text.isNull())
+    // Compared line by line: windows assign the same lines again before each
+    // run, and joining them every time would cost more than the lookup.
+    if (SQL == m_parsedFrom && !m_parsed.text.isNull())
         return;
-    m_parsed = parseNamedParameters(text);
-    m_parsedFrom = text;
+    m_parsed = parseNamedParameters(SQL.join(QLatin1Char('\n')));
+    m_parsedFrom = SQL;
     m_params.rebuild(m_parsed.names);
 }
 

@@ -62,7 +62,7 @@ private:
     TStatementResult run(bool select);
 
     TParams m_params;
-    QString m_parsedFrom;
+    QStringList m_parsedFrom; // the lines m_parsed was made from
     ParsedStatement m_parsed;
     void syncParams();
 

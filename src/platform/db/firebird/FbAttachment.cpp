@@ -59,6 +59,18 @@ isc_tr_handle *Attachment::readTransaction()
 
 std::shared_ptr<Statement> Attachment::prepared(const QString &text, isc_tr_handle *tr)
 {
+    // A query runs the very text it ran before (the same shared string), so
+    // the few most recent statements are looked at by identity before the
+    // whole text is hashed.
+    int looked = 0;
+    for (auto it = m_lru.begin(); it != m_lru.end() && looked < RecentByIdentity; ++it, ++looked) {
+        const QString &cached = (*it)->text();
+        if (cached.constData() == text.constData() && cached.size() == text.size()) {
+            if (it != m_lru.begin())
+                m_lru.splice(m_lru.begin(), m_lru, it);
+            return m_lru.front();
+        }
+    }
     const auto found = m_byText.constFind(text);
     if (found != m_byText.cend()) {
         m_lru.splice(m_lru.begin(), m_lru, found.value());

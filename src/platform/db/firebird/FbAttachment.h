@@ -49,6 +49,7 @@ public:
     int cachedStatements() const { return int(m_lru.size()); }
 
     static constexpr int CacheSize = 64;
+    static constexpr int RecentByIdentity = 4;
 
 private:
     isc_db_handle m_handle = 0;
