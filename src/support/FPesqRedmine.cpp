@@ -42,6 +42,9 @@ QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto)
 {
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(QString::fromLatin1(nome));
+    // Enter in an edit has its own handler: a dialog's default button
+    // would act a second time
+    b->setAutoDefault(false);
     return b;
 }
 
