@@ -151,6 +151,10 @@ public:
             pedidos.push_back(registrar(req));
             if (!autorizado(req, res))
                 return;
+            if (recusarPesquisa) {
+                res.status = 503;
+                return;
+            }
             QJsonArray lista;
             for (const QJsonObject &i : tickets)
                 lista.append(QJsonObject{{"id", i["id"]}});
@@ -301,7 +305,7 @@ public:
     QList<QJsonObject> tickets;
     int proximoToken = 0, proximoId = 100, alteracoes = 0, uploadsAceitos = 0;
     int falharUploadsApos = -1;
-    bool recusarCriacao = false, recusarAlteracao = false;
+    bool recusarCriacao = false, recusarAlteracao = false, recusarPesquisa = false;
     std::string projetos = R"({"projects":[{"id":1,"name":"Interno"},{"id":83,"name":"Suporte","parent":{"id":1}},)"
                            R"({"id":90,"name":"Fila","parent":{"id":83}},{"id":124,"name":"Tickets"}]})";
     std::string membros = R"({"memberships":[{"user":{"id":17,"name":"Dora Desenvolvedora"}},)"
