@@ -107,7 +107,8 @@ public:
         auto &s = servidor.server();
         auto autorizado = [](const httplib::Request &req, httplib::Response &res) {
             if (req.get_header_value("X-Redmine-API-Key") == ChaveTickets.toStdString()
-                || req.get_header_value("X-Redmine-API-Key") == "chave-dora")
+                || req.get_header_value("X-Redmine-API-Key") == "chave-dora"
+                || req.get_header_value("X-Redmine-API-Key") == "chave-ana")
                 return true;
             res.status = 401;
             return false;
@@ -249,6 +250,8 @@ public:
             std::string usuario;
             if (basic == "Basic " + QByteArray("dora:senha-dora").toBase64().toStdString() || chave == "chave-dora")
                 usuario = R"({"id":17,"login":"dora","api_key":"chave-dora",)";
+            else if (chave == "chave-ana")
+                usuario = R"({"id":60,"login":"ana","api_key":"chave-ana",)";
             else if (basic == "Basic " + QByteArray("estranho:senha-est").toBase64().toStdString())
                 usuario = R"({"id":61,"login":"estranho","api_key":"chave-estranho",)";
             else {
