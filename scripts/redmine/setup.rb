@@ -43,6 +43,18 @@ role.issues_visibility = 'all'
 role.assignable = true
 role.save!
 
+# every status may follow every other, for every tracker (the tests close
+# and reopen tickets; an administrator too is bound by the workflow)
+ids = statuses.keys
+Tracker.where(id: [40, 15, 8]).each do |t|
+  [0, *ids].each do |from|
+    ids.each do |to|
+      next if from == to
+      WorkflowTransition.find_or_create_by!(role_id: role.id, tracker_id: t.id, old_status_id: from, new_status_id: to)
+    end
+  end
+end
+
 def user(id, login, first, last, password)
   u = User.find_by(id: id) || User.new
   u.id = id
