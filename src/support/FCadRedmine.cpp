@@ -8,6 +8,7 @@
 #include "platform/ui/Mensagens.h"
 #include "session/IbAcesso.h"
 #include "support/AnexosTicket.h"
+#include "support/ElementosTicket.h"
 #include "support/CapturaTela.h"
 #include "support/ClienteTickets.h"
 #include "support/PainelAnexos.h"
@@ -29,35 +30,12 @@
 
 namespace {
 
+using ElementosTicket::Botao;
+using ElementosTicket::Dialogo;
+using ElementosTicket::Edit;
+
 constexpr int TamanhoNomeCompleto = 60; // USUARIOS.NOME_COMPLETO_US
 constexpr int TamanhoEmail = 100;       // USUARIOS.EMAIL_US
-
-QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    // Enter in an edit has its own handler: a dialog's default button
-    // would act a second time
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *Edit(QWidget *pai, const char *nome)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    return e;
-}
-
-// A panel shown as a dialog of its own by a panel form named nome.
-TVXPanelForm *Dialogo(QObject *dono, TVXDesignPanel *painel, const char *nome, const QString &titulo)
-{
-    painel->setProperty("Caption", titulo);
-    auto *form = new TVXPanelForm(dono);
-    form->setObjectName(QString::fromLatin1(nome));
-    form->setPanel(painel);
-    return form;
-}
 
 const QString CampoTitulo = QStringLiteral("TITULO");
 const QString CampoDescricao = QStringLiteral("DESCRICAO");
@@ -82,13 +60,7 @@ TfrmCadRedmine::~TfrmCadRedmine() = default;
 
 void TfrmCadRedmine::MontarJanela()
 {
-    cdsTarefa = new TClientDataSet(this);
-    cdsTarefa->setObjectName(QStringLiteral("cdsTarefa"));
-    for (const char *campo : {"ID_USUARIO", "ID_PROJETO", "ID_TIPO", "ID_SITUACAO", "ID_PRIORIDADE", "ID_ATRIBUIDO"})
-        cdsTarefa->FieldDefs().Add(QString::fromLatin1(campo), ftInteger);
-    cdsTarefa->FieldDefs().Add(CampoTitulo, ftString, 255);
-    cdsTarefa->FieldDefs().Add(CampoDescricao, ftMemo);
-    cdsTarefa->CreateDataSet();
+    cdsTarefa = ElementosTicket::TabelaTarefa(this);
 
     gbSolicitante = new QGroupBox(QStringLiteral(" Solicitante "), this);
     gbSolicitante->setObjectName(QStringLiteral("gbSolicitante"));

@@ -9,6 +9,7 @@
 #include "platform/ui/Mensagens.h"
 #include "session/Sistema.h"
 #include "support/AnexosTicket.h"
+#include "support/ElementosTicket.h"
 #include "support/ClienteTickets.h"
 #include "support/LeitorJson.h"
 
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
@@ -36,17 +36,11 @@
 
 namespace {
 
-const QString ImagemTela = QStringLiteral("ImgForm.jpg");
+using ElementosTicket::Botao;
+using ElementosTicket::Dialogo;
+using ElementosTicket::Edit;
 
-QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    // Enter in an edit has its own handler: a dialog's default button
-    // would act a second time
-    b->setAutoDefault(false);
-    return b;
-}
+const QString ImagemTela = QStringLiteral("ImgForm.jpg");
 
 QTableView *Grade(QWidget *pai, const char *nome, TClientDataSet *cds, QObject *dono)
 {
@@ -69,41 +63,12 @@ void SomenteCampos(TClientDataSet *cds, const QStringList &campos)
         cds->Fields(i)->Visible = campos.contains(cds->Fields(i)->FieldName());
 }
 
-TVXPanelForm *Dialogo(QObject *dono, TVXDesignPanel *painel, const char *nome, const QString &titulo)
-{
-    painel->setProperty("Caption", titulo);
-    auto *form = new TVXPanelForm(dono);
-    form->setObjectName(QString::fromLatin1(nome));
-    form->setPanel(painel);
-    return form;
-}
-
 struct TSituacao {
     const char *Item;
     int Valor; // 0: every status
 };
 constexpr TSituacao Situacoes[] = {{"Todas", 0},    {"Nova", 1},     {"Em andamento", 2}, {"Pendente", 7},
                                    {"Resolvida", 3}, {"Fechada", 5}, {"Rejeitada", 6},    {"Pausada", 8}};
-
-class TDelegateTickets : public QStyledItemDelegate {
-public:
-    explicit TDelegateTickets(TfrmPesqRedmine *janela) : QStyledItemDelegate(janela), m_janela(janela) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const auto cores = m_janela->CoresCelula(index.row(), option->state & QStyle::State_Selected);
-        if (!cores)
-            return;
-        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        option->backgroundBrush = cores->Fundo;
-        option->palette.setColor(QPalette::Text, cores->Texto);
-    }
-
-private:
-    TfrmPesqRedmine *m_janela;
-};
 
 QString TextoObjeto(const QJsonObject &issue, const char *membro, const char *campo)
 {
@@ -200,15 +165,7 @@ void TfrmPesqRedmine::MontarJanela()
     ceIdRedmine = new QLineEdit(filtros);
     ceIdRedmine->setObjectName(QStringLiteral("ceIdRedmine"));
     ceIdRedmine->setMaxLength(9);
-    connect(ceIdRedmine, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        // digits only, as the key filter of the suite
-        QString digitos;
-        for (QChar c : texto)
-            if (c.isDigit() && c.unicode() < 128)
-                digitos += c;
-        if (digitos != texto)
-            ceIdRedmine->setText(digitos);
-    });
+    ElementosTicket::SomenteNumeros(ceIdRedmine);
     edAssuntoDescricao = new QLineEdit(filtros);
     edAssuntoDescricao->setObjectName(QStringLiteral("edAssuntoDescricao"));
     cbAssuntoDescricao = new QComboBox(filtros);
@@ -251,7 +208,8 @@ void TfrmPesqRedmine::MontarJanela()
     lf->addRow(QStringLiteral("Situação"), sit);
 
     dbgRedmine = Grade(this, "dbgRedmine", cdsRedmine, this);
-    dbgRedmine->setItemDelegate(new TDelegateTickets(this));
+    dbgRedmine->setItemDelegate(
+        new TDelegateCores(this, [this](int linha, bool selecionada) { return CoresCelula(linha, selecionada); }));
     dbgRedmine->horizontalHeader()->setStretchLastSection(true);
     bitFechar = Botao(this, "bitFechar", QStringLiteral("Fechar"));
     btAbrirDadosRedmine = Botao(this, "btAbrirDadosRedmine", QStringLiteral("Abrir Dados Ticket"));

@@ -2,6 +2,7 @@
 
 #include "components/FMdiChild.h"
 #include "support/ClienteTickets.h"
+#include "support/DelegateCores.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -78,10 +79,7 @@ public:
     bool GravarNota();
     void AnexarArquivo();
     // Colours of a grid cell: selected, or by the ticket's status.
-    struct TCores {
-        QColor Fundo;
-        QColor Texto;
-    };
+    using TCores = TCoresCelula;
     std::optional<TCores> CoresCelula(int linha, bool selecionada) const;
 
     void btPesqClick();

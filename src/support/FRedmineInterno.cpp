@@ -10,6 +10,7 @@
 #include "platform/ui/Mensagens.h"
 #include "session/Sistema.h"
 #include "support/AnexosTicket.h"
+#include "support/ElementosTicket.h"
 #include "support/CapturaTela.h"
 #include "support/ClienteTickets.h"
 #include "support/HttpZpx.h"
@@ -34,21 +35,15 @@
 
 namespace {
 
+using ElementosTicket::Botao;
+using ElementosTicket::Dialogo;
+using ElementosTicket::Edit;
+
 const QString ID = QStringLiteral("ID");
 const QString DESC = QStringLiteral("DESC");
 const QString ORDEM = QStringLiteral("ORDEM");
 const QString PARENT = QStringLiteral("PARENT");
 const QString NIVEL = QStringLiteral("NIVEL");
-
-QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    // Enter in an edit has its own handler: a dialog's default button
-    // would act a second time
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox *Combo(QWidget *pai, const char *nome)
 {
@@ -110,13 +105,7 @@ TClientDataSet *TfrmRedmineInterno::TabelaLookup(const char *nome, bool extras)
 
 void TfrmRedmineInterno::MontarJanela()
 {
-    cdsTarefa = new TClientDataSet(this);
-    cdsTarefa->setObjectName(QStringLiteral("cdsTarefa"));
-    for (const char *campo : {"ID_USUARIO", "ID_PROJETO", "ID_TIPO", "ID_SITUACAO", "ID_PRIORIDADE", "ID_ATRIBUIDO"})
-        cdsTarefa->FieldDefs().Add(QString::fromLatin1(campo), ftInteger);
-    cdsTarefa->FieldDefs().Add(QStringLiteral("TITULO"), ftString, 255);
-    cdsTarefa->FieldDefs().Add(QStringLiteral("DESCRICAO"), ftMemo);
-    cdsTarefa->CreateDataSet();
+    cdsTarefa = ElementosTicket::TabelaTarefa(this);
 
     cbProjeto = Combo(this, "cbProjeto");
     cbTipo = Combo(this, "cbTipo");
@@ -135,14 +124,7 @@ void TfrmRedmineInterno::MontarJanela()
     edTicket = new QLineEdit(this);
     edTicket->setObjectName(QStringLiteral("edTicket"));
     edTicket->setMaxLength(9);
-    connect(edTicket, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        QString digitos;
-        for (QChar c : texto)
-            if (c.isDigit() && c.unicode() < 128)
-                digitos += c;
-        if (digitos != texto)
-            edTicket->setText(digitos);
-    });
+    ElementosTicket::SomenteNumeros(edTicket);
     cbAddImgTela = new QCheckBox(QStringLiteral("Adicionar Imagem da Tela na Tarefa"), this);
     cbAddImgTela->setObjectName(QStringLiteral("cbAddImgTela"));
     cbAddImgTela->setChecked(true);

@@ -8,6 +8,7 @@
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Mensagens.h"
 #include "support/AnexosTicket.h"
+#include "support/ElementosTicket.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -20,15 +21,9 @@
 
 namespace {
 
-QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    // Enter in an edit has its own handler: a dialog's default button
-    // would act a second time
-    b->setAutoDefault(false);
-    return b;
-}
+using ElementosTicket::Botao;
+using ElementosTicket::Dialogo;
+using ElementosTicket::Edit;
 
 } // namespace
 

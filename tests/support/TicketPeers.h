@@ -7,16 +7,43 @@
 
 #include "MakerPeers.h"
 #include "TestDatabase.h"
+#include "components/FMdiChild.h"
+#include "platform/ui/MessageBox.h"
 #include "session/Sistema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QTemporaryDir>
 #include <atomic>
 #include <mutex>
 
 namespace tickets {
+
+// The calling window a ticket is about.
+class TfrmChamadora : public TfMdiChild {
+public:
+    explicit TfrmChamadora(QWidget *owner) : TfMdiChild(owner) { setObjectName(QStringLiteral("frmExpedicao")); }
+};
+
+// The message boxes shown, as "title: text".
+inline QStringList mensagens()
+{
+    QStringList r;
+    for (const MessageBox::Shown &m : MessageBox::recorded())
+        r << m.title + QStringLiteral(": ") + m.text;
+    return r;
+}
+
+// A file of the given contents in dir.
+inline QString arquivo(const QTemporaryDir &dir, const QString &nome, const QByteArray &conteudo)
+{
+    QFile f(dir.filePath(nome));
+    f.open(QIODevice::WriteOnly);
+    f.write(conteudo);
+    return f.fileName();
+}
 
 inline const QByteArray ChaveTickets = "0123456789abcdef0123456789abcdef01234567";
 inline const QByteArray SenhaUsuarioTicket = "senha-ticket";

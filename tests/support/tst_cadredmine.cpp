@@ -22,28 +22,6 @@ using namespace tickets;
 
 namespace {
 
-// The calling window the ticket is about.
-class TfrmChamadora : public TfMdiChild {
-public:
-    explicit TfrmChamadora(QWidget *owner) : TfMdiChild(owner) { setObjectName(QStringLiteral("frmExpedicao")); }
-};
-
-QStringList mensagens()
-{
-    QStringList r;
-    for (const MessageBox::Shown &m : MessageBox::recorded())
-        r << m.title + QStringLiteral(": ") + m.text;
-    return r;
-}
-
-QString arquivo(const QTemporaryDir &dir, const QString &nome, const QByteArray &conteudo)
-{
-    QFile f(dir.filePath(nome));
-    f.open(QIODevice::WriteOnly);
-    f.write(conteudo);
-    return f.fileName();
-}
-
 } // namespace
 
 class TestCadRedmine : public QObject {

@@ -17,14 +17,6 @@ using namespace tickets;
 
 namespace {
 
-QStringList mensagens()
-{
-    QStringList r;
-    for (const MessageBox::Shown &m : MessageBox::recorded())
-        r << m.title + QStringLiteral(": ") + m.text;
-    return r;
-}
-
 QList<int> ids(TClientDataSet *cds)
 {
     QList<int> r;

@@ -19,19 +19,6 @@ using namespace tickets;
 
 namespace {
 
-class TfrmChamadora : public TfMdiChild {
-public:
-    explicit TfrmChamadora(QWidget *owner) : TfMdiChild(owner) { setObjectName(QStringLiteral("frmExpedicao")); }
-};
-
-QStringList mensagens()
-{
-    QStringList r;
-    for (const MessageBox::Shown &m : MessageBox::recorded())
-        r << m.title + QStringLiteral(": ") + m.text;
-    return r;
-}
-
 QStringList itens(QComboBox *c)
 {
     QStringList r;

@@ -26,19 +26,6 @@ using namespace tickets;
 
 namespace {
 
-class TfrmChamadora : public TfMdiChild {
-public:
-    explicit TfrmChamadora(QWidget *owner) : TfMdiChild(owner) { setObjectName(QStringLiteral("frmExpedicao")); }
-};
-
-QStringList mensagens()
-{
-    QStringList r;
-    for (const MessageBox::Shown &m : MessageBox::recorded())
-        r << m.title + QStringLiteral(": ") + m.text;
-    return r;
-}
-
 QString url() { return qEnvironmentVariable("EXPEDORA_REDMINE_URL"); }
 QByteArray chave(const char *nome = "EXPEDORA_REDMINE_KEY") { return qgetenv(nome); }
 
@@ -65,14 +52,6 @@ QList<int> ids(TClientDataSet *cds)
         r << cds->valueAt(linha, cds->FieldByName("ID_REDMINE")->Index()).toInt();
     std::sort(r.begin(), r.end());
     return r;
-}
-
-QString arquivo(const QTemporaryDir &dir, const QString &nome, const QByteArray &conteudo)
-{
-    QFile f(dir.filePath(nome));
-    f.open(QIODevice::WriteOnly);
-    f.write(conteudo);
-    return f.fileName();
 }
 
 } // namespace
