@@ -44,6 +44,7 @@ private Q_SLOTS:
     void missingEmailOpensRequesterDialogAndClosingKeepsSendingOff();
     void newEmailIsValidatedByCodeAndSaved();
     void unchangedValidatedEmailSendsNoCode();
+    void userWithoutARecordGetsOne();
     void refusedCodeRequestShowsTheServicesMessage();
     void fourWordNameSplitsIntoFirstNameAndSurname();
     void requesterDialogWarnings_data();
@@ -289,6 +290,39 @@ void TestCadRedmine::unchangedValidatedEmailSendsNoCode()
     QVERIFY(roteiro.concluido());
     QVERIFY(fabricante->em("/mail/index.php/email/solicitar/codigo").empty());
     QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "SELECT NOME_COMPLETO_US FROM USUARIOS"), QStringList{"Ana Souza Lima"});
+}
+
+void TestCadRedmine::userWithoutARecordGetsOne()
+{
+    fabricante->busca = R"({"users":[{"id":70,"login":"ze@exemplo.com","mail":"ze@exemplo.com"}]})";
+    Roteiro roteiro;
+    TfrmCadRedmine *janela = nullptr;
+    roteiro
+        .quando("Dados Solicitante",
+                [&] {
+                    QVERIFY(janela->edNomeSolicitante->text().isEmpty());
+                    janela->edNomeSolicitante->setText("Zé");
+                    janela->edSobrenomeSolicitante->setText("O'Brien");
+                    janela->edEmailSolicitante->setText("ze@exemplo.com");
+                    janela->btGravarDadosSolicitante->click();
+                })
+        .quando("Validar Email", [&] {
+            janela->edCodValidacaoEmail->setText(QString::fromStdString(CodigoCerto));
+            janela->btValidarEmail->click();
+        });
+    std::unique_ptr<TfrmCadRedmine> form(TfMdiChild::Criar<TfrmCadRedmine>(
+        chamadora.get(), QStringLiteral("Tela"), QStringLiteral("TfrmPrincipal"), QStringLiteral("ZE'X"),
+        QStringLiteral("77")));
+    janela = form.get();
+    form->show();
+    QVERIFY(roteiro.concluido());
+    QCOMPARE(mensagens(), QStringList());
+    QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "SELECT NOME_US, NOME_COMPLETO_US, EMAIL_US FROM USUARIOS"),
+             QStringList{"ZE'X|Zé O'Brien|ze@exemplo.com"});
+    // the ticket user existed already: none created; the requester is a watcher
+    QVERIFY(fabricante->em("/v2/index.php/redmine/usuario").empty());
+    QCOMPARE(form->IdSolicitante(), 70);
+    QVERIFY(form->btAddTarefaRedmine->isEnabled());
 }
 
 void TestCadRedmine::refusedCodeRequestShowsTheServicesMessage()

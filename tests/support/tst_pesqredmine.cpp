@@ -57,6 +57,7 @@ private Q_SLOTS:
     void attachmentWithAnExistingNameIsRefused();
     void downloadSendsTheKeyInAHeaderOnly();
     void searchErrorIsWrapped();
+    void ticketWithoutOptionalMembersLoads();
 
 private:
     std::unique_ptr<TfrmPesqRedmine> abrir();
@@ -367,6 +368,19 @@ void TestPesqRedmine::searchErrorIsWrapped()
     const QString texto = MessageBox::recorded()[0].text;
     QVERIFY2(texto.contains("Erro na Requisição - Pesquisa Tickets\r"), qPrintable(texto));
     QVERIFY(!texto.contains(QString::fromLatin1(ChaveTickets)));
+}
+
+void TestPesqRedmine::ticketWithoutOptionalMembersLoads()
+{
+    servidor->tickets = {QJsonObject{{"id", 5}, {"subject", "Só o básico"}, {"created_on", "2026-01-01T00:00:00Z"},
+                                     {"updated_on", "2026-01-02T00:00:00Z"}}};
+    auto form = abrir();
+    form->btPesq->click();
+    QCOMPARE(mensagens(), QStringList());
+    QCOMPARE(ids(form->cdsRedmine), QList<int>{5});
+    QVERIFY(form->cdsRedmine->FieldByName("STATUS_ID")->IsNull());
+    QCOMPARE(form->cdsNotas->RecordCount(), 0);
+    QCOMPARE(form->cdsAnexos->RecordCount(), 0);
 }
 
 QTEST_MAIN(TestPesqRedmine)

@@ -7,6 +7,7 @@
 #include "support/PainelAnexos.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void emptyUserListIsAnError();
     void localhostInTheDatabaseLocationBecomesTheAddress();
     void developerModeReloadsTheProjectsLists();
+    void imageGoesIntoTheDescriptionAndRemovalAsks();
+    void serverDownIsToldAndSendingStaysOn();
 
 private:
     std::unique_ptr<TfrmRedmineInterno> abrir(const QByteArray &redmine);
@@ -301,6 +304,48 @@ void TestRedmineInterno::developerModeReloadsTheProjectsLists()
     form->cbProjetoChange();
     QCOMPARE(servidor->em("GET", "/projects/90.json").size(), size_t(1));
     QCOMPARE(servidor->em("GET", "/projects/90/memberships.json").size(), size_t(1));
+}
+
+void TestRedmineInterno::imageGoesIntoTheDescriptionAndRemovalAsks()
+{
+    auto form = abrir("[REDMINE]\nKEY=chave-dora\n");
+    QVERIFY(form->pnAnexos->btAddImgTxt->isVisibleTo(form.get()));
+    form->pnAnexos->btAddImgTxt->click();
+    QCOMPARE(mensagens(), QStringList{"Alerta: Não existe arquivos em Anexo."});
+    MessageBox::clearRecorded();
+    form->Anexos->AdicionarAnexo("/tmp/Tela Erro.png");
+    form->Anexos->AdicionarAnexo("/tmp/log.txt");
+    form->dbDescricao->setPlainText("Veja:");
+    Roteiro roteiro;
+    roteiro.quando("Adicionar Imagem na Descrição", [&] {
+        form->pnAnexos->lbxImgTxt->setCurrentRow(0);
+        form->pnAnexos->btSelecImgTxt->click();
+    });
+    form->pnAnexos->btAddImgTxt->click();
+    QVERIFY(roteiro.concluido());
+    QCOMPARE(form->dbDescricao->toPlainText(), QString("Veja:![](TelaErro.png)"));
+    // removal asks first; "No" keeps the file
+    MessageBox::setNextAnswer(QMessageBox::No);
+    form->pnAnexos->btExcluirAnexo->click();
+    QCOMPARE(form->Anexos->Nomes().size(), 2);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    form->pnAnexos->btExcluirAnexo->click();
+    QCOMPARE(form->Anexos->Nomes().size(), 1);
+    QCOMPARE(MessageBox::recorded().last().text, QString("Confirma a Exclusão do Arquivo selecionado?"));
+}
+
+void TestRedmineInterno::serverDownIsToldAndSendingStaysOn()
+{
+    auto form = abrir("[REDMINE]\nKEY=chave-dora\n");
+    form->cbAtribuido->setCurrentIndex(form->cbAtribuido->findData(17));
+    form->dbTitulo->setText("T");
+    form->dbDescricao->setPlainText("D");
+    form->cbAddImgTela->setChecked(false);
+    servidor.reset(); // nobody answers on that port any more
+    form->btAddTarefaRedmine->click();
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QVERIFY(!MessageBox::recorded()[0].text.contains("chave-dora"));
+    QVERIFY(form->btAddTarefaRedmine->isEnabled());
 }
 
 QTEST_MAIN(TestRedmineInterno)
