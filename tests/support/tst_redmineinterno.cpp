@@ -1,4 +1,5 @@
 #include "Roteiro.h"
+#include "app/Suporte.h"
 #include "TicketPeers.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/MessageBox.h"
@@ -6,6 +7,7 @@
 #include "support/FRedmineInterno.h"
 #include "support/PainelAnexos.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QClipboard>
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void developerModeReloadsTheProjectsLists();
     void imageGoesIntoTheDescriptionAndRemovalAsks();
     void serverDownIsToldAndSendingStaysOn();
+    void supportMenuOpensTheTicketWindows_data();
+    void supportMenuOpensTheTicketWindows();
 
 private:
     std::unique_ptr<TfrmRedmineInterno> abrir(const QByteArray &redmine);
@@ -346,6 +350,40 @@ void TestRedmineInterno::serverDownIsToldAndSendingStaysOn()
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(!MessageBox::recorded()[0].text.contains("chave-dora"));
     QVERIFY(form->btAddTarefaRedmine->isEnabled());
+}
+
+void TestRedmineInterno::supportMenuOpensTheTicketWindows_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("internal task") << "mmCriarRedmine" << "Enviar Tarefa Redmine";
+    QTest::newRow("ticket creation") << "Criar1" << "Cadastro de Ticket";
+    QTest::newRow("ticket search") << "Consultar1" << "Consultar Ticket";
+}
+
+void TestRedmineInterno::supportMenuOpensTheTicketWindows()
+{
+    QFETCH(QString, acao);
+    QFETCH(QString, titulo);
+    novoAmbiente("[REDMINE]\nKEY=chave-dora\n");
+    TestDatabase::exec(ambiente->banco, {"INSERT INTO USUARIOS (NOME_US, NOME_COMPLETO_US, EMAIL_US) "
+                                         "VALUES ('ZENVIK', 'Dora D', 'dora@exemplo.com')"});
+    Sistema()->Usuario = QStringLiteral("ZENVIK");
+    RegistrarJanelasSuporte();
+    chamadora->CaminhoTela = QStringLiteral("Expedição");
+    QWidget *aberta = nullptr;
+    Roteiro roteiro;
+    roteiro.quando(titulo, [&] {
+        aberta = QApplication::activeModalWidget();
+        aberta->close();
+    });
+    const QMap<QString, QAction *> itens{{"mmCriarRedmine", chamadora->mmCriarRedmine},
+                                         {"Criar1", chamadora->Criar1},
+                                         {"Consultar1", chamadora->Consultar1}};
+    itens.value(acao)->trigger();
+    QVERIFY(roteiro.concluido());
+    QVERIFY(aberta);
+    QCOMPARE(mensagens(), QStringList());
 }
 
 QTEST_MAIN(TestRedmineInterno)
