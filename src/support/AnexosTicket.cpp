@@ -53,6 +53,16 @@ void TAnexosTicket::AdicionarAnexo(const QString &caminho)
     cdsAnexo->Post();
 }
 
+void TAnexosTicket::IncluirSe(bool sim, const QString &caminho)
+{
+    if (caminho.isEmpty())
+        return;
+    if (sim)
+        AdicionarAnexo(caminho);
+    else if (cdsAnexo->Locate(Caminho, caminho))
+        cdsAnexo->Delete();
+}
+
 void TAnexosTicket::Limpar() { cdsAnexo->EmptyDataSet(); }
 
 void TAnexosTicket::EnviarAnexos(TClienteTickets &cliente)

@@ -21,6 +21,9 @@ public:
     static QString NomeAnexo(const QString &caminho);
     // Adds a file once: a path already listed is not added again.
     void AdicionarAnexo(const QString &caminho);
+    // Adds the file when sim, else takes it out again (a screen picture
+    // ticked, sent in vain and then unticked must not go with the retry).
+    void IncluirSe(bool sim, const QString &caminho);
     void Limpar();
     // Uploads every row without a token, first to last. A failure leaves the
     // rows already uploaded with their tokens, so a retry sends only the rest.

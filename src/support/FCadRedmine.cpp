@@ -400,8 +400,7 @@ void TfrmCadRedmine::btAddTarefaRedmineClick()
 
 void TfrmCadRedmine::EnviarAnexos()
 {
-    if (cbEnviarImgTela->isChecked() && !m_arquivoImagem.isEmpty())
-        Anexos->AdicionarAnexo(m_arquivoImagem);
+    Anexos->IncluirSe(cbEnviarImgTela->isChecked(), m_arquivoImagem);
     Anexos->EnviarAnexos(*m_cliente);
 }
 

@@ -600,8 +600,7 @@ void TfrmRedmineInterno::btAddTarefaRedmineClick()
     LerEdicao();
     if (!ValidarTarefa())
         return;
-    if (cbAddImgTela->isChecked() && !edCaminhoTela->text().trimmed().isEmpty() && !m_arquivoImagem.isEmpty())
-        Anexos->AdicionarAnexo(m_arquivoImagem);
+    Anexos->IncluirSe(cbAddImgTela->isChecked() && !edCaminhoTela->text().trimmed().isEmpty(), m_arquivoImagem);
     Anexos->EnviarAnexos(*m_cliente);
     CriarTarefa();
 }

@@ -480,6 +480,7 @@ void TestCadRedmine::failedUploadRetriesOnlyTheRest()
         form->Anexos->AdicionarAnexo(a);
     form->dbTitulo->setText("T");
     form->dbDescricao->setPlainText("D");
+    form->cbEnviarImgTela->setChecked(true);
     servidor->falharUploadsApos = 1;
     form->btAddTarefaRedmine->click();
     QCOMPARE(MessageBox::recorded().size(), 1);
@@ -489,12 +490,15 @@ void TestCadRedmine::failedUploadRetriesOnlyTheRest()
     QVERIFY(form->btAddTarefaRedmine->isEnabled());
     servidor->falharUploadsApos = -1;
     MessageBox::clearRecorded();
+    // the screen picture, ticked for the first try, is left out of the second
+    form->cbEnviarImgTela->setChecked(false);
     form->btAddTarefaRedmine->click();
     QStringList enviados;
     for (const Pedido &p : servidor->em("POST", "/uploads.json"))
         enviados << QString::fromStdString(p.valor("filename"));
     QCOMPARE(enviados, (QStringList{"a.txt", "b.txt", "b.txt", "c.txt"}));
     QCOMPARE(servidor->criadas.at(101)["uploads"].toArray().size(), 3);
+    QVERIFY(!servidor->criadas.at(101)["description"].toString().contains("ImgForm"));
 }
 
 void TestCadRedmine::refusedCreationKeepsSendingOn()
