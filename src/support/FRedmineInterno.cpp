@@ -172,10 +172,8 @@ void TfrmRedmineInterno::MontarJanela()
 void TfrmRedmineInterno::MontarLogin()
 {
     auto *painel = new TVXDesignPanel(this);
-    edUsuario = new QLineEdit(painel);
-    edUsuario->setObjectName(QStringLiteral("edUsuario"));
-    edSenha = new QLineEdit(painel);
-    edSenha->setObjectName(QStringLiteral("edSenha"));
+    edUsuario = Edit(painel, "edUsuario");
+    edSenha = Edit(painel, "edSenha");
     edSenha->setEchoMode(QLineEdit::Password);
     btLogar = Botao(painel, "btLogar", QStringLiteral("Logar"));
     btFecharLogin = Botao(painel, "btFecharLogin", QStringLiteral("Fechar"));
@@ -188,10 +186,7 @@ void TfrmRedmineInterno::MontarLogin()
     b->addWidget(btFecharLogin);
     l->addRow(b);
     painel->resize(360, 130);
-    painel->setProperty("Caption", QStringLiteral("Login Redmine"));
-    pfLogin = new TVXPanelForm(this);
-    pfLogin->setObjectName(QStringLiteral("pfLogin"));
-    pfLogin->setPanel(painel);
+    pfLogin = Dialogo(this, painel, "pfLogin", QStringLiteral("Login Redmine"));
     pfLogin->OnShow = [this](QObject *) {
         edUsuario->clear();
         edSenha->clear();

@@ -23,7 +23,6 @@ namespace {
 
 using ElementosTicket::Botao;
 using ElementosTicket::Dialogo;
-using ElementosTicket::Edit;
 
 } // namespace
 
@@ -58,7 +57,6 @@ TPainelAnexos::TPainelAnexos(TAnexosTicket *anexos, QPlainTextEdit *descricao, Q
 
     // the description-image dialog
     auto *painel = new TVXDesignPanel(this);
-    painel->setProperty("Caption", QStringLiteral("Adicionar Imagem na Descrição"));
     lbxImgTxt = new QListWidget(painel);
     lbxImgTxt->setObjectName(QStringLiteral("lbxImgTxt"));
     btSelecImgTxt = Botao(painel, "btSelecImgTxt", QStringLiteral("Selecionar Imagem"));
@@ -71,9 +69,7 @@ TPainelAnexos::TPainelAnexos(TAnexosTicket *anexos, QPlainTextEdit *descricao, Q
     lb->addWidget(btFecharAddImgTxt);
     lp->addLayout(lb);
     painel->resize(420, 260);
-    pfAddImgTxt = new TVXPanelForm(this);
-    pfAddImgTxt->setObjectName(QStringLiteral("pfAddImgTxt"));
-    pfAddImgTxt->setPanel(painel);
+    pfAddImgTxt = Dialogo(this, painel, "pfAddImgTxt", QStringLiteral("Adicionar Imagem na Descrição"));
     pfAddImgTxt->OnShow = [this](QObject *) { pfAddImgTxtShow(); };
 
     auto ligar = [this](QPushButton *b, void (TPainelAnexos::*h)()) {
