@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace ElementosTicket {
 
@@ -43,6 +44,13 @@ void SomenteNumeros(QLineEdit *edit)
         if (digitos != texto)
             edit->setText(digitos);
     });
+}
+
+void Hospedar(QWidget *lugar, QWidget *conteudo)
+{
+    auto *layout = new QVBoxLayout(lugar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(conteudo);
 }
 
 TClientDataSet *TabelaTarefa(QObject *dono)

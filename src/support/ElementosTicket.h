@@ -21,6 +21,8 @@ QLineEdit *Edit(QWidget *pai, const char *nome);
 TVXPanelForm *Dialogo(QObject *dono, TVXDesignPanel *painel, const char *nome, const QString &titulo);
 // The edit keeps digits only (typed or pasted), as the suite's key filter.
 void SomenteNumeros(QLineEdit *edit);
+// Puts a widget into a placeholder of a window's layout, filling it.
+void Hospedar(QWidget *lugar, QWidget *conteudo);
 // The ticket being written (cdsTarefa): the ids of the ticket server's
 // records, TITULO and DESCRICAO.
 TClientDataSet *TabelaTarefa(QObject *dono);

@@ -13,6 +13,7 @@
 #include "support/ClienteTickets.h"
 #include "support/PainelAnexos.h"
 #include "support/UsuariosTicket.h"
+#include "ui_FCadRedmine.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -44,11 +45,9 @@ const QString CampoDescricao = QStringLiteral("DESCRICAO");
 
 TfrmCadRedmine::TfrmCadRedmine(QWidget *owner, const QString &classeJanela, const QString &usuario,
                                const QString &codEmpresa)
-    : TfMdiChild(owner), m_usuario(usuario), m_codEmpresa(codEmpresa), m_dono(owner)
+    : TfMdiChild(owner), m_usuario(usuario), m_codEmpresa(codEmpresa), m_dono(owner), ui(new Ui::TfrmCadRedmine)
 {
     Q_UNUSED(classeJanela) // kept by the callers; this window captures its owner
-    setObjectName(QStringLiteral("frmCadRedmine"));
-    setWindowTitle(QStringLiteral("Cadastro de Ticket"));
     Anexos = new TAnexosTicket(this);
     MontarJanela();
     MontarDialogos();
@@ -62,45 +61,19 @@ void TfrmCadRedmine::MontarJanela()
 {
     cdsTarefa = ElementosTicket::TabelaTarefa(this);
 
-    gbSolicitante = new QGroupBox(QStringLiteral(" Solicitante "), this);
-    gbSolicitante->setObjectName(QStringLiteral("gbSolicitante"));
-    edNomeCompleto = Edit(gbSolicitante, "edNomeCompleto");
-    edEmailUsuario = Edit(gbSolicitante, "edEmailUsuario");
-    edNomeCompleto->setReadOnly(true);
-    edEmailUsuario->setReadOnly(true);
-    btAtuCadSolicitante = Botao(gbSolicitante, "btAtuCadSolicitante", QStringLiteral("Atualizar Cadastro"));
-    auto *ls = new QFormLayout(gbSolicitante);
-    ls->addRow(QStringLiteral("Nome"), edNomeCompleto);
-    auto *linhaEmail = new QHBoxLayout;
-    linhaEmail->addWidget(edEmailUsuario, 1);
-    linhaEmail->addWidget(btAtuCadSolicitante);
-    ls->addRow(QStringLiteral("Email"), linhaEmail);
-
-    dbTitulo = Edit(this, "dbTitulo");
-    dbTitulo->setMaxLength(255);
-    dbDescricao = new QPlainTextEdit(this);
-    dbDescricao->setObjectName(QStringLiteral("dbDescricao"));
+    ui->setupUi(this);
+    gbSolicitante = ui->gbSolicitante;
+    edNomeCompleto = ui->edNomeCompleto;
+    edEmailUsuario = ui->edEmailUsuario;
+    btAtuCadSolicitante = ui->btAtuCadSolicitante;
+    dbTitulo = ui->dbTitulo;
+    dbDescricao = ui->dbDescricao;
+    cbEnviarImgTela = ui->cbEnviarImgTela;
+    bitFechar = ui->bitFechar;
+    btAddTarefaRedmine = ui->btAddTarefaRedmine;
     pnAnexos = new TPainelAnexos(Anexos, dbDescricao, this);
     pnAnexos->btAddImgTxt->hide(); // wired, but not offered on this window
-    cbEnviarImgTela = new QCheckBox(QStringLiteral("Enviar Imagem da Tela"), this);
-    cbEnviarImgTela->setObjectName(QStringLiteral("cbEnviarImgTela"));
-    bitFechar = Botao(this, "bitFechar", QStringLiteral("Fechar"));
-    btAddTarefaRedmine = Botao(this, "btAddTarefaRedmine", QStringLiteral("Enviar Tarefa Redmine"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(gbSolicitante);
-    auto *campos = new QFormLayout;
-    campos->addRow(QStringLiteral("Assunto"), dbTitulo);
-    campos->addRow(QStringLiteral("Descrição"), dbDescricao);
-    layout->addLayout(campos, 1);
-    layout->addWidget(pnAnexos);
-    auto *rodape = new QHBoxLayout;
-    rodape->addWidget(cbEnviarImgTela);
-    rodape->addStretch();
-    rodape->addWidget(bitFechar);
-    rodape->addWidget(btAddTarefaRedmine);
-    layout->addLayout(rodape);
-    resize(760, 600);
+    ElementosTicket::Hospedar(ui->pnLocalAnexos, pnAnexos);
 
     auto ligar = [this](QPushButton *b, void (TfrmCadRedmine::*h)()) {
         connect(b, &QPushButton::clicked, this, [this, h] { ErrorDisplay::guarded([this, h] { (this->*h)(); }); });

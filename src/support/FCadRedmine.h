@@ -18,6 +18,10 @@ class TdmIbAcesso;
 class TPainelAnexos;
 class TVXPanelForm;
 
+namespace Ui {
+class TfrmCadRedmine;
+}
+
 // "Cadastro de Ticket": a user of the customer company sends a support
 // ticket to the maker's ticket server, with the requester (full name and a
 // validated e-mail kept in the user's record), the calling window's
@@ -108,4 +112,5 @@ private:
     QWidget *m_dono = nullptr;
     TdmIbAcesso *m_acesso = nullptr;
     std::unique_ptr<TClienteTickets> m_cliente;
+    std::unique_ptr<Ui::TfrmCadRedmine> ui;
 };

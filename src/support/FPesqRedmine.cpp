@@ -12,6 +12,7 @@
 #include "support/ElementosTicket.h"
 #include "support/ClienteTickets.h"
 #include "support/LeitorJson.h"
+#include "ui_FPesqRedmine.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,10 +43,9 @@ using ElementosTicket::Edit;
 
 const QString ImagemTela = QStringLiteral("ImgForm.jpg");
 
-QTableView *Grade(QWidget *pai, const char *nome, TClientDataSet *cds, QObject *dono)
+// Shows a dataset in a grid of whole, read-only rows.
+void Grade(QTableView *g, TClientDataSet *cds, QObject *dono)
 {
-    auto *g = new QTableView(pai);
-    g->setObjectName(QString::fromLatin1(nome));
     auto *modelo = new TDataSetTableModel(cds, dono);
     g->setModel(modelo);
     new TDataSetSelectionSync(g->selectionModel(), modelo, dono);
@@ -53,6 +53,13 @@ QTableView *Grade(QWidget *pai, const char *nome, TClientDataSet *cds, QObject *
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
+}
+
+QTableView *Grade(QWidget *pai, const char *nome, TClientDataSet *cds, QObject *dono)
+{
+    auto *g = new QTableView(pai);
+    g->setObjectName(QString::fromLatin1(nome));
+    Grade(g, cds, dono);
     return g;
 }
 
@@ -83,10 +90,8 @@ int IdObjeto(const QJsonObject &issue, const char *membro)
 } // namespace
 
 TfrmPesqRedmine::TfrmPesqRedmine(QWidget *owner, const QString &usuario, const QString &codEmpresa)
-    : TfMdiChild(owner), m_usuario(usuario), m_codEmpresa(codEmpresa)
+    : TfMdiChild(owner), m_usuario(usuario), m_codEmpresa(codEmpresa), ui(new Ui::TfrmPesqRedmine)
 {
-    setObjectName(QStringLiteral("frmPesqRedmine"));
-    setWindowTitle(QStringLiteral("Consultar Ticket"));
     EscolherArquivo = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("Adicionar Arquivo")); };
     AbrirArquivo = [](const QString &arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
     CriarTabelas();
@@ -161,67 +166,30 @@ void TfrmPesqRedmine::CriarTabelas()
 
 void TfrmPesqRedmine::MontarJanela()
 {
-    auto *filtros = new QGroupBox(QStringLiteral(" Filtros "), this);
-    ceIdRedmine = new QLineEdit(filtros);
-    ceIdRedmine->setObjectName(QStringLiteral("ceIdRedmine"));
-    ceIdRedmine->setMaxLength(9);
+    ui->setupUi(this);
+    ceIdRedmine = ui->ceIdRedmine;
     ElementosTicket::SomenteNumeros(ceIdRedmine);
-    edAssuntoDescricao = new QLineEdit(filtros);
-    edAssuntoDescricao->setObjectName(QStringLiteral("edAssuntoDescricao"));
-    cbAssuntoDescricao = new QComboBox(filtros);
-    cbAssuntoDescricao->setObjectName(QStringLiteral("cbAssuntoDescricao"));
-    cbAssuntoDescricao->addItems({QStringLiteral("Assunto"), QStringLiteral("Descrição")});
-    auto data = [filtros](const char *nome) {
-        auto *e = new QDateEdit(filtros);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        e->setCalendarPopup(true);
+    edAssuntoDescricao = ui->edAssuntoDescricao;
+    cbAssuntoDescricao = ui->cbAssuntoDescricao;
+    dtCriacaoIni = ui->dtCriacaoIni;
+    dtCriacaoFim = ui->dtCriacaoFim;
+    for (QDateEdit *data : {dtCriacaoIni, dtCriacaoFim}) {
         // the lowest date stands for "not filled"
-        e->setMinimumDate(QDate(1900, 1, 1));
-        e->setSpecialValueText(QStringLiteral(" "));
-        e->setDate(e->minimumDate());
-        return e;
-    };
-    dtCriacaoIni = data("dtCriacaoIni");
-    dtCriacaoFim = data("dtCriacaoFim");
-    cbSituacoes = new QComboBox(filtros);
-    cbSituacoes->setObjectName(QStringLiteral("cbSituacoes"));
+        data->setMinimumDate(QDate(1900, 1, 1));
+        data->setSpecialValueText(QStringLiteral(" "));
+        data->setDate(data->minimumDate());
+    }
+    cbSituacoes = ui->cbSituacoes;
     for (const TSituacao &s : Situacoes)
         cbSituacoes->addItem(QString::fromUtf8(s.Item), s.Valor);
-    btPesq = Botao(filtros, "btPesq", QStringLiteral("Pesquisar"));
-    auto *lf = new QFormLayout(filtros);
-    lf->addRow(QStringLiteral("Ticket"), ceIdRedmine);
-    auto *texto = new QHBoxLayout;
-    texto->addWidget(cbAssuntoDescricao);
-    texto->addWidget(edAssuntoDescricao, 1);
-    lf->addRow(QString(), texto);
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(dtCriacaoIni);
-    datas->addWidget(new QLabel(QStringLiteral("Final"), filtros));
-    datas->addWidget(dtCriacaoFim);
-    datas->addStretch();
-    lf->addRow(QStringLiteral("Data Criação Inicial"), datas);
-    auto *sit = new QHBoxLayout;
-    sit->addWidget(cbSituacoes);
-    sit->addStretch();
-    sit->addWidget(btPesq);
-    lf->addRow(QStringLiteral("Situação"), sit);
-
-    dbgRedmine = Grade(this, "dbgRedmine", cdsRedmine, this);
+    btPesq = ui->btPesq;
+    dbgRedmine = ui->dbgRedmine;
+    Grade(dbgRedmine, cdsRedmine, this);
     dbgRedmine->setItemDelegate(
         new TDelegateCores(this, [this](int linha, bool selecionada) { return CoresCelula(linha, selecionada); }));
     dbgRedmine->horizontalHeader()->setStretchLastSection(true);
-    bitFechar = Botao(this, "bitFechar", QStringLiteral("Fechar"));
-    btAbrirDadosRedmine = Botao(this, "btAbrirDadosRedmine", QStringLiteral("Abrir Dados Ticket"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(filtros);
-    layout->addWidget(dbgRedmine, 1);
-    auto *rodape = new QHBoxLayout;
-    rodape->addStretch();
-    rodape->addWidget(bitFechar);
-    rodape->addWidget(btAbrirDadosRedmine);
-    layout->addLayout(rodape);
-    resize(820, 560);
+    bitFechar = ui->bitFechar;
+    btAbrirDadosRedmine = ui->btAbrirDadosRedmine;
 
     auto ligar = [this](QPushButton *b, void (TfrmPesqRedmine::*h)()) {
         connect(b, &QPushButton::clicked, this, [this, h] { ErrorDisplay::guarded([this, h] { (this->*h)(); }); });

@@ -21,6 +21,10 @@ class TClientDataSet;
 class TDataSetTableModel;
 class TVXPanelForm;
 
+namespace Ui {
+class TfrmPesqRedmine;
+}
+
 // "Consultar Ticket": the tickets this company's user sent, read from the
 // maker's ticket server, with their notes and attachments; a note or a file
 // can be added to one.
@@ -103,4 +107,5 @@ private:
     QString m_usuario;
     QString m_codEmpresa;
     std::unique_ptr<TClienteTickets> m_cliente;
+    std::unique_ptr<Ui::TfrmPesqRedmine> ui;
 };

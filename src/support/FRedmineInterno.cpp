@@ -17,6 +17,7 @@
 #include "support/LeitorJson.h"
 #include "support/PainelAnexos.h"
 #include "support/ServicosZenvik.h"
+#include "ui_FRedmineInterno.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -45,13 +46,6 @@ const QString ORDEM = QStringLiteral("ORDEM");
 const QString PARENT = QStringLiteral("PARENT");
 const QString NIVEL = QStringLiteral("NIVEL");
 
-QComboBox *Combo(QWidget *pai, const char *nome)
-{
-    auto *c = new QComboBox(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    return c;
-}
-
 // The workstation's address on the network, for a database location that
 // says localhost (which means nothing on another machine).
 QString EnderecoLocal()
@@ -67,10 +61,8 @@ int Inteiro(const QJsonObject &o, const char *membro) { return o.value(QLatin1St
 } // namespace
 
 TfrmRedmineInterno::TfrmRedmineInterno(QWidget *owner, const QString &classeJanela)
-    : TfMdiChild(owner), m_classeJanela(classeJanela), m_dono(owner)
+    : TfMdiChild(owner), m_classeJanela(classeJanela), m_dono(owner), ui(new Ui::TfrmRedmineInterno)
 {
-    setObjectName(QStringLiteral("frmRedmineInterno"));
-    setWindowTitle(QStringLiteral("Enviar Tarefa Redmine"));
     Anexos = new TAnexosTicket(this);
     cdsProjetos = TabelaLookup("cdsProjetos", true);
     cdsProjetoUsuario = TabelaLookup("cdsProjetoUsuario", true);
@@ -107,56 +99,24 @@ void TfrmRedmineInterno::MontarJanela()
 {
     cdsTarefa = ElementosTicket::TabelaTarefa(this);
 
-    cbProjeto = Combo(this, "cbProjeto");
-    cbTipo = Combo(this, "cbTipo");
-    cbSituacao = Combo(this, "cbSituacao");
-    cbPrioridade = Combo(this, "cbPrioridade");
-    cbAtribuido = Combo(this, "cbAtribuido");
-    cbUsuario = Combo(this, "cbUsuario");
-    cbUsuario->setEnabled(false);
-    dbTitulo = new QLineEdit(this);
-    dbTitulo->setObjectName(QStringLiteral("dbTitulo"));
-    dbTitulo->setMaxLength(255);
-    dbDescricao = new QPlainTextEdit(this);
-    dbDescricao->setObjectName(QStringLiteral("dbDescricao"));
-    edCaminhoTela = new QLineEdit(this);
-    edCaminhoTela->setObjectName(QStringLiteral("edCaminhoTela"));
-    edTicket = new QLineEdit(this);
-    edTicket->setObjectName(QStringLiteral("edTicket"));
-    edTicket->setMaxLength(9);
+    ui->setupUi(this);
+    cbProjeto = ui->cbProjeto;
+    cbTipo = ui->cbTipo;
+    cbSituacao = ui->cbSituacao;
+    cbPrioridade = ui->cbPrioridade;
+    cbAtribuido = ui->cbAtribuido;
+    cbUsuario = ui->cbUsuario;
+    dbTitulo = ui->dbTitulo;
+    dbDescricao = ui->dbDescricao;
+    edCaminhoTela = ui->edCaminhoTela;
+    edTicket = ui->edTicket;
     ElementosTicket::SomenteNumeros(edTicket);
-    cbAddImgTela = new QCheckBox(QStringLiteral("Adicionar Imagem da Tela na Tarefa"), this);
-    cbAddImgTela->setObjectName(QStringLiteral("cbAddImgTela"));
-    cbAddImgTela->setChecked(true);
-    btAlterarUsuario = Botao(this, "btAlterarUsuario", QStringLiteral("Alterar Usuário"));
+    cbAddImgTela = ui->cbAddImgTela;
+    btAlterarUsuario = ui->btAlterarUsuario;
+    bitFechar = ui->bitFechar;
+    btAddTarefaRedmine = ui->btAddTarefaRedmine;
     pnAnexos = new TPainelAnexos(Anexos, dbDescricao, this);
-    bitFechar = Botao(this, "bitFechar", QStringLiteral("Fechar"));
-    btAddTarefaRedmine = Botao(this, "btAddTarefaRedmine", QStringLiteral("Enviar Tarefa Redmine"));
-
-    auto *campos = new QFormLayout;
-    auto *usuario = new QHBoxLayout;
-    usuario->addWidget(cbUsuario, 1);
-    usuario->addWidget(btAlterarUsuario);
-    campos->addRow(QStringLiteral("Usuário"), usuario);
-    campos->addRow(QStringLiteral("Projeto"), cbProjeto);
-    campos->addRow(QStringLiteral("Tipo"), cbTipo);
-    campos->addRow(QStringLiteral("Situação"), cbSituacao);
-    campos->addRow(QStringLiteral("Prioridade"), cbPrioridade);
-    campos->addRow(QStringLiteral("Atribuído para"), cbAtribuido);
-    campos->addRow(QStringLiteral("Caminho Tela"), edCaminhoTela);
-    campos->addRow(QStringLiteral("Ticket"), edTicket);
-    campos->addRow(QStringLiteral("Título"), dbTitulo);
-    campos->addRow(QStringLiteral("Descrição"), dbDescricao);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(campos, 1);
-    layout->addWidget(pnAnexos);
-    auto *rodape = new QHBoxLayout;
-    rodape->addWidget(cbAddImgTela);
-    rodape->addStretch();
-    rodape->addWidget(bitFechar);
-    rodape->addWidget(btAddTarefaRedmine);
-    layout->addLayout(rodape);
-    resize(760, 680);
+    ElementosTicket::Hospedar(ui->pnLocalAnexos, pnAnexos);
 
     auto ligar = [this](QPushButton *b, void (TfrmRedmineInterno::*h)()) {
         connect(b, &QPushButton::clicked, this, [this, h] { ErrorDisplay::guarded([this, h] { (this->*h)(); }); });

@@ -16,6 +16,10 @@ class TClienteTickets;
 class TPainelAnexos;
 class TVXPanelForm;
 
+namespace Ui {
+class TfrmRedmineInterno;
+}
+
 // "Enviar Tarefa Redmine": the maker's own window for filing a task on the
 // ticket server from any working window, with a personal API key (from
 // [REDMINE] KEY of Parametros.ini or a login), lists read from the server,
@@ -104,4 +108,5 @@ private:
     int m_idUsuario = 0;
     QWidget *m_dono = nullptr;
     std::unique_ptr<TClienteTickets> m_cliente; // its key lives only here, in memory
+    std::unique_ptr<Ui::TfrmRedmineInterno> ui;
 };
