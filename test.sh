@@ -26,7 +26,24 @@ finish_fb_server() {
   $fb_server_was_running || "$fb_server" stop >/dev/null 2>&1 || true
   echo "$fb_server_summary"
 }
-trap finish_fb_server EXIT
+# --- Redmine ticket server on loopback for the ticket windows' tests ----------
+rm_server="$root/scripts/redmine-server"
+rm_server_summary="Ticket-server tests: SKIPPED (the Redmine server could not start, see above)"
+rm_server_started=false
+if "$rm_server" status >/dev/null 2>&1; then
+  eval "$("$rm_server" env)"
+  rm_server_summary="Ticket-server tests: RAN against the Redmine server already running"
+elif "$rm_server" start; then
+  rm_server_started=true
+  eval "$("$rm_server" env)"
+  rm_server_summary="Ticket-server tests: RAN against a Redmine server on 127.0.0.1"
+fi
+finish_servers() {
+  $rm_server_started && { "$rm_server" stop >/dev/null 2>&1 || true; }
+  echo "$rm_server_summary"
+  finish_fb_server
+}
+trap finish_servers EXIT
 # ----------------------------------------------------------------------------
 
 export QT_QPA_PLATFORM=offscreen

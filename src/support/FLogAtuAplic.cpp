@@ -7,6 +7,7 @@
 #include "platform/net/NetEncoding.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "session/Sistema.h"
+#include "support/DelegateCores.h"
 #include "support/NavegadorHtml.h"
 #include "support/RespostaLogVersoes.h"
 #include "support/ServicosZenvik.h"
@@ -14,7 +15,6 @@
 
 #include <QHeaderView>
 #include <QToolButton>
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -24,29 +24,6 @@ constexpr int AlturaLinha = 17; // rows and titles
 constexpr int TempoConexaoMs = 10000;
 constexpr int TempoLeituraMs = 15000;
 constexpr int TempoTotalMs = 30000;
-
-// Draws the cells of versions not yet installed in the window's colours.
-class TDelegateLog : public QStyledItemDelegate {
-public:
-    explicit TDelegateLog(TfrmLogAtuAplic *janela) : QStyledItemDelegate(janela), m_janela(janela) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const bool selecionada = option->state & QStyle::State_Selected;
-        const auto cores = m_janela->CoresCelula(index.row(), selecionada);
-        if (!cores)
-            return;
-        // the cell is repainted in its own colours, selected or not
-        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        option->backgroundBrush = cores->Fundo;
-        option->palette.setColor(QPalette::Text, cores->Texto);
-    }
-
-private:
-    TfrmLogAtuAplic *m_janela;
-};
 
 } // namespace
 
@@ -117,7 +94,7 @@ void TfrmLogAtuAplic::MontarGrade()
     dsLog->setObjectName(QStringLiteral("dsLog"));
     dbgLog->setModel(dsLog);
     new TDataSetSelectionSync(dbgLog->selectionModel(), dsLog, this);
-    dbgLog->setItemDelegate(new TDelegateLog(this));
+    dbgLog->setItemDelegate(new TDelegateCores(this, [this](int linha, bool sel) { return CoresCelula(linha, sel); }));
     QPalette cores = dbgLog->palette();
     cores.setColor(QPalette::AlternateBase, QColor(215, 255, 255));
     dbgLog->setPalette(cores);

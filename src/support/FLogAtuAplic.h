@@ -2,6 +2,7 @@
 
 #include "components/FMdiChild.h"
 #include "platform/net/HttpClient.h"
+#include "support/DelegateCores.h"
 
 #include <QColor>
 #include <memory>
@@ -41,10 +42,7 @@ public:
     // Whether the version of a grid row is above this program's (third
     // number of a.b.c.d), and the colours its cells are drawn in.
     bool VersaoNaoInstalada(int linha) const;
-    struct TCores {
-        QColor Fundo;
-        QColor Texto;
-    };
+    using TCores = TCoresCelula;
     std::optional<TCores> CoresCelula(int linha, bool selecionada) const;
 
     TClientDataSet *cdsLog = nullptr;

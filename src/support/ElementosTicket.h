@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QObject;
+class QPushButton;
+class QWidget;
+class TClientDataSet;
+class TVXDesignPanel;
+class TVXPanelForm;
+
+// Pieces the ticket windows build alike.
+namespace ElementosTicket {
+
+// A named button that does not act as a dialog's default button: Enter in
+// an edit has its own handler, a default button would act a second time.
+QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto);
+QLineEdit *Edit(QWidget *pai, const char *nome);
+// A panel shown as a dialog of its own, titled so, by a panel form named nome.
+TVXPanelForm *Dialogo(QObject *dono, TVXDesignPanel *painel, const char *nome, const QString &titulo);
+// The edit keeps digits only (typed or pasted), as the suite's key filter.
+void SomenteNumeros(QLineEdit *edit);
+// Puts a widget into a placeholder of a window's layout, filling it.
+void Hospedar(QWidget *lugar, QWidget *conteudo);
+// The ticket being written (cdsTarefa): the ids of the ticket server's
+// records, TITULO and DESCRICAO.
+TClientDataSet *TabelaTarefa(QObject *dono);
+
+} // namespace ElementosTicket

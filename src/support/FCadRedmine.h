@@ -1,0 +1,116 @@
+#pragma once
+
+#include "components/FMdiChild.h"
+
+#include <QJsonObject>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TAnexosTicket;
+class TClientDataSet;
+class TClienteTickets;
+class TdmIbAcesso;
+class TPainelAnexos;
+class TVXPanelForm;
+
+namespace Ui {
+class TfrmCadRedmine;
+}
+
+// "Cadastro de Ticket": a user of the customer company sends a support
+// ticket to the maker's ticket server, with the requester (full name and a
+// validated e-mail kept in the user's record), the calling window's
+// picture, the program version and attachments. One ticket per opening.
+class TfrmCadRedmine : public TfMdiChild {
+    Q_OBJECT
+public:
+    static constexpr int IdUsuario = 54;
+    static constexpr int IdProjeto = 124;
+    static constexpr int IdTipo = 40;
+
+    TfrmCadRedmine(QWidget *owner, const QString &classeJanela, const QString &usuario, const QString &codEmpresa);
+    ~TfrmCadRedmine() override;
+
+    // ticket fields
+    TClientDataSet *cdsTarefa = nullptr;
+    TAnexosTicket *Anexos = nullptr;
+    QLineEdit *dbTitulo = nullptr;
+    QPlainTextEdit *dbDescricao = nullptr;
+    // requester
+    QGroupBox *gbSolicitante = nullptr;
+    QLineEdit *edNomeCompleto = nullptr;
+    QLineEdit *edEmailUsuario = nullptr;
+    QPushButton *btAtuCadSolicitante = nullptr;
+    TPainelAnexos *pnAnexos = nullptr;
+    QCheckBox *cbEnviarImgTela = nullptr;
+    QPushButton *bitFechar = nullptr;
+    QPushButton *btAddTarefaRedmine = nullptr;
+    // requester dialog
+    TVXPanelForm *pfDadosUsuario = nullptr;
+    QLineEdit *edNomeSolicitante = nullptr;
+    QLineEdit *edSobrenomeSolicitante = nullptr;
+    QLineEdit *edEmailSolicitante = nullptr;
+    QPushButton *btGravarDadosSolicitante = nullptr;
+    QPushButton *btFecharCadSolicitante = nullptr;
+    // code dialog
+    TVXPanelForm *pfValidarEmail = nullptr;
+    QLabel *lbEmailValidacao = nullptr;
+    QLineEdit *edCodValidacaoEmail = nullptr;
+    QPushButton *btValidarEmail = nullptr;
+    QPushButton *btFecharValidarEmail = nullptr;
+
+    bool EmailValidado = false;
+    int IdSolicitante() const { return m_idSolicitante; }
+    const QString &ArquivoImagem() const { return m_arquivoImagem; }
+
+    void CapturarTela();
+    void CarregarSolicitante();
+    void GravarSolicitante(const QString &email);
+    void NovaTarefa();
+    bool ValidarTarefa();
+    void EnviarAnexos();
+    QString MontarDescricao(const QString &texto) const;
+    QJsonObject MontarJsonTarefa() const;
+    void CriarTarefa();
+
+    void bitFecharClick();
+    void btAddTarefaRedmineClick();
+    void btAtuCadSolicitanteClick();
+    void pfDadosUsuarioShow();
+    void btGravarDadosSolicitanteClick();
+    void btFecharCadSolicitanteClick();
+    void pfValidarEmailShow();
+    void btValidarEmailClick();
+    void btFecharValidarEmailClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(TCloseAction &action) override;
+
+private:
+    void MontarJanela();
+    void MontarDialogos();
+    void AbrirDadosSolicitante();
+    void SolicitarCodigo(const QString &email, const QString &nome);
+    void HabilitarEnvio(bool sim);
+    void LerEdicao();
+
+    QString m_usuario;
+    QString m_codEmpresa;
+    QString m_caminhoTela;
+    QString m_nomeCompleto;
+    QString m_email;
+    QString m_emailValidacao;
+    int m_idSolicitante = 0;
+    QString m_arquivoImagem;
+    QWidget *m_dono = nullptr;
+    TdmIbAcesso *m_acesso = nullptr;
+    std::unique_ptr<TClienteTickets> m_cliente;
+    std::unique_ptr<Ui::TfrmCadRedmine> ui;
+};

@@ -1,0 +1,116 @@
+#include "support/UsuariosTicket.h"
+
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpError.h"
+#include "platform/net/NetEncoding.h"
+#include "support/HttpZpx.h"
+#include "support/LeitorJson.h"
+#include "support/ServicosZenvik.h"
+
+#include <QBuffer>
+
+namespace UsuariosTicket {
+
+namespace {
+
+using THost = TServicosZenvik::THost;
+using TEsquema = TServicosZenvik::TEsquema;
+
+constexpr int TempoConexaoMs = 10000;
+constexpr int TempoLeituraMs = 15000;
+constexpr int TempoTotalMs = 30000;
+
+QString Consulta(std::initializer_list<std::pair<const char *, QString>> campos)
+{
+    return QString::fromLatin1(NetEncoding::formBody(campos));
+}
+
+HttpClient NovoCliente(const TServicosZenvik &servicos)
+{
+    HttpClient cliente;
+    servicos.Configurar(cliente);
+    cliente.setConnectTimeout(TempoConexaoMs);
+    cliente.setReadTimeout(TempoLeituraMs);
+    cliente.setDeadline(TempoTotalMs);
+    cliente.setHeader("Accept", "text/html, */*");
+    cliente.setHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    return cliente;
+}
+
+TRespostaEmail GetServicos(const QString &caminho, const QString &consulta, const QString &rotulo)
+{
+    const TServicosZenvik servicos = TServicosZenvik::Carregar();
+    HttpClient cliente = NovoCliente(servicos);
+    HttpResponse resposta;
+    try {
+        resposta = cliente.get(servicos.Url(THost::Servicos, TEsquema::Https, caminho) + QLatin1Char('?') + consulta);
+    } catch (const EHttpProtocolError &e) {
+        throw EHttpProtocolError(e.response(),
+                                 QStringLiteral("Erro na Requisição - ") + rotulo + QLatin1Char('\r') + e.message());
+    }
+    const QJsonObject objeto = LeitorJson::Objeto(resposta.body);
+    TRespostaEmail r;
+    r.Sucesso = LeitorJson::Logico(objeto, QStringLiteral("success"));
+    r.Mensagem = LeitorJson::TextoLivre(objeto, QStringLiteral("message"));
+    return r;
+}
+
+} // namespace
+
+int BuscarUsuarioTicket(const QString &email)
+{
+    if (email.isEmpty())
+        return 0;
+    const QString url = TServicosZenvik::Carregar().Url(THost::API, TEsquema::Https,
+                                                        QStringLiteral("/v2/index.php/redmine/usuario/listar?")
+                                                            + Consulta({{"name", email}}));
+    QBuffer resposta;
+    resposta.open(QIODevice::WriteOnly);
+    GetComToken(url, QStringLiteral("Pesquisa Usuário"), resposta);
+    const QJsonArray usuarios = LeitorJson::Lista(LeitorJson::Objeto(resposta.data()), QStringLiteral("users"));
+    int encontrados = 0;
+    int id = 0;
+    for (const QJsonValue &v : usuarios) {
+        const QJsonObject u = v.toObject();
+        if (u.value(QStringLiteral("login")).toString() == email || u.value(QStringLiteral("mail")).toString() == email) {
+            ++encontrados;
+            id = u.value(QStringLiteral("id")).toInt();
+        }
+    }
+    return encontrados == 1 ? id : 0;
+}
+
+void CriarUsuarioTicket(const QString &nome, const QString &sobrenome, const QString &email)
+{
+    const TServicosZenvik servicos = TServicosZenvik::Carregar();
+    const QString url = servicos.Url(THost::API, TEsquema::Https, QStringLiteral("/v2/index.php/redmine/usuario"));
+    const QString senha = servicos.Segredo(TServicosZenvik::SenhaUsuarioTicket);
+    HttpClient cliente = NovoCliente(servicos);
+    cliente.setHeader("Token", TokenDiario(QStringLiteral("integracao")).toUtf8());
+    try {
+        cliente.post(url,
+                     NetEncoding::formBody({{"nome", nome},
+                                            {"sobrenome", sobrenome},
+                                            {"email", email},
+                                            {"usuario", email},
+                                            {"senha", senha}}),
+                     NetEncoding::FormContentType);
+    } catch (const EHttpProtocolError &e) {
+        throw EHttpProtocolError(e.response(), QStringLiteral("Erro na Requisição.\r") + e.message());
+    }
+}
+
+TRespostaEmail SolicitarCodigo(const QString &email, const QString &nome)
+{
+    return GetServicos(QStringLiteral("/mail/index.php/email/solicitar/codigo"),
+                       Consulta({{"email", email}, {"nome", nome}, {"token", TokenDiario(email)}}),
+                       QStringLiteral("Validação Email"));
+}
+
+TRespostaEmail ValidarCodigo(const QString &email, const QString &codigo)
+{
+    return GetServicos(QStringLiteral("/mail/index.php/email/validar/codigo"),
+                       Consulta({{"email", email}, {"codigo", codigo}}), QStringLiteral("Validar Código Ativação"));
+}
+
+} // namespace UsuariosTicket
