@@ -14,11 +14,14 @@
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Sistema.h"
+#include "ui_FEnviarEmailPadrao.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QToolButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,13 +38,6 @@
 
 namespace {
 
-QPushButton *Botao(const QString &texto, const QString &nome, QWidget *pai)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    return b;
-}
-
 QString ConsultarEmail(const QString &sql, int codigo)
 {
     TSQLQuery q;
@@ -54,10 +50,28 @@ QString ConsultarEmail(const QString &sql, int codigo)
 
 } // namespace
 
-TfrmEnviarEmailPadrao::TfrmEnviarEmailPadrao(QWidget *owner) : QDialog(owner)
+TfrmEnviarEmailPadrao::TfrmEnviarEmailPadrao(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmEnviarEmailPadrao)
 {
-    setObjectName(QStringLiteral("frmEnviarEmailPadrao"));
-    setWindowTitle(QStringLiteral("Enviar Email"));
+    ui->setupUi(this);
+    pcPrincipal = ui->pcPrincipal;
+    cbTodos = ui->cbTodos;
+    dbgEnderecos = ui->dbgEnderecos;
+    edAssunto = ui->edAssunto;
+    edMensagem = ui->edMensagem;
+    feArquivo = ui->feArquivo;
+    rbSmtp = ui->rbSmtp;
+    rbOutlook = ui->rbOutlook;
+    edSenha = ui->edSenha;
+    mmLog = ui->mmLog;
+    btnEnviar = ui->btnEnviar;
+    FormCreate();
+}
+
+TfrmEnviarEmailPadrao::~TfrmEnviarEmailPadrao() = default;
+
+void TfrmEnviarEmailPadrao::FormCreate()
+{
+    Sistema()->ConectarFormulario(this);
     cdsEnderecos = new TClientDataSet(this);
     cdsEnderecos->setObjectName(QStringLiteral("cdsEnderecos"));
     cdsEnderecos->FieldDefs().Add(QStringLiteral("ENDERECO"), ftString, 100);
@@ -73,128 +87,42 @@ TfrmEnviarEmailPadrao::TfrmEnviarEmailPadrao(QWidget *owner) : QDialog(owner)
     cdsEmail->FieldDefs().Add(QStringLiteral("MENSAGEM"), ftMemo);
     cdsEmail->FieldDefs().Add(QStringLiteral("ANEXO"), ftString, 255);
     cdsEmail->CreateDataSet();
-
-    pcPrincipal = new QTabWidget(this);
-    pcPrincipal->setObjectName(QStringLiteral("pcPrincipal"));
-    pcPrincipal->addTab(CriarAbaEnderecos(), QStringLiteral("Enviar Para"));
-    pcPrincipal->addTab(CriarAbaEmail(), QStringLiteral("Email"));
-    auto *fechar = Botao(QStringLiteral("Fechar"), QStringLiteral("bitFechar"), this);
-    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
-    auto *rodape = new QHBoxLayout;
-    rodape->addStretch();
-    rodape->addWidget(fechar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pcPrincipal);
-    layout->addLayout(rodape);
-    CriarDialogoEnvio();
-    pcPrincipal->setCurrentIndex(0);
-    resize(760, 560);
-}
-
-TfrmEnviarEmailPadrao::~TfrmEnviarEmailPadrao() = default;
-
-QWidget *TfrmEnviarEmailPadrao::CriarAbaEnderecos()
-{
-    auto *aba = new QWidget;
-    auto *botoes = new QHBoxLayout;
-    const std::pair<const char *, void (TfrmEnviarEmailPadrao::*)()> tipos[] = {
-        {"Cliente", &TfrmEnviarEmailPadrao::btClienteClick},
-        {"Fornecedor", &TfrmEnviarEmailPadrao::btFornecedorClick},
-        {"Representante", &TfrmEnviarEmailPadrao::btRepresentanteClick},
-        {"Manual", &TfrmEnviarEmailPadrao::btManualClick}};
-    for (const auto &[texto, acao] : tipos) {
-        auto *b = Botao(QString::fromUtf8(texto), QStringLiteral("bt") + QString::fromUtf8(texto), aba);
-        connect(b, &QPushButton::clicked, this, [this, acao = acao] { Executar([this, acao] { (this->*acao)(); }); });
-        botoes->addWidget(b);
-    }
-    cbTodos = new QCheckBox(QStringLiteral("Selecionar Todos com Endereço de Email"), aba);
-    cbTodos->setObjectName(QStringLiteral("cbTodos"));
-    dbgEnderecos = new QTableView(aba);
-    dbgEnderecos->setObjectName(QStringLiteral("dbgEnderecos"));
     dbgEnderecos->setModel(new TDataSetTableModel(cdsEnderecos, dbgEnderecos));
-    dbgEnderecos->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgEnderecos->horizontalHeader()->setStretchLastSection(true);
-    auto *remover = Botao(QStringLiteral("Remover Endereço"), QStringLiteral("btExcluirEndereco"), aba);
-    connect(remover, &QPushButton::clicked, this, [this] { Executar([this] { btExcluirEnderecoClick(); }); });
-    auto *l = new QVBoxLayout(aba);
-    l->addLayout(botoes);
-    l->addWidget(cbTodos);
-    l->addWidget(dbgEnderecos);
-    l->addWidget(remover, 0, Qt::AlignRight);
-    return aba;
-}
 
-QWidget *TfrmEnviarEmailPadrao::CriarAbaEmail()
-{
-    auto *aba = new QWidget;
-    edAssunto = new QLineEdit(aba);
-    edAssunto->setObjectName(QStringLiteral("edAssunto"));
-    edMensagem = new QTextEdit(aba);
-    edMensagem->setObjectName(QStringLiteral("edMensagem"));
-    auto *barra = new TEditorHtml(edMensagem, aba);
+    auto *barra = new TEditorHtml(edMensagem, ui->pnlBarraEditor);
+    (new QHBoxLayout(ui->pnlBarraEditor))->addWidget(barra);
+    ui->pnlBarraEditor->layout()->setContentsMargins(0, 0, 0, 0);
     combofont = barra->combofont;
     ComboSize = barra->ComboSize;
-    auto *grupoAnexo = new QGroupBox(QStringLiteral("Anexo"), aba);
-    feArquivo = new QLineEdit(grupoAnexo);
-    feArquivo->setObjectName(QStringLiteral("feArquivo"));
-    (new QHBoxLayout(grupoAnexo))->addWidget(feArquivo);
-    auto *enviar = Botao(QStringLiteral("Enviar Email"), QStringLiteral("VXButton7"), aba);
-    connect(enviar, &QPushButton::clicked, this, [this] { Executar([this] { VXButton7Click(); }); });
-    auto *l = new QVBoxLayout(aba);
-    l->addWidget(new QLabel(QStringLiteral("Assunto"), aba));
-    l->addWidget(edAssunto);
-    l->addWidget(new QLabel(QStringLiteral("Mensagem:"), aba));
-    l->addWidget(barra);
-    l->addWidget(edMensagem, 1);
-    l->addWidget(grupoAnexo);
-    l->addWidget(enviar, 0, Qt::AlignRight);
-    return aba;
-}
 
-void TfrmEnviarEmailPadrao::CriarDialogoEnvio()
-{
-    auto *painel = new TVXDesignPanel(this);
-    painel->resize(368, 374);
-    auto *forma = new QGroupBox(QStringLiteral(" Forma de envio "), painel);
-    rbSmtp = new QRadioButton(QStringLiteral("Enviar direto via SMTP"), forma);
-    rbSmtp->setObjectName(QStringLiteral("rbSmtp"));
-    rbSmtp->setChecked(true);
-    rbOutlook = new QRadioButton(QStringLiteral("Enviar para o Microsoft Outlook"), forma);
-    rbOutlook->setObjectName(QStringLiteral("rbOutlook"));
-    auto *lf = new QVBoxLayout(forma);
-    lf->addWidget(rbSmtp);
-    lf->addWidget(rbOutlook);
-    edSenha = new QLineEdit(painel);
-    edSenha->setObjectName(QStringLiteral("edSenha"));
-    edSenha->setEchoMode(QLineEdit::Password);
-    auto *grupoLog = new QGroupBox(QStringLiteral("Log"), painel);
-    mmLog = new QPlainTextEdit(grupoLog);
-    mmLog->setObjectName(QStringLiteral("mmLog"));
-    mmLog->setReadOnly(true);
-    (new QVBoxLayout(grupoLog))->addWidget(mmLog);
-    btnEnviar = Botao(QStringLiteral("Enviar Emails"), QStringLiteral("btnEnviar"), painel);
-    connect(btnEnviar, &QPushButton::clicked, this, [this] { Executar([this] { btnEnviarClick(); }); });
-    auto *fechar = Botao(QStringLiteral("Fechar"), QStringLiteral("VXButton6"), painel);
-    connect(fechar, &QPushButton::clicked, this, [this] { VXButton6Click(); });
-    auto *botoes = new QHBoxLayout;
-    botoes->addWidget(btnEnviar);
-    botoes->addWidget(fechar);
-    auto *l = new QVBoxLayout(painel);
-    l->addWidget(forma);
-    l->addWidget(new QLabel(QStringLiteral("Senha do SMTP"), painel));
-    l->addWidget(edSenha);
-    l->addWidget(grupoLog, 1);
-    l->addLayout(botoes);
     pfEnviarEmail = new TVXPanelForm(this);
     pfEnviarEmail->setObjectName(QStringLiteral("pfEnviarEmail"));
-    pfEnviarEmail->FormConfig.Caption = QStringLiteral("Envio de Email");
-    pfEnviarEmail->FormConfig.BorderStyle = bsSingle;
-    pfEnviarEmail->FormConfig.BorderIcons = TBorderIcons(biSystemMenu);
-    pfEnviarEmail->FormConfig.Position = poScreenCenter;
-    pfEnviarEmail->setPanel(painel);
+    pfEnviarEmail->setPanel(ui->pfEnviarEmail_Panel);
     // No closing while a batch is going out.
     pfEnviarEmail->OnCloseQuery = [this](QObject *, bool &pode) { pode = !m_enviando; };
+
+    const std::pair<QPushButton *, void (TfrmEnviarEmailPadrao::*)()> botoes[] = {
+        {ui->btCliente, &TfrmEnviarEmailPadrao::btClienteClick},
+        {ui->btFornecedor, &TfrmEnviarEmailPadrao::btFornecedorClick},
+        {ui->btRepresentante, &TfrmEnviarEmailPadrao::btRepresentanteClick},
+        {ui->btManual, &TfrmEnviarEmailPadrao::btManualClick},
+        {ui->btExcluirEndereco, &TfrmEnviarEmailPadrao::btExcluirEnderecoClick},
+        {ui->VXButton7, &TfrmEnviarEmailPadrao::VXButton7Click},
+        {ui->btnEnviar, &TfrmEnviarEmailPadrao::btnEnviarClick},
+        {ui->VXButton6, &TfrmEnviarEmailPadrao::VXButton6Click},
+        {ui->bitFechar, &TfrmEnviarEmailPadrao::bitFecharClick}};
+    for (const auto &[botao, acao] : botoes)
+        connect(botao, &QPushButton::clicked, this, [this, acao = acao] { Executar([this, acao] { (this->*acao)(); }); });
+    connect(ui->btProcurarArquivo, &QToolButton::clicked, this, [this] {
+        const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Anexo"), feArquivo->text());
+        if (!arquivo.isEmpty())
+            feArquivo->setText(arquivo);
+    });
+    pcPrincipal->setCurrentIndex(0);
 }
+
+void TfrmEnviarEmailPadrao::bitFecharClick() { reject(); }
 
 void TfrmEnviarEmailPadrao::Executar(const std::function<void()> &acao)
 {

@@ -3,6 +3,7 @@
 #include "mail/MensagemMime.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +16,10 @@ class QTableView;
 class QTextEdit;
 class TClientDataSet;
 class TVXPanelForm;
+
+namespace Ui {
+class TfrmEnviarEmailPadrao;
+}
 
 // The suite's standard window for mailing one HTML message (and one file)
 // to a list of addresses, each getting its own message, over SMTP or
@@ -35,7 +40,9 @@ public:
     void EnviarPorOutlook();
     void RegistrarLog(const QString &linha);
 
+    void FormCreate();
     void FormShow();
+    void bitFecharClick();
     void btClienteClick();
     void btFornecedorClick();
     void btRepresentanteClick();
@@ -70,9 +77,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *CriarAbaEnderecos();
-    QWidget *CriarAbaEmail();
-    void CriarDialogoEnvio();
+    std::unique_ptr<Ui::TfrmEnviarEmailPadrao> ui;
     void Executar(const std::function<void()> &acao);
     bool m_enviando = false;
     bool m_mostrado = false;

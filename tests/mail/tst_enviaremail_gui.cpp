@@ -151,7 +151,13 @@ void TestEnviarEmailGui::envioSmtpPeloDialogo()
     f.AdicionarEndereco("b@cliente.com.br", "Manual");
     QStringList estados; // the button while each log line appears
     connect(f.mmLog, &QPlainTextEdit::textChanged, this,
-            [&] { estados << f.btnEnviar->text() + (f.btnEnviar->isEnabled() ? "+" : "-"); });
+            [&] {
+                estados << f.btnEnviar->text() + (f.btnEnviar->isEnabled() ? "+" : "-");
+                if (estados.size() == 2) { // a second press while sending starts nothing
+                    QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
+                    f.EnviarEmails();
+                }
+            });
     QString titulo;
     NoDialogo(f, [&] {
         titulo = f.pfEnviarEmail->Form()->windowTitle();
