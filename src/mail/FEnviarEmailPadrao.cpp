@@ -191,13 +191,19 @@ void TfrmEnviarEmailPadrao::AdicionarTodos(const QString &tipo)
         AdicionarEndereco(q.FieldByName(QStringLiteral("EMAIL")).AsString(), tipo);
 }
 
+bool TfrmEnviarEmailPadrao::TodosMarcado(const QString &tipo)
+{
+    if (!cbTodos->isChecked())
+        return false;
+    AdicionarTodos(tipo);
+    cbTodos->setChecked(false);
+    return true;
+}
+
 void TfrmEnviarEmailPadrao::btClienteClick()
 {
-    if (cbTodos->isChecked()) {
-        AdicionarTodos(QStringLiteral("Cliente"));
-        cbTodos->setChecked(false);
+    if (TodosMarcado(QStringLiteral("Cliente")))
         return;
-    }
     TfrmFindCliente f(this);
     f.setWindowTitle(QStringLiteral("Procura por Clientes"));
     if (f.ShowModal() == QDialog::Accepted && f.Escolhido)
@@ -207,11 +213,8 @@ void TfrmEnviarEmailPadrao::btClienteClick()
 
 void TfrmEnviarEmailPadrao::btFornecedorClick()
 {
-    if (cbTodos->isChecked()) {
-        AdicionarTodos(QStringLiteral("Fornecedor"));
-        cbTodos->setChecked(false);
+    if (TodosMarcado(QStringLiteral("Fornecedor")))
         return;
-    }
     TfrmFind f(this);
     f.setWindowTitle(QStringLiteral("Procura por Fornecedor"));
     f.Configurar({QStringLiteral("Código[codigo:INT]=Fornecedor[nome:STR]=Email[E_MAIL:STR]="),
@@ -222,11 +225,8 @@ void TfrmEnviarEmailPadrao::btFornecedorClick()
 
 void TfrmEnviarEmailPadrao::btRepresentanteClick()
 {
-    if (cbTodos->isChecked()) {
-        AdicionarTodos(QStringLiteral("Representante"));
-        cbTodos->setChecked(false);
+    if (TodosMarcado(QStringLiteral("Representante")))
         return;
-    }
     TfrmFind f(this);
     f.setWindowTitle(QStringLiteral("Pesquisa por Representante"));
     // The register keeps the representative's address in E_MAIL_RE and has

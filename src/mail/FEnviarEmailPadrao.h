@@ -78,6 +78,8 @@ protected:
 
 private:
     std::unique_ptr<Ui::TfrmEnviarEmailPadrao> ui;
+    // "Selecionar Todos..." ticked: adds every address of the kind, unticks.
+    bool TodosMarcado(const QString &tipo);
     void Executar(const std::function<void()> &acao);
     bool m_enviando = false;
     bool m_mostrado = false;
