@@ -2,6 +2,8 @@
 #include "ServidorSmtp.h"
 #include "components/TVXDesignPanel.h"
 #include "components/TVXPanelForm.h"
+#include "finders/FFind.h"
+#include "finders/FFindCliente.h"
 #include "mail/EditorHtml.h"
 #include "mail/FEnviarEmailPadrao.h"
 #include "mail/OleOutLook.h"
@@ -63,6 +65,8 @@ private Q_SLOTS:
 
     void enderecosSemRepeticao();
     void todosPorTipo();
+    void umPorPesquisa_data();
+    void umPorPesquisa();
     void validacaoNaOrdem_data();
     void validacaoNaOrdem();
     void envioSmtpPeloDialogo();
@@ -101,6 +105,50 @@ void TestEnviarEmailGui::todosPorTipo()
     f.cbTodos->setChecked(true);
     f.btRepresentanteClick();
     QCOMPARE(f.Enderecos(), (QStringList{"compras@calcadosa.com.br", "joao@repr.com.br", "vendas@couros.com.br"}));
+}
+
+void TestEnviarEmailGui::umPorPesquisa_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<int>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("endereco");
+    QTest::newRow("cliente") << "Cliente" << "Procura por Clientes" << -1 << "calcados d" << "compras@calcadosa.com.br";
+    QTest::newRow("fornecedor") << "Fornecedor" << "Procura por Fornecedor" << 1 << "couros" << "vendas@couros.com.br";
+    QTest::newRow("representante") << "Representante" << "Pesquisa por Representante" << 0 << "joao" << "joao@repr.com.br";
+}
+
+// The search window opens, the user finds one record and confirms it: its
+// address joins the list with the kind.
+void TestEnviarEmailGui::umPorPesquisa()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, titulo);
+    QFETCH(int, campo);
+    QFETCH(QString, texto);
+    QFETCH(QString, endereco);
+    TfrmEnviarEmailPadrao f;
+    QString tituloVisto;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget() != &f);
+        auto *janela = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        tituloVisto = janela->windowTitle();
+        if (auto *c = qobject_cast<TfrmFindCliente *>(janela)) {
+            c->edtNome->setText(texto);
+            c->btnProcuraClick();
+        } else if (auto *g = qobject_cast<TfrmFind *>(janela)) {
+            g->cboProcura->setCurrentIndex(campo);
+            g->edtProcura->setText(texto);
+            g->btnProcuraClick();
+        }
+        janela->done(QDialog::Accepted);
+    });
+    f.findChild<QPushButton *>("bt" + tipo)->click();
+    QCOMPARE(tituloVisto, titulo);
+    QCOMPARE(f.Enderecos(), QStringList{endereco});
+    QCOMPARE(f.cdsEnderecos->FieldByName("TIPO")->AsString(), tipo);
+    QVERIFY(MessageBox::recorded().isEmpty());
 }
 
 void TestEnviarEmailGui::validacaoNaOrdem_data()
