@@ -7,6 +7,7 @@
 #include "platform/db/DataField.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,9 +70,21 @@ void TOleOutLook::Verificar() const
         throw EOleOutLook(CampoNaoEncontrado(QStringLiteral("anexo"), CampoAnexo));
 }
 
+// The HTML bodies handed to Thunderbird must outlive our call (the client
+// reads them later); those of earlier days are no longer needed.
+static void RemoverCorposAntigos()
+{
+    const QDir temp = QDir::temp();
+    const QDateTime limite = QDateTime::currentDateTime().addDays(-1);
+    for (const QFileInfo &f : temp.entryInfoList({QStringLiteral("expedora-email-*.html")}, QDir::Files))
+        if (f.lastModified() < limite)
+            QFile::remove(f.absoluteFilePath());
+}
+
 QStringList TOleOutLook::Enviar()
 {
     Verificar();
+    RemoverCorposAntigos();
     const QString programa = Programa();
     QStringList erros;
     DataSet->First();
