@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -65,6 +66,7 @@ private Q_SLOTS:
 
     void enderecosSemRepeticao();
     void todosPorTipo();
+    void manual();
     void umPorPesquisa_data();
     void umPorPesquisa();
     void validacaoNaOrdem_data();
@@ -105,6 +107,29 @@ void TestEnviarEmailGui::todosPorTipo()
     f.cbTodos->setChecked(true);
     f.btRepresentanteClick();
     QCOMPARE(f.Enderecos(), (QStringList{"compras@calcadosa.com.br", "joao@repr.com.br", "vendas@couros.com.br"}));
+}
+
+void TestEnviarEmailGui::manual()
+{
+    TfrmEnviarEmailPadrao f;
+    QString titulo, rotulo;
+    auto responder = [&](const QString &resposta) {
+        QTimer::singleShot(0, [&, resposta] {
+            QTRY_VERIFY(qobject_cast<QInputDialog *>(QApplication::activeModalWidget()));
+            auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            titulo = d->windowTitle();
+            rotulo = d->labelText();
+            d->setTextValue(resposta);
+            d->accept();
+        });
+        f.findChild<QPushButton *>("btManual")->click();
+    };
+    responder("Novo@Cliente.com.br");
+    QCOMPARE(titulo, QString("Digite o Email"));
+    QCOMPARE(rotulo, QString("Email"));
+    responder("   ");
+    QCOMPARE(f.Enderecos(), QStringList{"novo@cliente.com.br"});
+    QCOMPARE(f.cdsEnderecos->FieldByName("TIPO")->AsString(), QString("Manual"));
 }
 
 void TestEnviarEmailGui::umPorPesquisa_data()
