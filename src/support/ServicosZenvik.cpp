@@ -80,4 +80,10 @@ QString TServicosZenvik::Segredo(const char *chaveLatin1) const
     return valor;
 }
 
+QString TServicosZenvik::SegredoOpcional(const char *chaveLatin1) const
+{
+    const IniFile segredos(m_arquivoSegredos);
+    return segredos.readString(QString::fromLatin1(SecaoSegredos), QString::fromLatin1(chaveLatin1), QString());
+}
+
 void TServicosZenvik::Configurar(HttpClient &cliente) const { cliente.setExtraCaFile(m_certificadoCA); }

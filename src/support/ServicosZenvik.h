@@ -32,6 +32,8 @@ public:
 //     ProvaDiaria            word of the day token
 //     ChaveTickets           the ticket server's API key
 //     SenhaUsuarioTicket     password given to created ticket users
+//     ContaEmail             the maker's shared sending account (SMTP user)
+//     SenhaContaEmail        its password
 class TServicosZenvik {
 public:
     static constexpr const char *SecaoEnderecos = "ServicosZenvik";
@@ -45,6 +47,8 @@ public:
     static constexpr const char *ProvaDiaria = "ProvaDiaria";
     static constexpr const char *ChaveTickets = "ChaveTickets";
     static constexpr const char *SenhaUsuarioTicket = "SenhaUsuarioTicket";
+    static constexpr const char *ContaEmail = "ContaEmail";
+    static constexpr const char *SenhaContaEmail = "SenhaContaEmail";
 
     enum class THost { Servicos, API, Tickets };
     enum class TEsquema { Http, Https };
@@ -59,6 +63,8 @@ public:
     QString UrlDownloads() const;
     // A secret; raises a clear error when the installation has none.
     QString Segredo(const char *chave) const;
+    // A secret that an installation may leave out (empty when absent).
+    QString SegredoOpcional(const char *chave) const;
     // The CA file to trust besides the system's (absolute; empty: none).
     const QString &CertificadoCA() const { return m_certificadoCA; }
     // Applies the trust settings to a client that talks to the maker.

@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/CaBundle.h"
 #include "platform/net/HttpError.h"
 
 #include <QFile>
@@ -147,22 +148,6 @@ EHttpError transferError(CURLcode code, const Transfer &t, const QString &url, c
     return EHttpError(EHttpError::Kind::Network, QStringLiteral("Falha na comunicação com %1: %2").arg(host, text));
 }
 
-// The system's certificate authorities followed by those of an extra file:
-// libcurl takes one bundle, and the extra file must add, not replace.
-QByteArray caBundleWith(const QString &extraCaFile)
-{
-    static const QByteArray system = [] {
-        const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-        QFile file(QString::fromLocal8Bit(info && info->cainfo ? info->cainfo : "/etc/ssl/certs/ca-certificates.crt"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    QFile extra(extraCaFile);
-    if (!extra.open(QIODevice::ReadOnly))
-        throw EHttpError(EHttpError::Kind::Network, QStringLiteral("Não foi possível ler o arquivo de certificados %1: %2")
-                                                        .arg(extraCaFile, extra.errorString()));
-    return system + '\n' + extra.readAll();
-}
-
 } // namespace
 
 HttpClient::HttpClient() { initialiseCurlOnce(); }
@@ -263,7 +248,7 @@ HttpResponse HttpClient::perform(const QByteArray &method, const QString &url, c
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxAnswerSize));
     QByteArray caBundle;
     if (!m_extraCaFile.isEmpty()) {
-        caBundle = caBundleWith(m_extraCaFile);
+        caBundle = CaBundle::caBundleWith(m_extraCaFile);
         curl_blob blob{caBundle.data(), size_t(caBundle.size()), CURL_BLOB_COPY};
         curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
     }

@@ -1,0 +1,166 @@
+#include "mail/OleOutLook.h"
+
+#include "mail/MensagemMime.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataField.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+namespace {
+
+QString CampoNaoEncontrado(const QString &tipo, const QString &nome)
+{
+    return QStringLiteral("Campo %1 \"%2\" não encontrado.").arg(tipo, nome);
+}
+
+// Thunderbird's compose list has no escape for quotes: a value holding one
+// would end early and add options of its own.
+QString ValorCompose(const QString &valor)
+{
+    QString v = valor;
+    v.replace(QLatin1Char('\''), QChar(0x2019));
+    v.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+    return v;
+}
+
+} // namespace
+
+QString TOleOutLook::Programa()
+{
+    const IniFile ini(AppPaths::settingsFile());
+    const QString configurado = ini.readString(QStringLiteral("EMAIL"), QStringLiteral("ClienteEmail"), QString()).trimmed();
+    if (!configurado.isEmpty())
+        return configurado;
+    return QStandardPaths::findExecutable(QStringLiteral("thunderbird")).isEmpty() ? QStringLiteral("xdg-email")
+                                                                                    : QStringLiteral("thunderbird");
+}
+
+QString TOleOutLook::ArquivoErros() { return QDir(AppPaths::executableDir()).filePath(QStringLiteral("ErrosEmail.txt")); }
+
+void TOleOutLook::Verificar() const
+{
+    if (!DataSet)
+        throw EOleOutLook(QStringLiteral("Lista de emails não informada."));
+    if (CampoDestinatario.isEmpty())
+        throw EOleOutLook(QStringLiteral("Nome do campo \"Destinatario\" não informado."));
+    if (CampoAssunto.isEmpty())
+        throw EOleOutLook(QStringLiteral("Nome do campo \"Assunto\" não informado."));
+    if (CampoCorpo.isEmpty())
+        throw EOleOutLook(QStringLiteral("Nome do campo \"Corpo\" não informado."));
+    if (!DataSet->FindField(CampoDestinatario))
+        throw EOleOutLook(CampoNaoEncontrado(QStringLiteral("destinatário"), CampoDestinatario));
+    if (!DataSet->FindField(CampoAssunto))
+        throw EOleOutLook(CampoNaoEncontrado(QStringLiteral("assunto"), CampoAssunto));
+    if (!DataSet->FindField(CampoCorpo))
+        throw EOleOutLook(CampoNaoEncontrado(QStringLiteral("corpo"), CampoCorpo));
+    if (!CampoAnexo.isEmpty() && !DataSet->FindField(CampoAnexo))
+        throw EOleOutLook(CampoNaoEncontrado(QStringLiteral("anexo"), CampoAnexo));
+}
+
+// The HTML bodies handed to Thunderbird must outlive our call (the client
+// reads them later); those of earlier days are no longer needed.
+static void RemoverCorposAntigos()
+{
+    const QDir temp = QDir::temp();
+    const QDateTime limite = QDateTime::currentDateTime().addDays(-1);
+    for (const QFileInfo &f : temp.entryInfoList({QStringLiteral("expedora-email-*.html")}, QDir::Files))
+        if (f.lastModified() < limite)
+            QFile::remove(f.absoluteFilePath());
+}
+
+QStringList TOleOutLook::Enviar()
+{
+    Verificar();
+    RemoverCorposAntigos();
+    const QString programa = Programa();
+    QStringList erros;
+    DataSet->First();
+    while (!DataSet->Eof()) {
+        const QString destino = DataSet->FieldByName(CampoDestinatario)->AsString().trimmed();
+        try {
+            QStringList anexos;
+            if (!CampoAnexo.isEmpty())
+                for (const QString &a : DataSet->FieldByName(CampoAnexo)->AsString().split(QLatin1Char(';')))
+                    if (!a.trimmed().isEmpty())
+                        anexos << a.trimmed().remove(QLatin1Char('"'));
+            EnviarLinha(programa, destino, DataSet->FieldByName(CampoAssunto)->AsString(),
+                        DataSet->FieldByName(CampoCorpo)->AsString(), anexos);
+        } catch (const Exception &) {
+            erros << destino;
+        }
+        QCoreApplication::processEvents();
+        DataSet->Next();
+    }
+    if (!erros.isEmpty()) {
+        QSaveFile arquivo(ArquivoErros());
+        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            arquivo.write((erros.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+            arquivo.commit();
+        }
+    }
+    return erros;
+}
+
+void TOleOutLook::EnviarLinha(const QString &programa, const QString &destino, const QString &assunto,
+                              const QString &corpo, const QStringList &anexos) const
+{
+    TMensagemMime::ExigirEndereco(destino);
+    for (const QString &a : anexos)
+        if (!QFileInfo(a).isFile())
+            throw EOleOutLook(QStringLiteral("Anexo não encontrado: %1").arg(a));
+    QStringList argumentos;
+    const bool thunderbird = QFileInfo(programa).fileName().contains(QLatin1String("thunderbird"), Qt::CaseInsensitive);
+    // The HTML body goes through a file of its own: the command line stays
+    // short and the body needs no quoting.
+    QTemporaryFile *corpoHtml = nullptr;
+    if (thunderbird) {
+        corpoHtml = new QTemporaryFile(QDir::temp().filePath(QStringLiteral("expedora-email-XXXXXX.html")));
+        corpoHtml->setAutoRemove(false); // the client reads it after we return
+        if (!corpoHtml->open())
+            throw EOleOutLook(corpoHtml->errorString());
+        corpoHtml->write(corpo.toUtf8());
+        corpoHtml->close();
+        QStringList arquivos;
+        for (const QString &a : anexos)
+            arquivos << QUrl::fromLocalFile(QFileInfo(a).absoluteFilePath()).toString(QUrl::FullyEncoded);
+        QString compose = QStringLiteral("to='%1',subject='%2',format=html,message='%3'")
+                              .arg(destino, ValorCompose(assunto), corpoHtml->fileName());
+        if (!arquivos.isEmpty())
+            compose += QStringLiteral(",attachment='%1'").arg(arquivos.join(QLatin1Char(',')));
+        argumentos << QStringLiteral("-compose") << compose;
+        delete corpoHtml;
+    } else {
+        argumentos << QStringLiteral("--utf8") << QStringLiteral("--subject") << assunto << QStringLiteral("--body")
+                   << QTextDocumentFragment::fromHtml(corpo).toPlainText();
+        for (const QString &a : anexos)
+            argumentos << QStringLiteral("--attach") << QFileInfo(a).absoluteFilePath();
+        argumentos << destino;
+    }
+    // A client that is not running yet keeps our child for as long as it
+    // runs: after a while it counts as handed over and is left running.
+    auto *processo = new QProcess(QCoreApplication::instance());
+    QObject::connect(processo, &QProcess::finished, processo, &QObject::deleteLater);
+    processo->start(programa, argumentos);
+    if (!processo->waitForStarted(10000)) {
+        const QString motivo = processo->errorString();
+        processo->deleteLater();
+        throw EOleOutLook(motivo);
+    }
+    if (!processo->waitForFinished(20000))
+        return;
+    if (processo->exitStatus() != QProcess::NormalExit || processo->exitCode() != 0)
+        throw EOleOutLook(QStringLiteral("%1 terminou com o código %2").arg(programa).arg(processo->exitCode()));
+}
