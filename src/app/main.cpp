@@ -5,6 +5,7 @@
 #include "platform/core/AppVersion.h"
 #include "finders/JanelasPesquisa.h"
 #include "platform/core/Localidade.h"
+#include "registry/FAtualizarCadClienteSintegra.h"
 #include "session/Sistema.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     Localidade::AplicarPadrao();
     RegistrarJanelasSuporte();
     RegistrarJanelasPesquisa();
+    RegistrarConsultaCadastro();
 
     Encerramento encerramento;
     CriarDmGlobal(&app);
