@@ -6,6 +6,7 @@
 #include "finders/JanelasPesquisa.h"
 #include "platform/core/Localidade.h"
 #include "registry/FAtualizarCadClienteSintegra.h"
+#include "registry/FCadTabelaTIPI.h"
 #include "session/Sistema.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     RegistrarJanelasSuporte();
     RegistrarJanelasPesquisa();
     RegistrarConsultaCadastro();
+    RegistrarTabelaTIPI();
 
     Encerramento encerramento;
     CriarDmGlobal(&app);
