@@ -1,5 +1,7 @@
 #include "registry/DmTabelaTIPI.h"
 
+#include "registry/LinhasTabelaTIPI.h"
+
 #include "data/DmGlobal.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Exception.h"
@@ -31,24 +33,16 @@ QString caminho(const char *nome)
     return QDir(TdmTabelaTIPI::PastaTabela()).filePath(QString::fromLatin1(nome));
 }
 
-// Lines of a text file: UTF-8 when it is valid, else the Windows code page
-// the maker's files were made with.
 QStringList lerLinhas(const QString &arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(arquivo, f.errorString()));
-    QStringList linhas;
-    while (!f.atEnd()) {
-        QByteArray bruta = f.readLine(64 * 1024);
-        while (bruta.endsWith('\n') || bruta.endsWith('\r'))
-            bruta.chop(1);
-        QString texto = QString::fromUtf8(bruta);
-        if (texto.contains(QChar::ReplacementCharacter))
-            texto = QString::fromLatin1(bruta);
-        linhas << texto;
-    }
-    return linhas;
+    // the published lists are a few megabytes; anything far larger is not one of them
+    constexpr qint64 Maximo = 256ll * 1024 * 1024;
+    if (f.size() > Maximo)
+        throw Exception(QStringLiteral("O arquivo %1 é grande demais para uma tabela NCM.").arg(arquivo));
+    return LinhasTabelaTIPI::Decodificar(f.readAll());
 }
 
 QString somenteDigitos(const QString &s)
@@ -215,20 +209,15 @@ void TdmTabelaTIPI::ImportarListaNCM()
     }
     Lotes lotes(s->ConexaoDB);
     for (qsizetype i = 1; i < linhas.size(); ++i) {
-        const QString &linha = linhas.at(i);
-        const qsizetype sep = linha.indexOf(QLatin1Char(';'));
-        const QString codigo = sep < 0 ? QString() : somenteDigitos(linha.left(sep));
-        QString descricao = sep < 0 ? QString() : linha.mid(sep + 1);
-        descricao.remove(QLatin1Char('"'));
-        if (!descricao.isEmpty() && !existentes.contains(codigo) && (codigo.size() == 4 || codigo.size() == 8)) {
+        const auto item = LinhasTabelaTIPI::LerItemLista(linhas.at(i));
+        if (item && !existentes.contains(item->Codigo)) {
             lotes.linha();
-            sqlAtuRegTabelaTipi->ParamByName(QStringLiteral("CODIGO")).setAsString(codigo);
-            sqlAtuRegTabelaTipi->ParamByName(QStringLiteral("DESC_COMPLETA")).setAsString(descricao);
-            sqlAtuRegTabelaTipi->ParamByName(QStringLiteral("DESC")).setAsString(descricao.left(100));
-            sqlAtuRegTabelaTipi->ParamByName(QStringLiteral("TIPO"))
-                .setAsString(codigo.size() == 4 ? QStringLiteral("S") : QStringLiteral("I"));
+            sqlAtuRegTabelaTipi->ParamByName(QStringLiteral("CODIGO")).setAsString(item->Codigo);
+            sqlAtuRegTabelaTipi->ParamByName(QStringLiteral("DESC_COMPLETA")).setAsString(item->Descricao);
+            sqlAtuRegTabelaTipi->ParamByName(QStringLiteral("DESC")).setAsString(item->Descricao.left(100));
+            sqlAtuRegTabelaTipi->ParamByName(QStringLiteral("TIPO")).setAsString(item->Tipo);
             sqlAtuRegTabelaTipi->ExecSQL();
-            existentes.insert(codigo); // a code listed twice is written once
+            existentes.insert(item->Codigo); // a code listed twice is written once
         }
         if (m_progresso)
             m_progresso->Avancar();
@@ -252,17 +241,12 @@ void TdmTabelaTIPI::AtualizarUnidades()
     }
     Lotes lotes(Sistema()->ConexaoDB);
     for (const QString &linha : linhas) {
-        const QStringList partes = linha.split(QLatin1Char(';'));
-        if (partes.size() > 2) {
-            const QString ncm = partes.at(0).trimmed();
-            const QString unidade = partes.at(1).trimmed();
-            if (!ncm.isEmpty() && ncm.size() <= 8 && !unidade.isEmpty()) {
-                lotes.linha();
-                sqlUpdUnTrib->ParamByName(QStringLiteral("UN_TRIB")).setAsString(unidade.left(20));
-                sqlUpdUnTrib->ParamByName(QStringLiteral("DESC_UN")).setAsString(partes.at(2).trimmed().left(100));
-                sqlUpdUnTrib->ParamByName(QStringLiteral("NCM")).setAsString(ncm);
-                sqlUpdUnTrib->ExecSQL();
-            }
+        if (const auto u = LinhasTabelaTIPI::LerUnidade(linha)) {
+            lotes.linha();
+            sqlUpdUnTrib->ParamByName(QStringLiteral("UN_TRIB")).setAsString(u->Unidade.left(20));
+            sqlUpdUnTrib->ParamByName(QStringLiteral("DESC_UN")).setAsString(u->Descricao.left(100));
+            sqlUpdUnTrib->ParamByName(QStringLiteral("NCM")).setAsString(u->Ncm);
+            sqlUpdUnTrib->ExecSQL();
         }
         if (m_progresso)
             m_progresso->Avancar();

@@ -1,6 +1,8 @@
 #include "MakerPeers.h"
 #include "TestDatabase.h"
 #include "data/DmGlobal.h"
+#include "finders/FFind.h"
+#include "finders/FFindCliente.h"
 #include "platform/ui/MessageBox.h"
 #include "registry/FAtualizarCadClienteSintegra.h"
 #include "session/Sistema.h"
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void savingWarnsAboutMissingValues_data();
     void savingWarnsAboutMissingValues();
     void supplierIsSavedToItsTable();
+    void findersOpenTheConsultation();
 
 private:
     TfrmAtualizarCadClienteSintegra *abrir(const QString &tipo = "Cliente", const QString &cnpj = "12.345.678/0001-90",
@@ -347,6 +350,26 @@ void TestAtualizarCadastro::supplierIsSavedToItsTable()
                                 "select NOME, INSCRESTADUAL, CIDADE, E_MAIL from FORNECEDOR where CODIGO = 3"),
              QStringList{"CALÇADOS ÁVILA LTDA|124000111|NOVO HAMBURGO|contato@avila.com.br"});
     QVERIFY(entradasLog(Sistema()->ConexaoDB).filter("3|FORNECEDOR|CIDADE|").size() == 1);
+}
+
+void TestAtualizarCadastro::findersOpenTheConsultation()
+{
+    RegistrarConsultaCadastro();
+    QString titulo, nome;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *j = qobject_cast<TfrmAtualizarCadClienteSintegra *>(w); j && j->isVisible()) {
+                titulo = j->windowTitle();
+                nome = j->ValorAtual("NOME");
+                j->close();
+            }
+    });
+    TfrmFindCliente::AbrirConsultaCadastro()(nullptr, "12.345.678/0001-90", 7);
+    QCOMPARE(titulo, QString("Atualizar Cliente"));
+    QCOMPARE(nome, QString("CALCADOS AVILA"));
+    QVERIFY(bool(TfrmFind::AbrirConsultaCadastro()));
+    TfrmFindCliente::AbrirConsultaCadastro() = nullptr;
+    TfrmFind::AbrirConsultaCadastro() = nullptr;
 }
 
 QTEST_MAIN(TestAtualizarCadastro)
