@@ -1,5 +1,6 @@
 #include "registry/DmTabelaTIPI.h"
 
+#include "textutil/Documento.h"
 #include "registry/LinhasTabelaTIPI.h"
 
 #include "data/DmGlobal.h"
@@ -45,14 +46,6 @@ QStringList lerLinhas(const QString &arquivo)
     return LinhasTabelaTIPI::Decodificar(f.readAll());
 }
 
-QString somenteDigitos(const QString &s)
-{
-    QString r;
-    for (QChar c : s)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r += c;
-    return r;
-}
 
 // Many rows in one transaction per batch: an import of thousands of rows
 // runs in seconds; rows of a committed batch stay when a later one fails.
@@ -261,7 +254,7 @@ void TdmTabelaTIPI::AplicarItens()
 
 bool TdmTabelaTIPI::IncluirNCM(const QString &codigo, const QString &descricao, const QString &unidade)
 {
-    if (codigo.size() != 8 || somenteDigitos(codigo) != codigo) {
+    if (codigo.size() != 8 || desFormataCGCCPF(codigo) != codigo) {
         Alerta(QStringLiteral("Código NCM inválido."));
         return false;
     }

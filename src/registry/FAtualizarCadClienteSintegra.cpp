@@ -13,6 +13,7 @@
 #include "support/HttpZpx.h"
 #include "support/LeitorJson.h"
 #include "support/ServicosZenvik.h"
+#include "textutil/Documento.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -94,14 +95,6 @@ void maiusculas(QLineEdit *edit)
     });
 }
 
-QString somenteDigitos(const QString &s)
-{
-    QString r;
-    for (QChar c : s)
-        if (c.isDigit() && c.unicode() < 128)
-            r += c;
-    return r;
-}
 
 } // namespace
 
@@ -389,7 +382,7 @@ void TfrmAtualizarCadClienteSintegra::ConsultarCadastro()
 void TfrmAtualizarCadClienteSintegra::PreencherConsulta(const TDadosConsulta &d)
 {
     edtNome->setText(d.Nome);
-    edtIE->setText(somenteDigitos(d.IE));
+    edtIE->setText(desFormataCGCCPF(d.IE));
     edtRua->setText(d.Rua);
     edtNumero->setText(d.Numero);
     edtComplemento->setText(d.Complemento);

@@ -1,19 +1,8 @@
 #include "registry/LinhasTabelaTIPI.h"
 
+#include "textutil/Documento.h"
+
 namespace LinhasTabelaTIPI {
-
-namespace {
-
-QString somenteDigitos(const QString &s)
-{
-    QString r;
-    for (QChar c : s)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r += c;
-    return r;
-}
-
-} // namespace
 
 QStringList Decodificar(const QByteArray &conteudo)
 {
@@ -34,7 +23,7 @@ std::optional<TItemLista> LerItemLista(const QString &linha)
     if (sep < 0)
         return std::nullopt;
     TItemLista item;
-    item.Codigo = somenteDigitos(linha.left(sep));
+    item.Codigo = desFormataCGCCPF(linha.left(sep));
     item.Descricao = linha.mid(sep + 1);
     item.Descricao.remove(QLatin1Char('"'));
     if (item.Descricao.isEmpty() || (item.Codigo.size() != 4 && item.Codigo.size() != 8))
