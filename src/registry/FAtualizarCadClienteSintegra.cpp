@@ -108,7 +108,10 @@ TfrmAtualizarCadClienteSintegra::TfrmAtualizarCadClienteSintegra(QWidget *owner)
 
 TfrmAtualizarCadClienteSintegra::~TfrmAtualizarCadClienteSintegra()
 {
-    // a query still running reports to nobody: its callback checks the window
+    // the query uses this window's HTTP client: it ends before the client
+    // goes; its callback then finds no window and reports to nobody
+    if (m_thread)
+        m_thread->wait();
     FormDestroy();
 }
 
@@ -376,7 +379,18 @@ void TfrmAtualizarCadClienteSintegra::ConsultarCadastro()
         if (janela)
             ErrorDisplay::guarded([&] { janela->PreencherConsulta(dados); });
     });
+    m_thread = thread;
     thread->start();
+}
+
+void TfrmAtualizarCadClienteSintegra::FormClose(TCloseAction &action)
+{
+    // the window stays while its query runs (the wait message says so)
+    if (m_consultando) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TfMdiChild::FormClose(action);
 }
 
 void TfrmAtualizarCadClienteSintegra::PreencherConsulta(const TDadosConsulta &d)

@@ -8,6 +8,7 @@
 #include <QMap>
 
 class QComboBox;
+class TConsultaThread;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +65,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormClose(TCloseAction &action) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -94,6 +96,7 @@ private:
     QHash<QString, QString> m_atual;
     QList<TCampo> m_campos;
     QWidget *m_espera = nullptr;
+    QPointer<TConsultaThread> m_thread;
 };
 
 // Lets the customer finder and the supplier search open the consultation

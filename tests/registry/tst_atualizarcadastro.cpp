@@ -177,6 +177,7 @@ void TestAtualizarCadastro::successfulQueryFillsAndCompares()
     QTest::mouseClick(j->btPesquisar, Qt::LeftButton);
     QVERIFY(j->Consultando());
     QVERIFY(!j->btPesquisar->isEnabled()); // a second query waits for the first
+    QVERIFY(!j->close());                     // and the window for its query
     QTRY_VERIFY_WITH_TIMEOUT(!j->Consultando(), 20000);
 
     QCOMPARE(MessageBox::recorded().first().text,
