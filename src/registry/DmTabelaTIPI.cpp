@@ -148,7 +148,7 @@ void TdmTabelaTIPI::AtualizarSecoes()
 
 void TdmTabelaTIPI::AbrirItens(const QString &secao)
 {
-    cdsTabTipi->setFilter(QString());
+    cdsTabTipi->setFiltered(false);
     cdsTabTipi->Close();
     cdsTabTipi->Params().ParamByName(QStringLiteral("COD")).setAsString(secao + QLatin1Char('%'));
     cdsTabTipi->Open();

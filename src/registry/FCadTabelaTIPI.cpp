@@ -268,14 +268,18 @@ QString TfrmCadTabelaTIPI::filtroDescricao(const QString &texto) const
 
 void TfrmCadTabelaTIPI::edFiltroChange()
 {
-    dm->cdsSecao->setFilter(filtroDescricao(edFiltro->text()));
+    const QString filtro = filtroDescricao(edFiltro->text());
+    dm->cdsSecao->setFilter(filtro);
+    dm->cdsSecao->setFiltered(!filtro.isEmpty());
 }
 
 void TfrmCadTabelaTIPI::edFiltroTabTipiChange()
 {
     if (!dm->cdsTabTipi->Active())
         return;
-    dm->cdsTabTipi->setFilter(filtroDescricao(edFiltroTabTipi->text()));
+    const QString filtro = filtroDescricao(edFiltroTabTipi->text());
+    dm->cdsTabTipi->setFilter(filtro);
+    dm->cdsTabTipi->setFiltered(!filtro.isEmpty());
 }
 
 void TfrmCadTabelaTIPI::edCodChange()

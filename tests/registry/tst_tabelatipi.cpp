@@ -11,6 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,6 +60,7 @@ private Q_SLOTS:
     void interruptedDownloadKeepsThePreviousFile();
     void listGenerationWalksThePagesAndCleans();
     void selectionModeForTheLookup();
+    void workingWindowOpensSectionsAndAddsItems();
 
 private:
     void abrirSessao(const QByteArray &iniExtra = {});
@@ -341,6 +347,49 @@ void TestTabelaTIPI::selectionModeForTheLookup()
     QTest::mouseClick(t->btSelec, Qt::LeftButton);
     QCOMPARE(t->CodigoSelecionado, QString("01012900"));
     QCOMPARE(selecao.result(), int(QDialog::Accepted));
+}
+
+void TestTabelaTIPI::workingWindowOpensSectionsAndAddsItems()
+{
+    abrirSessao();
+    QMainWindow principal;
+    auto *area = new QMdiArea;
+    principal.setCentralWidget(area);
+    principal.resize(1000, 700);
+    principal.show();
+    auto *t = TfMdiChild::Criar<TfrmCadTabelaTIPI>(&principal, "/TabelaTIPI");
+    QVERIFY(!t->ModoSelecao());
+    QVERIFY(t->btAtualizar->isVisible());
+    QVERIFY(!t->btSelec->isVisible());
+    QVERIFY(!t->btGeraArqListaNCM->isVisible()); // developer mode only
+    QCOMPARE(t->dm->cdsSecao->RecordCount(), 1);
+    t->edFiltro->setText("cav");
+    QCOMPARE(t->dm->cdsSecao->RecordCount(), 1);
+    t->edFiltro->setText("bois");
+    QCOMPARE(t->dm->cdsSecao->RecordCount(), 0);
+    t->edFiltro->setText("o' or 1=1 or '%"); // taken as text
+    QCOMPARE(t->dm->cdsSecao->RecordCount(), 0);
+    QVERIFY(MessageBox::recorded().isEmpty());
+    t->edFiltro->clear();
+    t->pgPrinc->setCurrentIndex(1); // the items page opens the current section
+    QCOMPARE(t->edCodSecao->text(), QString("0101"));
+    QCOMPARE(t->dm->cdsTabTipi->RecordCount(), 3);
+    QVERIFY(t->btInserir->isVisible());
+    QVERIFY(t->btExcluir->isVisible());
+    t->edFiltroTabTipi->setText("out");
+    QCOMPARE(t->dm->cdsTabTipi->RecordCount(), 1);
+    t->edFiltroTabTipi->clear();
+    t->edNCM->setText("4000");
+    t->edDescNCM->setText("MULAS");
+    t->btOkClick();
+    QCOMPARE(rows("select DESC_TT from TABELA_TIPI where CODIGO_TT = '01014000'"), QStringList{"MULAS"});
+    QCOMPARE(t->dm->cdsTabTipi->RecordCount(), 4);
+    t->edNCM->setText("12");
+    t->btOkClick();
+    QCOMPARE(MessageBox::recorded().last().text, QString("Código NCM inválido."));
+    t->pgPrinc->setCurrentIndex(0);
+    QVERIFY(!t->btInserir->isVisible());
+    t->subWindow()->close();
 }
 
 QTEST_MAIN(TestTabelaTIPI)
