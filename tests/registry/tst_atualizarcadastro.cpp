@@ -82,6 +82,7 @@ private Q_SLOTS:
     void savingWarnsAboutMissingValues();
     void supplierIsSavedToItsTable();
     void findersOpenTheConsultation();
+    void hostileAnswerIsCutToTheColumns();
 
 private:
     TfrmAtualizarCadClienteSintegra *abrir(const QString &tipo = "Cliente", const QString &cnpj = "12.345.678/0001-90",
@@ -371,6 +372,25 @@ void TestAtualizarCadastro::findersOpenTheConsultation()
     QVERIFY(bool(TfrmFind::AbrirConsultaCadastro()));
     TfrmFindCliente::AbrirConsultaCadastro() = nullptr;
     TfrmFind::AbrirConsultaCadastro() = nullptr;
+}
+
+void TestAtualizarCadastro::hostileAnswerIsCutToTheColumns()
+{
+    const std::string enorme(200000, 'A');
+    m_api->resposta = R"({"name":"<b>x</b>)" + enorme + R"(","address":{"street":"Rua\u0000\u001b[31m)" + enorme
+                      + R"(","number":"1","district":"B","zip":"93300000","city":"C","state":"rsx"},)"
+                      + R"("emails":[{"address":")" + enorme + R"("}]})";
+    std::unique_ptr<TfrmAtualizarCadClienteSintegra> j(abrir());
+    pesquisar(j.get());
+    QCOMPARE(j->edtNome->text().size(), 60);
+    QVERIFY(j->edtNome->text().startsWith("<B>X</B>"));
+    QVERIFY(!j->edtRua->text().contains(QChar(0x1b)));
+    QCOMPARE(j->edtUF->text(), QString("RS"));
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(j->btGravar, Qt::LeftButton);
+    QCOMPARE(MessageBox::recorded().last().text, QString("O Cliente foi atualizado."));
+    QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "select char_length(NOME_CL), UF_CL from CLIENTE where COD_CL = 7"),
+             QStringList{"60|RS"});
 }
 
 QTEST_MAIN(TestAtualizarCadastro)
