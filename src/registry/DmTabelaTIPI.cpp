@@ -79,6 +79,16 @@ private:
     int m_linhas = 0;
 };
 
+// The grids' column titles.
+void titulos(TClientDataSet *ds)
+{
+    const std::pair<const char *, const char *> titulos[] = {
+        {"CODIGO_TT", "Código"}, {"DESC_TT", "Descrição"}, {"UN_TRIB_TT", "UN Trib."}, {"ALIQ_RET_TT", "Aliq. RET"}};
+    for (const auto &[campo, titulo] : titulos)
+        if (TDataField *f = ds->FindField(QString::fromLatin1(campo)))
+            f->DisplayLabel = QString::fromUtf8(titulo);
+}
+
 } // namespace
 
 TdmTabelaTIPI::TdmTabelaTIPI(QObject *owner) : QObject(owner)
@@ -144,6 +154,7 @@ void TdmTabelaTIPI::AtualizarSecoes()
 {
     cdsSecao->Close();
     cdsSecao->Open();
+    titulos(cdsSecao);
 }
 
 void TdmTabelaTIPI::AbrirItens(const QString &secao)
@@ -152,6 +163,7 @@ void TdmTabelaTIPI::AbrirItens(const QString &secao)
     cdsTabTipi->Close();
     cdsTabTipi->Params().ParamByName(QStringLiteral("COD")).setAsString(secao + QLatin1Char('%'));
     cdsTabTipi->Open();
+    titulos(cdsTabTipi);
 }
 
 void TdmTabelaTIPI::AtualizarTabela(TProgresso *progresso)
