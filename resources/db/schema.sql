@@ -482,3 +482,20 @@ CREATE TABLE FUNCIONARIO (
 );
 
 COMMIT;
+
+/* ---- Tax classification (NCM) ----------------------------------------------
+   Sections of four digits (TIPO_TT 'S') and items of eight ('I'). */
+
+CREATE TABLE TABELA_TIPI (
+    CODIGO_TT           VARCHAR(10) NOT NULL,
+    DESC_TT             VARCHAR(100),
+    DESC_COMPLETA_TT    BLOB SUB_TYPE TEXT,
+    TIPO_TT             VARCHAR(1),
+    UN_TRIB_TT          VARCHAR(20),
+    DESC_UN_TRIB_TT     VARCHAR(100),
+    ALIQ_RET_TT         NUMERIC(15,4),
+    CONSTRAINT PK_TABELA_TIPI PRIMARY KEY (CODIGO_TT)
+);
+CREATE INDEX IDX_TABELA_TIPI_TIPO ON TABELA_TIPI (TIPO_TT, CODIGO_TT);
+
+COMMIT;

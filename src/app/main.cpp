@@ -5,6 +5,8 @@
 #include "platform/core/AppVersion.h"
 #include "finders/JanelasPesquisa.h"
 #include "platform/core/Localidade.h"
+#include "registry/FAtualizarCadClienteSintegra.h"
+#include "registry/FCadTabelaTIPI.h"
 #include "session/Sistema.h"
 
 #include <QApplication>
@@ -25,6 +27,8 @@ int main(int argc, char *argv[])
     Localidade::AplicarPadrao();
     RegistrarJanelasSuporte();
     RegistrarJanelasPesquisa();
+    RegistrarConsultaCadastro();
+    RegistrarTabelaTIPI();
 
     Encerramento encerramento;
     CriarDmGlobal(&app);

@@ -1,6 +1,7 @@
 #include "components/FMdiChild.h"
 
 #include "components/CurrencyEdit.h"
+#include "components/FFormJanelaMinimizada.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Mensagens.h"
 #include "session/Sistema.h"
@@ -22,6 +23,8 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 #include <QToolButton>
 
 namespace {
@@ -76,6 +79,8 @@ TfMdiChild::~TfMdiChild()
     ErrorDisplay::guarded([this] { TfMdiChild::FormDestroy(); });
     if (m_cursorAlterado)
         QApplication::restoreOverrideCursor();
+    if (m_minimizada && m_minimizada->subJanela())
+        delete m_minimizada->subJanela(); // the placeholder belongs to this window
     if (SistemaCriado() && Sistema()->FormAtivo == this)
         Sistema()->FormAtivo = nullptr;
     delete ui;
@@ -213,6 +218,34 @@ void TfMdiChild::FormShow()
         LimparCampos();
     AtribuirFiliais();
     Sistema()->FormAtivo = this;
+    OrganizarMinimizadas();
+}
+
+void TfMdiChild::OrganizarMinimizadas()
+{
+    if (m_subWindow)
+        TfrmFormJanelaMinimizada::OrganizarMinimizadas(m_subWindow->mdiArea());
+}
+
+void TfMdiChild::Minimizar()
+{
+    if (m_emModal || !m_subWindow) {
+        showMinimized();
+        return;
+    }
+    if (m_minimizada || !m_subWindow->isVisible())
+        return;
+    QMdiArea *area = m_subWindow->mdiArea();
+    if (!area)
+        return;
+    auto *marcador = new TfrmFormJanelaMinimizada(area, m_subWindow, m_subWindow->geometry());
+    m_minimizada = marcador;
+    marcador->DefinirLegenda(windowTitle());
+    marcador->subJanela()->show();
+    OrganizarMinimizadas();
+    Minimizando = true;
+    m_subWindow->hide();
+    Minimizando = false;
 }
 
 void TfMdiChild::LimparCampos()
@@ -257,6 +290,7 @@ bool TfMdiChild::FilialPreenchida()
 
 void TfMdiChild::FormClose(TCloseAction &action)
 {
+    OrganizarMinimizadas();
     if (EhFilhaMdi())
         action = TCloseAction::caFree;
 }
@@ -330,7 +364,7 @@ void TfMdiChild::closeEvent(QCloseEvent *event)
             deleteLater();
     } else if (action == TCloseAction::caMinimize && m_subWindow) {
         event->ignore();
-        m_subWindow->showMinimized();
+        Minimizar();
     }
 }
 
@@ -348,6 +382,17 @@ bool TfMdiChild::eventFilter(QObject *watched, QEvent *event)
     // read as a sub-window once it is no longer one.
     if (event->type() == QEvent::Resize && watched == m_subWindow)
         PosicionarBotaoLegenda();
+    if (event->type() == QEvent::WindowStateChange && watched == m_subWindow && !m_emModal) {
+        auto *mudanca = static_cast<QWindowStateChangeEvent *>(event);
+        if (!mudanca->isOverride() && (m_subWindow->windowState() & Qt::WindowMinimized)) {
+            // the title bar's minimise: keep the sub-window as it was and
+            // hide it behind a placeholder once the minimise call has returned
+            // (it shows the window again as its last step)
+            m_subWindow->overrideWindowState(mudanca->oldState());
+            QTimer::singleShot(0, this, [this] { Minimizar(); });
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || event == m_teclaRepassada)
         return false;
     auto *alvo = static_cast<QWidget *>(watched);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/FFormJanelaMinimizada.h"
+
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +50,15 @@ public:
     int ModalResult = 0;
 
     bool FilialPreenchida();
+
+    // The window is being hidden behind its placeholder.
+    bool Minimizando = false;
+    // Hides the window behind a placeholder in the main window's work area
+    // (a modal window is minimised the usual way).
+    void Minimizar();
+    // Stacks the placeholders of the work area at its top-left.
+    void OrganizarMinimizadas();
+    TfrmFormJanelaMinimizada *JanelaMinimizada() const { return m_minimizada; }
 
     // Replaces the base close handling when set (the main window uses it).
     std::function<void(TfMdiChild *, TCloseAction &)> OnClose;
@@ -107,6 +118,7 @@ private:
 
     Ui::TfMdiChild *ui;
     QPointer<QMdiSubWindow> m_subWindow;
+    QPointer<TfrmFormJanelaMinimizada> m_minimizada;
     bool m_emModal = false;
     bool m_cursorAlterado = false;
     QEventLoop *m_loopModal = nullptr;

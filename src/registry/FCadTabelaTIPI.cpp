@@ -1,0 +1,411 @@
+#include "registry/FCadTabelaTIPI.h"
+
+#include "components/TVXConfigPesq.h"
+#include "components/TVXDesignPanel.h"
+#include "components/TVXPanelForm.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
+#include "platform/db/DataSetSelectionSync.h"
+#include "platform/db/DataSetTableModel.h"
+#include "platform/ui/ErrorDisplay.h"
+#include "registry/DmTabelaTIPI.h"
+#include "reports/Progresso.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableView *grade(QWidget *pai, const char *nome, TDataSetTableModel *modelo)
+{
+    auto *g = new QTableView(pai);
+    g->setObjectName(QString::fromLatin1(nome));
+    g->setModel(modelo);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->horizontalHeader()->setStretchLastSection(true);
+    new TDataSetSelectionSync(g->selectionModel(), modelo, g);
+    return g;
+}
+
+// Shows only the named columns of a grid.
+void colunas(QTableView *g, TDataSetTableModel *m, const QStringList &visiveis)
+{
+    TClientDataSet *ds = m->dataSet();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const int campo = m->fieldIndex(c);
+        const QString nome = campo >= 0 && ds ? ds->Fields(campo)->FieldName() : QString();
+        g->setColumnHidden(c, !visiveis.contains(nome));
+    }
+}
+
+QString aspas(const QString &texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+} // namespace
+
+TfrmCadTabelaTIPI::TfrmCadTabelaTIPI(QWidget *owner) : TfMdiChild(owner)
+{
+    setObjectName(QStringLiteral("frmCadTabelaTIPI"));
+    setWindowTitle(QStringLiteral("Tabela TIPI - NCM"));
+    resize(892, 428);
+    CriarTela();
+}
+
+TfrmCadTabelaTIPI::~TfrmCadTabelaTIPI()
+{
+    // the grids let go of the datasets before the module is freed
+    for (TDataSetTableModel *m : {m_modeloSecao, m_modeloItens})
+        if (m)
+            m->setDataSet(nullptr);
+    delete dm;
+    FormDestroy();
+}
+
+bool TfrmCadTabelaTIPI::ModoDesenvolvedor()
+{
+    return IniFile(AppPaths::settingsFile())
+               .readString(QStringLiteral("Desenvolvimento"), QStringLiteral("ModoDesenvolvedor"), QString())
+           == QLatin1String("S");
+}
+
+void TfrmCadTabelaTIPI::CriarTela()
+{
+    auto *raiz = new QVBoxLayout(this);
+    pgPrinc = new QTabWidget(this);
+    pgPrinc->setObjectName(QStringLiteral("pgPrinc"));
+    raiz->addWidget(pgPrinc);
+    m_modeloSecao = new TDataSetTableModel(nullptr, this);
+    m_modeloItens = new TDataSetTableModel(nullptr, this);
+
+    auto *secoes = new QWidget;
+    auto *ls = new QVBoxLayout(secoes);
+    auto *filtros = new QHBoxLayout;
+    edFiltro = new QLineEdit(secoes);
+    edFiltro->setObjectName(QStringLiteral("edFiltro"));
+    edCod = new QLineEdit(secoes);
+    edCod->setObjectName(QStringLiteral("edCod"));
+    btAbrir = new QPushButton(QStringLiteral("Abrir tabela"), secoes);
+    btAbrir->setObjectName(QStringLiteral("btAbrir"));
+    filtros->addWidget(new QLabel(QStringLiteral("Código"), secoes));
+    filtros->addWidget(edCod);
+    filtros->addWidget(new QLabel(QStringLiteral("Filtro na descrição"), secoes));
+    filtros->addWidget(edFiltro, 1);
+    filtros->addWidget(btAbrir);
+    ls->addLayout(filtros);
+    dbgSecao = grade(secoes, "dbgSecao", m_modeloSecao);
+    ls->addWidget(dbgSecao, 3);
+    mmSecao = new QPlainTextEdit(secoes);
+    mmSecao->setObjectName(QStringLiteral("mmSecao"));
+    mmSecao->setReadOnly(true);
+    ls->addWidget(mmSecao, 1);
+    pgPrinc->addTab(secoes, QStringLiteral("Seções"));
+
+    auto *itens = new QWidget;
+    auto *li = new QVBoxLayout(itens);
+    auto *cab = new QHBoxLayout;
+    edCodSecao = new QLineEdit(itens);
+    edCodSecao->setObjectName(QStringLiteral("edCodSecao"));
+    edDescSecao = new QLineEdit(itens);
+    edDescSecao->setObjectName(QStringLiteral("edDescSecao"));
+    for (QLineEdit *e : {edCodSecao, edDescSecao})
+        e->setReadOnly(true);
+    edFiltroTabTipi = new QLineEdit(itens);
+    edFiltroTabTipi->setObjectName(QStringLiteral("edFiltroTabTipi"));
+    cab->addWidget(edCodSecao);
+    cab->addWidget(edDescSecao, 2);
+    cab->addWidget(new QLabel(QStringLiteral("Filtro na descrição"), itens));
+    cab->addWidget(edFiltroTabTipi, 1);
+    li->addLayout(cab);
+    dbgTabTipi = grade(itens, "dbgTabTipi", m_modeloItens);
+    li->addWidget(dbgTabTipi, 3);
+    mmItem = new QPlainTextEdit(itens);
+    mmItem->setObjectName(QStringLiteral("mmItem"));
+    mmItem->setReadOnly(true);
+    li->addWidget(mmItem, 1);
+    pgPrinc->addTab(itens, QStringLiteral("Tabela TIPI / NCM"));
+
+    pnButton = new QWidget(this);
+    pnButton->setObjectName(QStringLiteral("pnButton"));
+    auto *lb = new QHBoxLayout(pnButton);
+    auto botao = [this, lb](const char *nome, const QString &texto) {
+        auto *b = new QPushButton(texto, pnButton);
+        b->setObjectName(QString::fromLatin1(nome));
+        lb->addWidget(b);
+        return b;
+    };
+    btGeraArqListaNCM = botao("btGeraArqListaNCM", QStringLiteral("Gera Arquivo Lista NCM"));
+    btAtualizar = botao("btAtualizar", QStringLiteral("Atualizar Tabela NCM"));
+    lb->addStretch();
+    btInserir = botao("btInserir", QStringLiteral("Inserir"));
+    btExcluir = botao("btExcluir", QStringLiteral("Excluir"));
+    btSelec = botao("btSelec", QStringLiteral("Selecionar"));
+    btFechar = botao("btFechar", QStringLiteral("Fechar"));
+    for (QPushButton *b : {btSelec, btInserir, btExcluir})
+        b->hide();
+    raiz->addWidget(pnButton);
+
+    // "Novo NCM", shown as a dialog of its own by the panel form
+    pnlNovo = new TVXDesignPanel(this);
+    pnlNovo->setObjectName(QStringLiteral("pnlNovo"));
+    pnlNovo->setProperty("Caption", QStringLiteral("Novo NCM"));
+    auto *ln = new QFormLayout(pnlNovo);
+    edSecaoNovo = new QLineEdit(pnlNovo);
+    edSecaoNovo->setReadOnly(true);
+    edNCM = new QLineEdit(pnlNovo);
+    edNCM->setObjectName(QStringLiteral("edNCM"));
+    edNCM->setMaxLength(4);
+    edNCM->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edNCM));
+    edDescNCM = new QLineEdit(pnlNovo);
+    edDescNCM->setObjectName(QStringLiteral("edDescNCM"));
+    edDescNCM->setMaxLength(100);
+    edUNTrib = new QLineEdit(pnlNovo);
+    edUNTrib->setObjectName(QStringLiteral("edUNTrib"));
+    edUNTrib->setMaxLength(20);
+    ln->addRow(QStringLiteral("Seção"), edSecaoNovo);
+    ln->addRow(QStringLiteral("NCM"), edNCM);
+    ln->addRow(QStringLiteral("Descrição"), edDescNCM);
+    ln->addRow(QStringLiteral("UN Trib."), edUNTrib);
+    auto *bn = new QHBoxLayout;
+    btOk = new QPushButton(QStringLiteral("OK"), pnlNovo);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btFecharNovo = new QPushButton(QStringLiteral("Fechar"), pnlNovo);
+    btFecharNovo->setObjectName(QStringLiteral("btFecharNovo"));
+    bn->addWidget(btOk);
+    bn->addWidget(btFecharNovo);
+    ln->addRow(bn);
+    pnlNovo->hide();
+    pfNovo = new TVXPanelForm(this);
+    pfNovo->setObjectName(QStringLiteral("pfNovo"));
+    pfNovo->setPanel(pnlNovo);
+
+    auto ligar = [this](QPushButton *b, void (TfrmCadTabelaTIPI::*m)()) {
+        connect(b, &QPushButton::clicked, this, [this, m] { ErrorDisplay::guarded([this, m] { (this->*m)(); }); });
+    };
+    ligar(btAbrir, &TfrmCadTabelaTIPI::btAbrirClick);
+    ligar(btSelec, &TfrmCadTabelaTIPI::btSelecClick);
+    ligar(btInserir, &TfrmCadTabelaTIPI::btInserirClick);
+    ligar(btExcluir, &TfrmCadTabelaTIPI::btExcluirClick);
+    ligar(btAtualizar, &TfrmCadTabelaTIPI::btAtualizarClick);
+    ligar(btGeraArqListaNCM, &TfrmCadTabelaTIPI::btGeraArqListaNCMClick);
+    ligar(btFechar, &TfrmCadTabelaTIPI::btFecharClick);
+    ligar(btOk, &TfrmCadTabelaTIPI::btOkClick);
+    connect(btFecharNovo, &QPushButton::clicked, this, [this] { pfNovo->Fechar(0); });
+    connect(edFiltro, &QLineEdit::textChanged, this, [this] { ErrorDisplay::guarded([this] { edFiltroChange(); }); });
+    connect(edFiltroTabTipi, &QLineEdit::textChanged, this,
+            [this] { ErrorDisplay::guarded([this] { edFiltroTabTipiChange(); }); });
+    connect(edCod, &QLineEdit::textEdited, this, [this] { ErrorDisplay::guarded([this] { edCodChange(); }); });
+    connect(pgPrinc, &QTabWidget::currentChanged, this,
+            [this](int p) { ErrorDisplay::guarded([this, p] { pgPrincChange(p); }); });
+    connect(m_modeloSecao, &TDataSetTableModel::currentRowChanged, this, [this] {
+        TClientDataSet *ds = m_modeloSecao->dataSet();
+        mmSecao->setPlainText(ds && ds->Active() && !ds->IsEmpty()
+                                  ? ds->FieldByName(QStringLiteral("DESC_COMPLETA_TT"))->AsString()
+                                  : QString());
+    });
+    connect(m_modeloItens, &TDataSetTableModel::currentRowChanged, this, [this] {
+        TClientDataSet *ds = m_modeloItens->dataSet();
+        mmItem->setPlainText(ds && ds->Active() && !ds->IsEmpty()
+                                 ? ds->FieldByName(QStringLiteral("DESC_COMPLETA_TT"))->AsString()
+                                 : QString());
+    });
+    connect(dbgTabTipi, &QTableView::doubleClicked, this, [this] {
+        if (m_selecao && btSelec->isEnabled())
+            ErrorDisplay::guarded([this] { btSelecClick(); });
+    });
+}
+
+void TfrmCadTabelaTIPI::FormCreate()
+{
+    TfMdiChild::FormCreate();
+    dm = new TdmTabelaTIPI(nullptr);
+    dm->AtualizarSecoes();
+    m_modeloSecao->setDataSet(dm->cdsSecao);
+    m_modeloItens->setDataSet(dm->cdsTabTipi);
+    colunas(dbgSecao, m_modeloSecao, {QStringLiteral("CODIGO_TT"), QStringLiteral("DESC_TT")});
+    pgPrinc->setCurrentIndex(0);
+}
+
+void TfrmCadTabelaTIPI::FormShow()
+{
+    TfMdiChild::FormShow();
+    if (!EhFilhaMdi())
+        DefinirModoSelecao(true);
+    btGeraArqListaNCM->setVisible(ModoDesenvolvedor());
+}
+
+void TfrmCadTabelaTIPI::DefinirModoSelecao(bool selecao)
+{
+    m_selecao = selecao;
+    btSelec->setVisible(selecao);
+    btAtualizar->setVisible(!selecao);
+    if (selecao) {
+        btInserir->hide();
+        btExcluir->hide();
+    }
+}
+
+QString TfrmCadTabelaTIPI::filtroDescricao(const QString &texto) const
+{
+    if (texto.isEmpty())
+        return QString();
+    return QStringLiteral("upper(DESC_TT) like ") + aspas(QLatin1Char('%') + texto.toUpper() + QLatin1Char('%'));
+}
+
+void TfrmCadTabelaTIPI::edFiltroChange()
+{
+    const QString filtro = filtroDescricao(edFiltro->text());
+    dm->cdsSecao->setFilter(filtro);
+    dm->cdsSecao->setFiltered(!filtro.isEmpty());
+}
+
+void TfrmCadTabelaTIPI::edFiltroTabTipiChange()
+{
+    if (!dm->cdsTabTipi->Active())
+        return;
+    const QString filtro = filtroDescricao(edFiltroTabTipi->text());
+    dm->cdsTabTipi->setFilter(filtro);
+    dm->cdsTabTipi->setFiltered(!filtro.isEmpty());
+}
+
+void TfrmCadTabelaTIPI::edCodChange()
+{
+    const QString codigo = edCod->text();
+    edFiltro->clear();
+    TClientDataSet *ds = dm->cdsSecao;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (ds->FieldByName(QStringLiteral("CODIGO_TT"))->AsString().startsWith(codigo))
+            return;
+    ds->First();
+}
+
+void TfrmCadTabelaTIPI::btAbrirClick()
+{
+    TClientDataSet *s = dm->cdsSecao;
+    if (!s->Active() || s->IsEmpty())
+        return;
+    const QString codigo = s->FieldByName(QStringLiteral("CODIGO_TT"))->AsString();
+    edCodSecao->setText(codigo);
+    edDescSecao->setText(s->FieldByName(QStringLiteral("DESC_TT"))->AsString());
+    dm->AbrirItens(codigo);
+    {
+        const QSignalBlocker b(pgPrinc);
+        pgPrinc->setCurrentIndex(1);
+    }
+    btSelec->setEnabled(true);
+    if (!m_selecao) {
+        btInserir->show();
+        btExcluir->show();
+        ColorirItens();
+    }
+    colunas(dbgTabTipi, m_modeloItens,
+            m_selecao ? QStringList{"CODIGO_TT", "DESC_TT", "UN_TRIB_TT"}
+                      : QStringList{"CODIGO_TT", "DESC_TT", "UN_TRIB_TT", "ALIQ_RET_TT"});
+}
+
+void TfrmCadTabelaTIPI::ColorirItens()
+{
+    dbgTabTipi->setAlternatingRowColors(false);
+    // the suite's colour value 14548990 (blue-green-red) over the read-only columns
+    QPalette pal = dbgTabTipi->palette();
+    pal.setColor(QPalette::Base, QColor(14548990 & 0xff, (14548990 >> 8) & 0xff, (14548990 >> 16) & 0xff));
+    dbgTabTipi->setPalette(pal);
+}
+
+void TfrmCadTabelaTIPI::pgPrincChange(int pagina)
+{
+    if (pagina == 1) {
+        btAbrirClick();
+        return;
+    }
+    btSelec->setEnabled(false);
+    btInserir->hide();
+    btExcluir->hide();
+}
+
+void TfrmCadTabelaTIPI::btSelecClick()
+{
+    TClientDataSet *i = dm->cdsTabTipi;
+    if (!i->Active() || i->IsEmpty())
+        return;
+    CodigoSelecionado = i->FieldByName(QStringLiteral("CODIGO_TT"))->AsString();
+    Q_EMIT Selecionado();
+    close();
+}
+
+void TfrmCadTabelaTIPI::btInserirClick()
+{
+    edNCM->clear();
+    edDescNCM->clear();
+    edSecaoNovo->setText(edCodSecao->text());
+    pfNovo->Mostrar();
+}
+
+void TfrmCadTabelaTIPI::btOkClick()
+{
+    if (dm->IncluirNCM(edCodSecao->text() + edNCM->text(), edDescNCM->text(), edUNTrib->text())) {
+        if (pfNovo->Form() && pfNovo->Form()->isVisible())
+            pfNovo->Fechar(1);
+    }
+}
+
+void TfrmCadTabelaTIPI::btExcluirClick()
+{
+    dm->ExcluirNCM();
+}
+
+void TfrmCadTabelaTIPI::btAtualizarClick()
+{
+    btInserir->hide();
+    btExcluir->hide();
+    btSelec->hide();
+    dm->AtualizarTabela(new TProgresso(pnButton, true));
+}
+
+void TfrmCadTabelaTIPI::btGeraArqListaNCMClick()
+{
+    dm->GerarListaNCM(new TProgresso(pnButton, true));
+}
+
+void TfrmCadTabelaTIPI::btFecharClick()
+{
+    TClientDataSet *i = dm->cdsTabTipi;
+    if (i->State() == dsEdit || i->State() == dsInsert) {
+        i->Post();
+        dm->cdsTabTipi->ApplyUpdates(0);
+    }
+    close();
+}
+
+TfrmCadTabelaTIPISelecao::TfrmCadTabelaTIPISelecao(QWidget *owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Tabela TIPI - NCM"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_tela = TfMdiChild::Criar<TfrmCadTabelaTIPI>(nullptr, QStringLiteral("/TabelaTIPI"));
+    m_tela->setParent(this, Qt::Widget);
+    l->addWidget(m_tela);
+    m_tela->DefinirModoSelecao(true);
+    resize(892, 428);
+    connect(m_tela, &TfrmCadTabelaTIPI::Selecionado, this, &QDialog::accept);
+}
+
+void RegistrarTabelaTIPI()
+{
+    TVXConfigPesq::RegistrarJanela(QStringLiteral("TfrmCadTabelaTIPI"),
+                                   [](QWidget *owner) { return new TfrmCadTabelaTIPISelecao(owner); });
+}

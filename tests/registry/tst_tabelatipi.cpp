@@ -1,0 +1,396 @@
+#include "LocalWebServer.h"
+#include "TestDatabase.h"
+#include "TestFolder.h"
+#include "data/DmGlobal.h"
+#include "platform/ui/MessageBox.h"
+#include "registry/DmTabelaTIPI.h"
+#include "registry/FCadTabelaTIPI.h"
+#include "reports/Progresso.h"
+#include "session/Sistema.h"
+#include "support/VXDownloadList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <atomic>
+
+namespace {
+
+QStringList rows(const QString &select)
+{
+    return TestDatabase::rows(Sistema()->ConexaoDB, select);
+}
+
+void escrever(const QString &nome, const QByteArray &conteudo)
+{
+    QDir().mkpath(TdmTabelaTIPI::PastaTabela());
+    QFile f(QDir(TdmTabelaTIPI::PastaTabela()).filePath(nome));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(conteudo);
+}
+
+} // namespace
+
+class TestTabelaTIPI : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void importInsertsSectionsAndItems();
+    void secondImportNeverRewritesACode();
+    void unitsNeedThreeFieldsAndShortCodes();
+    void largeListImportsInBatches();
+    void nonUtf8ListIsRead();
+    void addingAnItem_data();
+    void addingAnItem();
+    void deletingFollowsTheUnitRule_data();
+    void deletingFollowsTheUnitRule();
+    void refreshDownloadsThenImports();
+    void interruptedDownloadKeepsThePreviousFile();
+    void listGenerationWalksThePagesAndCleans();
+    void selectionModeForTheLookup();
+    void workingWindowOpensSectionsAndAddsItems();
+
+private:
+    void abrirSessao(const QByteArray &iniExtra = {});
+    std::unique_ptr<TestFolder> m_folder;
+};
+
+void TestTabelaTIPI::init()
+{
+    MessageBox::startRecording();
+    MessageBox::clearRecorded();
+    m_folder = std::make_unique<TestFolder>();
+}
+
+void TestTabelaTIPI::abrirSessao(const QByteArray &iniExtra)
+{
+    m_folder->writeSettings("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=MONO:expedora.fdb\n"
+                            + iniExtra);
+    const QString banco = m_folder->createDatabase();
+    TestDatabase::exec(banco, {"insert into TABELA_TIPI (CODIGO_TT, DESC_TT, TIPO_TT) values ('0101', 'CAVALOS', 'S')",
+                               "insert into TABELA_TIPI (CODIGO_TT, DESC_TT, TIPO_TT, UN_TRIB_TT, DESC_UN_TRIB_TT) "
+                               "values ('01012100', 'REPRODUTORES', 'I', 'UN', 'UNIDADE')",
+                               "insert into TABELA_TIPI (CODIGO_TT, DESC_TT, TIPO_TT, UN_TRIB_TT) "
+                               "values ('01012900', 'OUTROS', 'I', 'UN')",
+                               "insert into TABELA_TIPI (CODIGO_TT, DESC_TT, TIPO_TT) values ('01013000', 'ASININOS', 'I')",
+                               "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('API_NCM', 'APP_KEY', '12345678901')",
+                               "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('API_NCM', 'APP_SECRET', 'abc')"});
+    CriarDmGlobal(nullptr);
+    Sistema()->CriarConexoes();
+    Sistema()->ConfigurarConexoes();
+}
+
+void TestTabelaTIPI::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete DmGlobal;
+    LiberarSistema();
+    MessageBox::stopRecording();
+    m_folder.reset();
+}
+
+void TestTabelaTIPI::importInsertsSectionsAndItems()
+{
+    abrirSessao();
+    escrever("LISTA_NCM.csv", "NCM;DESCRICAO\r\n"
+                              "0102;BOVINOS \"VIVOS\"\r\n"
+                              "0102.21.10;Prenhes; ou com cria\r\n"
+                              "010229;SEIS DIGITOS\r\n"
+                              "01022990;\r\n"
+                              "sem separador\r\n"
+                              "01023100;" + QByteArray(150, 'X') + "\r\n");
+    TdmTabelaTIPI dm;
+    dm.ImportarListaNCM();
+    QCOMPARE(rows("select CODIGO_TT, TIPO_TT, DESC_TT, char_length(DESC_COMPLETA_TT) from TABELA_TIPI "
+                  "where CODIGO_TT starting with '0102' order by 1"),
+             (QStringList{"0102|S|BOVINOS VIVOS|13", "01022110|I|Prenhes; ou com cria|20",
+                          "01023100|I|" + QString(100, 'X') + "|150"}));
+}
+
+void TestTabelaTIPI::secondImportNeverRewritesACode()
+{
+    abrirSessao();
+    escrever("LISTA_NCM.csv", "NCM;DESCRICAO\n0101.30.00;NOVA DESCRICAO\n01019000;OUTROS EQUIDEOS\n");
+    TdmTabelaTIPI dm;
+    dm.ImportarListaNCM();
+    escrever("LISTA_NCM.csv", "NCM;DESCRICAO\n01019000;MUDOU\n");
+    dm.ImportarListaNCM();
+    QCOMPARE(rows("select CODIGO_TT, DESC_TT from TABELA_TIPI where CODIGO_TT in ('01013000', '01019000') order by 1"),
+             (QStringList{"01013000|ASININOS", "01019000|OUTROS EQUIDEOS"}));
+}
+
+void TestTabelaTIPI::unitsNeedThreeFieldsAndShortCodes()
+{
+    abrirSessao();
+    escrever("ncm_un_trib.csv", " 01013000 ; KG ; QUILOGRAMA \n"
+                                "01012900;PAR\n"
+                                "010129000;DZ;DUZIA\n"
+                                ";UN;UNIDADE\n"
+                                "01012100; ;VAZIA\n");
+    TdmTabelaTIPI dm;
+    dm.AtualizarUnidades();
+    QCOMPARE(rows("select CODIGO_TT, coalesce(UN_TRIB_TT, ''), coalesce(DESC_UN_TRIB_TT, '') from TABELA_TIPI "
+                  "where TIPO_TT = 'I' order by 1"),
+             (QStringList{"01012100|UN|UNIDADE", "01012900|UN|", "01013000|KG|QUILOGRAMA"}));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestTabelaTIPI::largeListImportsInBatches()
+{
+    abrirSessao();
+    QByteArray lista = "NCM;DESCRICAO\n";
+    for (int i = 0; i < 15000; ++i)
+        lista += QByteArray::number(20000000 + i) + ";ITEM " + QByteArray::number(i) + "\n";
+    escrever("LISTA_NCM.csv", lista);
+    TdmTabelaTIPI dm;
+    dm.ImportarListaNCM();
+    QCOMPARE(rows("select count(*) from TABELA_TIPI where CODIGO_TT starting with '2'"), QStringList{"15000"});
+}
+
+void TestTabelaTIPI::nonUtf8ListIsRead()
+{
+    abrirSessao();
+    escrever("LISTA_NCM.csv", "NCM;DESCRICAO\n01019100;CAVALOS \xC1RABES\n");
+    TdmTabelaTIPI dm;
+    dm.ImportarListaNCM();
+    QCOMPARE(rows("select DESC_TT from TABELA_TIPI where CODIGO_TT = '01019100'"), QStringList{"CAVALOS ÁRABES"});
+}
+
+void TestTabelaTIPI::addingAnItem_data()
+{
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("short") << "010112" << "X" << "Código NCM inválido.";
+    QTest::newRow("existing") << "01012900" << "X" << "O NCM informado já está cadastrado.";
+    QTest::newRow("no description") << "01014000" << "" << "Informe a Descrição do NCM.";
+    QTest::newRow("ok") << "01014000" << "MULAS" << "";
+}
+
+void TestTabelaTIPI::addingAnItem()
+{
+    QFETCH(QString, codigo);
+    QFETCH(QString, descricao);
+    QFETCH(QString, aviso);
+    abrirSessao();
+    TdmTabelaTIPI dm;
+    dm.AbrirItens("0101");
+    QCOMPARE(dm.IncluirNCM(codigo, descricao, "UN"), aviso.isEmpty());
+    if (!aviso.isEmpty()) {
+        QCOMPARE(MessageBox::recorded().size(), 1);
+        QCOMPARE(MessageBox::recorded().first().text, aviso);
+        QCOMPARE(rows("select count(*) from TABELA_TIPI"), QStringList{"4"});
+        return;
+    }
+    QCOMPARE(rows("select CODIGO_TT, DESC_TT, TIPO_TT, UN_TRIB_TT from TABELA_TIPI where CODIGO_TT = '01014000'"),
+             QStringList{"01014000|MULAS|I|UN"});
+    QCOMPARE(rows("select CHAVE_LG, ARQ_LG, CAMPO_LG from LOG_ALTERACOES"),
+             QStringList{"01014000|TABELA_TIPI|INSERIDO"});
+    QCOMPARE(dm.cdsTabTipi->RecordCount(), 4);
+}
+
+void TestTabelaTIPI::deletingFollowsTheUnitRule_data()
+{
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<bool>("excluido");
+    QTest::newRow("unit and description") << "01012100" << false;
+    QTest::newRow("unit only") << "01012900" << true;
+}
+
+void TestTabelaTIPI::deletingFollowsTheUnitRule()
+{
+    QFETCH(QString, codigo);
+    QFETCH(bool, excluido);
+    abrirSessao();
+    TdmTabelaTIPI dm;
+    dm.AbrirItens("0101");
+    QVERIFY(dm.cdsTabTipi->Locate("CODIGO_TT", codigo));
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    dm.ExcluirNCM();
+    QCOMPARE(rows("select count(*) from TABELA_TIPI where CODIGO_TT = '" + codigo + "'"),
+             QStringList{excluido ? "0" : "1"});
+    if (excluido) {
+        QCOMPARE(MessageBox::recorded().first().text, QString("Confirma a Exclusão do NCM Selecionado?"));
+        QCOMPARE(rows("select CHAVE_LG, CAMPO_LG from LOG_ALTERACOES"), QStringList{codigo + "|EXCLUIDO"});
+    } else {
+        QCOMPARE(MessageBox::recorded().first().title, QString("Erro"));
+        QCOMPARE(MessageBox::recorded().first().text,
+                 QString("Não é permitido a exclusão de NCM com Unidade Tributária."));
+    }
+}
+
+void TestTabelaTIPI::refreshDownloadsThenImports()
+{
+    LocalWebServer servidor;
+    servidor.server().Get(R"(/dw/(.*))", [](const httplib::Request &req, httplib::Response &res) {
+        const std::string nome = req.matches[1];
+        if (nome == "LISTA_NCM.csv")
+            res.set_content("NCM;DESCRICAO\n0103;SUINOS\n01031000;REPRODUTORES SUINOS\n", "text/csv");
+        else if (nome == "ncm_un_trib.csv")
+            res.set_content("01031000;UN;UNIDADE\n", "text/csv");
+        else
+            res.set_content("x", "text/csv");
+    });
+    abrirSessao("[ServicosZenvik]\nDownloads=" + servidor.url("/dw/").toUtf8() + "\n");
+    QWidget janela;
+    janela.resize(500, 300);
+    auto *painel = new QWidget(&janela);
+    TdmTabelaTIPI dm;
+    QSignalSpy concluida(&dm, &TdmTabelaTIPI::AtualizacaoConcluida);
+    dm.AtualizarTabela(new TProgresso(painel, true));
+    QVERIFY(concluida.wait(20000));
+    QCOMPARE(rows("select CODIGO_TT, TIPO_TT, coalesce(UN_TRIB_TT, '') from TABELA_TIPI "
+                  "where CODIGO_TT starting with '0103' order by 1"),
+             (QStringList{"0103|S|", "01031000|I|UN"}));
+    QCOMPARE(dm.cdsSecao->RecordCount(), 2);
+    QVERIFY(painel->isVisibleTo(&janela));
+}
+
+void TestTabelaTIPI::interruptedDownloadKeepsThePreviousFile()
+{
+    LocalWebServer servidor;
+    servidor.server().Get(R"(/dw/(.*))", [](const httplib::Request &, httplib::Response &res) {
+        // announces more than it sends, then the connection ends
+        res.set_content_provider(1000000, "text/csv", [](size_t offset, size_t, httplib::DataSink &sink) {
+            if (offset > 0)
+                return false;
+            sink.write("NCM;DESCRICAO\n0104;CORTADO", 25);
+            return true;
+        });
+    });
+    abrirSessao("[ServicosZenvik]\nDownloads=" + servidor.url("/dw/").toUtf8() + "\n");
+    escrever("LISTA_NCM.csv", "NCM;DESCRICAO\n0105;AVES\n");
+    QWidget janela;
+    janela.resize(500, 300);
+    auto *painel = new QWidget(&janela);
+    TdmTabelaTIPI dm;
+    QSignalSpy concluida(&dm, &TdmTabelaTIPI::AtualizacaoConcluida);
+    dm.AtualizarTabela(new TProgresso(painel, true));
+    QVERIFY(concluida.wait(20000));
+    QFile f(QDir(TdmTabelaTIPI::PastaTabela()).filePath("LISTA_NCM.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("NCM;DESCRICAO\n0105;AVES\n"));
+    QCOMPARE(rows("select CODIGO_TT from TABELA_TIPI where TIPO_TT = 'S' order by 1"),
+             (QStringList{"0101", "0105"}));
+}
+
+void TestTabelaTIPI::listGenerationWalksThePagesAndCleans()
+{
+    LocalWebServer omie;
+    std::atomic<int> pedidos{0};
+    std::string corpo;
+    omie.server().Post("/api/v1/produtos/ncm/", [&](const httplib::Request &req, httplib::Response &res) {
+        ++pedidos;
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        const int pagina = o.value("param").toArray().first().toObject().value("nPagina").toInt();
+        if (pagina == 1)
+            corpo = req.body;
+        QJsonArray lista;
+        if (pagina == 1) {
+            lista.append(QJsonObject{{"cCodigo", "0101.21.00"}, {"cDescricao", "-- Reprodutores; de raça = pura"}});
+            lista.append(QJsonObject{{"cCodigo", "0000.00.00"}, {"cDescricao", "zero"}});
+            lista.append(QJsonObject{{"cCodigo", "01.01"}, {"cDescricao", "Cavalos"}});
+        } else {
+            lista.append(QJsonObject{{"cCodigo", "0101.2"}, {"cDescricao", "cinco"}});
+            lista.append(QJsonObject{{"cCodigo", "0102.21.10"}, {"cDescricao", "Prenhes"}});
+        }
+        res.set_content(QJsonDocument(QJsonObject{{"nTotPaginas", 2}, {"listaNCM", lista}}).toJson().toStdString(),
+                        "application/json");
+    });
+    abrirSessao("[API_NCM]\nHost=" + omie.base().toUtf8() + "\n");
+    QWidget janela;
+    janela.resize(500, 300);
+    auto *painel = new QWidget(&janela);
+    TdmTabelaTIPI dm;
+    dm.GerarListaNCM(new TProgresso(painel, true));
+    QCOMPARE(pedidos.load(), 2);
+    const QJsonObject enviado = QJsonDocument::fromJson(QByteArray::fromStdString(corpo)).object();
+    QCOMPARE(enviado.value("call").toString(), QString("ListarNCM"));
+    QCOMPARE(enviado.value("app_key").toString(), QString("12345678901"));
+    QCOMPARE(enviado.value("param").toArray().first().toObject().value("nRegPorPagina").toInt(), 50);
+    QFile f(QDir(TdmTabelaTIPI::PastaTabela()).filePath("LISTA_NCM.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts),
+             (QStringList{"NCM;DESCRICAO", "01012100; REPRODUTORES DE RACA  PURA", "0101;CAVALOS", "01022110;PRENHES"}));
+    QVERIFY(MessageBox::recorded().last().text.startsWith("Arquivo salvo em \""));
+    QVERIFY(painel->isVisibleTo(&janela));
+}
+
+void TestTabelaTIPI::selectionModeForTheLookup()
+{
+    abrirSessao();
+    TfrmCadTabelaTIPISelecao selecao(nullptr);
+    selecao.show();
+    TfrmCadTabelaTIPI *t = selecao.Tela();
+    QVERIFY(t->ModoSelecao());
+    QVERIFY(!t->btAtualizar->isVisible());
+    QVERIFY(!t->btInserir->isVisible());
+    QVERIFY(!t->btExcluir->isVisible());
+    QVERIFY(t->btSelec->isVisible());
+    QVERIFY(selecao.findChild<QTableView *>("dbgTabTipi"));
+    t->btAbrirClick();
+    QCOMPARE(t->pgPrinc->currentIndex(), 1);
+    QVERIFY(!t->btInserir->isVisible());
+    QVERIFY(t->dm->cdsTabTipi->Locate("CODIGO_TT", "01012900"));
+    QTest::mouseClick(t->btSelec, Qt::LeftButton);
+    QCOMPARE(t->CodigoSelecionado, QString("01012900"));
+    QCOMPARE(selecao.result(), int(QDialog::Accepted));
+}
+
+void TestTabelaTIPI::workingWindowOpensSectionsAndAddsItems()
+{
+    abrirSessao();
+    QMainWindow principal;
+    auto *area = new QMdiArea;
+    principal.setCentralWidget(area);
+    principal.resize(1000, 700);
+    principal.show();
+    auto *t = TfMdiChild::Criar<TfrmCadTabelaTIPI>(&principal, "/TabelaTIPI");
+    QVERIFY(!t->ModoSelecao());
+    QVERIFY(t->btAtualizar->isVisible());
+    QVERIFY(!t->btSelec->isVisible());
+    QVERIFY(!t->btGeraArqListaNCM->isVisible()); // developer mode only
+    QCOMPARE(t->dm->cdsSecao->RecordCount(), 1);
+    t->edFiltro->setText("cav");
+    QCOMPARE(t->dm->cdsSecao->RecordCount(), 1);
+    t->edFiltro->setText("bois");
+    QCOMPARE(t->dm->cdsSecao->RecordCount(), 0);
+    t->edFiltro->setText("o' or 1=1 or '%"); // taken as text
+    QCOMPARE(t->dm->cdsSecao->RecordCount(), 0);
+    QVERIFY(MessageBox::recorded().isEmpty());
+    t->edFiltro->clear();
+    t->pgPrinc->setCurrentIndex(1); // the items page opens the current section
+    QCOMPARE(t->edCodSecao->text(), QString("0101"));
+    QCOMPARE(t->dm->cdsTabTipi->RecordCount(), 3);
+    QVERIFY(t->btInserir->isVisible());
+    QVERIFY(t->btExcluir->isVisible());
+    t->edFiltroTabTipi->setText("out");
+    QCOMPARE(t->dm->cdsTabTipi->RecordCount(), 1);
+    t->edFiltroTabTipi->clear();
+    t->edNCM->setText("4000");
+    t->edDescNCM->setText("MULAS");
+    t->btOkClick();
+    QCOMPARE(rows("select DESC_TT from TABELA_TIPI where CODIGO_TT = '01014000'"), QStringList{"MULAS"});
+    QCOMPARE(t->dm->cdsTabTipi->RecordCount(), 4);
+    t->edNCM->setText("12");
+    t->btOkClick();
+    QCOMPARE(MessageBox::recorded().last().text, QString("Código NCM inválido."));
+    t->pgPrinc->setCurrentIndex(0);
+    QVERIFY(!t->btInserir->isVisible());
+    t->subWindow()->close();
+}
+
+QTEST_MAIN(TestTabelaTIPI)
+#include "tst_tabelatipi.moc"
