@@ -1057,6 +1057,17 @@ int TClientDataSet::GetNextPacket()
     if (!CanFetchMore())
         return 0;
     checkBrowseMode();
+    return readPacket(PacketRecords);
+}
+
+void TClientDataSet::FetchAll()
+{
+    if (CanFetchMore())
+        readPacket(-1);
+}
+
+int TClientDataSet::readPacket(int count)
+{
     TDataSetProvider *provider = Provider();
     if (!provider) {
         m_moreRows = false;
@@ -1064,35 +1075,15 @@ int TClientDataSet::GetNextPacket()
     }
     QVector<TPacketRow> rows;
     try {
-        rows = provider->GetNextPacket(PacketRecords);
+        rows = provider->GetNextPacket(count);
     } catch (...) {
         m_moreRows = false; // the cursor went with the error
         throw;
     }
     m_moreRows = provider->HasMoreRows();
-    const int count = int(rows.size());
+    const int read = int(rows.size());
     appendFetched(std::move(rows));
-    return count;
-}
-
-void TClientDataSet::FetchAll()
-{
-    if (!CanFetchMore())
-        return;
-    TDataSetProvider *provider = Provider();
-    if (!provider) {
-        m_moreRows = false;
-        return;
-    }
-    QVector<TPacketRow> rows;
-    try {
-        rows = provider->GetNextPacket(-1);
-    } catch (...) {
-        m_moreRows = false;
-        throw;
-    }
-    m_moreRows = false;
-    appendFetched(std::move(rows));
+    return read;
 }
 
 // Records read while no order nor filter is set (reading the rest comes

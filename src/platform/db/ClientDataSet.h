@@ -201,6 +201,7 @@ private:
     void notifyLayout();
     TRecordStorePtr nestedStore(int field);
     QVector<int> fieldIndexes(const QString &names) const;
+    int readPacket(int count);
     void appendFetched(QVector<TPacketRow> rows);
     void stopFetching();
 
