@@ -340,5 +340,7 @@ void TfrmFind::FormClose(int resultado)
         Codigo = ok ? n : -1;
         Descricao = cdsProcura->FieldCount() > 1 ? cdsProcura->Fields(1)->AsString() : CodigoTexto;
     }
+    // the result may be reading from the access database's connection
+    cdsProcura->Close();
     delete m_acesso.data();
 }
