@@ -1,11 +1,13 @@
 // Speed of the customer finder on 100 000 customers: a search through the
 // window (btnProcuraClick: count, list, grid, filters copied back) against the
 // same parameterised statements run bare through the query layer (the count
-// and the list, every row fetched). After the table, per case:
+// and the list's first packet, as the grid reads it; "all-rows" also times
+// reading every row of the list bare). After the table, per case:
 //   "ratio finder-<case>: <window time / bare statements time>"
 //   "first-rows finder-<case>: <ms until the grid shows its first rows>"
 // The database is built once by scripts/make-finder-bench-db.
 #include "data/DmGlobal.h"
+#include "components/TVXEdit.h"
 #include "finders/CriteriosCliente.h"
 #include "finders/FFindCliente.h"
 #include "platform/core/AppPaths.h"
@@ -43,6 +45,7 @@ const Caso Casos[] = {{"name-prefix", "sapataria sao", false}, {"sub-search", "s
 QMap<QString, double> g_media; // microseconds
 QMap<QString, double> g_primeiras;
 QMap<QString, int> g_linhas;
+QMap<QString, int> g_total;
 
 double microssegundos(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
@@ -63,8 +66,14 @@ QString bancoDeBancada()
     return arquivo;
 }
 
-// The count and the list of the window, bare: same text, same parameters.
-int comandosNus(const Caso &c)
+struct Contagem {
+    int total = -1;
+    int lidas = 0;
+};
+
+// The count and the list of the window, bare: same text, same parameters;
+// the list read as far as the grid reads it, or whole.
+Contagem comandosNus(const Caso &c, bool todas)
 {
     TFiltrosCliente f;
     f.Nome = QString::fromUtf8(c.texto);
@@ -81,15 +90,20 @@ int comandosNus(const Caso &c)
     q.SQL = TfrmFindCliente::InstrucaoLista(criterios.Linhas(), QStringLiteral("ORDER BY nome_cl"));
     for (const auto &p : criterios.Parametros)
         q.ParamByName(p.first).setValue(p.second);
-    q.Open();
+    if (todas)
+        q.Open();
+    else
+        q.OpenOnDemand(TJanelaPesquisa::LinhasPorPacote, TJanelaPesquisa::LinhasPorPacote);
     const int linhas = q.RecordCount();
     q.Close();
-    return linhas == total ? linhas : -1;
+    return Contagem{total, linhas};
 }
+
+QMap<QString, double> g_todas; // microseconds, the list read whole bare
 
 void janelaEComandos(benchmark::State &state, const Caso &c)
 {
-    double janela = 0, nus = 0, primeiras = 0;
+    double janela = 0, nus = 0, primeiras = 0, todas = 0;
     int n = 0;
     for (auto _ : state) {
         TfrmFindCliente f;
@@ -108,19 +122,25 @@ void janelaEComandos(benchmark::State &state, const Caso &c)
         g_linhas[QString::fromLatin1(c.nome)] = f.cdsProcura->RecordCount();
 
         inicio = std::chrono::steady_clock::now();
-        const int linhas = comandosNus(c);
+        const Contagem bare = comandosNus(c, false);
         fim = std::chrono::steady_clock::now();
         nus += microssegundos(inicio, fim);
-        if (linhas != f.cdsProcura->RecordCount()) {
+        inicio = std::chrono::steady_clock::now();
+        const Contagem inteira = comandosNus(c, true);
+        todas += microssegundos(inicio, std::chrono::steady_clock::now());
+        if (bare.lidas != f.cdsProcura->RecordCount() || inteira.lidas != inteira.total
+            || f.edtNumReg->text() != Localidade::FormatarInteiro(bare.total)) {
             state.SkipWithError("the window and the bare statements found different rows");
             return;
         }
+        g_total[QString::fromLatin1(c.nome)] = bare.total;
         ++n;
     }
     const QString nome = QString::fromLatin1(c.nome);
     g_media[QStringLiteral("finder-") + nome] = janela / n;
     g_media[QStringLiteral("bare-") + nome] = nus / n;
     g_primeiras[nome] = primeiras / n / 1000.0;
+    g_todas[nome] = todas / n;
     state.counters["rows"] = g_linhas[nome];
     state.counters["ratio"] = janela / nus;
 }
@@ -165,8 +185,9 @@ int main(int argc, char **argv)
         if (nus <= 0)
             continue;
         std::printf("ratio finder-%s: %.2f\n", c.nome, janela / nus);
-        std::printf("first-rows finder-%s: %.0f ms (%d rows; window %.0f ms, bare %.0f ms)\n", c.nome,
-                    g_primeiras.value(nome), g_linhas.value(nome), janela / 1000.0, nus / 1000.0);
+        std::printf("first-rows finder-%s: %.0f ms (%d of %d rows; window %.0f ms, bare %.0f ms, all-rows bare %.0f ms)\n",
+                    c.nome, g_primeiras.value(nome), g_linhas.value(nome), g_total.value(nome), janela / 1000.0,
+                    nus / 1000.0, g_todas.value(nome) / 1000.0);
     }
     std::fflush(stdout);
     LiberarSistema();

@@ -199,7 +199,7 @@ void TfrmFind::btnProcuraClick()
         cdsProcura->Open();
         AplicarApresentacao();
         dbgProcura->setFocus();
-        ContarRegistros();
+        ContarRegistros(m);
     });
 }
 
@@ -243,10 +243,27 @@ void TfrmFind::AplicarApresentacao()
             }
 }
 
-void TfrmFind::ContarRegistros()
+QStringList TfrmFind::InstrucaoContagem(const QStringList &linhas)
 {
-    // the result is already in memory: its size is the count
-    edtTotReg->setText(Localidade::FormatarInteiro(cdsProcura->RecordCount()));
+    // the statement as it is (grouping, order and all) as a derived table;
+    // the closing parenthesis on a line of its own, after any line comment
+    return QStringList{QStringLiteral("SELECT COUNT(*) AS TOT FROM (")} + linhas + QStringList{QStringLiteral(") PESQUISA")};
+}
+
+void TfrmFind::ContarRegistros(const TMontagemPesquisa &m)
+{
+    // the grid reads its rows as it scrolls: the statement counts them
+    if (cdsProcura->CanFetchMore()) {
+        TSQLQuery contagem;
+        contagem.SQLConnection = sqlProcura->SQLConnection;
+        contagem.SQL = InstrucaoContagem(m.Linhas);
+        if (m.UsaParametro())
+            contagem.ParamByName(ParametroProcura).setValue(m.Valor);
+        contagem.Open();
+        edtTotReg->setText(Localidade::FormatarInteiro(contagem.FieldByName(QStringLiteral("TOT")).AsLargeInt()));
+    } else {
+        edtTotReg->setText(Localidade::FormatarInteiro(cdsProcura->RecordCount()));
+    }
     cdsProcura->First();
 }
 
@@ -323,5 +340,7 @@ void TfrmFind::FormClose(int resultado)
         Codigo = ok ? n : -1;
         Descricao = cdsProcura->FieldCount() > 1 ? cdsProcura->Fields(1)->AsString() : CodigoTexto;
     }
+    // the result may be reading from the access database's connection
+    cdsProcura->Close();
     delete m_acesso.data();
 }

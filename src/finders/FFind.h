@@ -2,6 +2,7 @@
 
 #include "finders/ConfiguracaoPesquisa.h"
 #include "finders/JanelaPesquisa.h"
+#include "finders/MontagemPesquisa.h"
 
 #include <QList>
 #include <QPointer>
@@ -56,6 +57,8 @@ public:
 
     void btnProcuraClick();
     void btAtualizarClick();
+    // The statement that counts the rows of a search's statement.
+    static QStringList InstrucaoContagem(const QStringList &linhas);
     // Opens the registry consultation for a supplier (set by the program
     // once that window exists).
     static std::function<void(QWidget *owner, const QString &cnpj, int codigo)> &AbrirConsultaCadastro();
@@ -82,7 +85,7 @@ private:
     void FormClose(int resultado);
     void AplicarFiliais(TPesquisaPadrao &padrao);
     void AplicarApresentacao();
-    void ContarRegistros();
+    void ContarRegistros(const TMontagemPesquisa &m);
     void edtProcuraChange();
     void dbgProcuraTitleClick(int coluna);
     const TCampoPesquisa *CampoSelecionado() const;

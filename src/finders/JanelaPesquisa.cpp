@@ -4,6 +4,7 @@
 #include "components/TVXButton.h"
 #include "components/TVXImageList.h"
 #include "data/DmGlobal.h"
+#include "platform/core/Exception.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetProvider.h"
@@ -26,6 +27,13 @@ TJanelaPesquisa::TJanelaPesquisa(QWidget *owner) : QDialog(owner)
     cdsProcura = new TClientDataSet(this);
     cdsProcura->setObjectName(QStringLiteral("cdsProcura"));
     cdsProcura->setProvider(dspProcura);
+    cdsProcura->PacketRecords = LinhasPorPacote;
+}
+
+void TJanelaPesquisa::done(int resultado)
+{
+    cdsProcura->Close();
+    QDialog::done(resultado);
 }
 
 void TJanelaPesquisa::UsarImagensPadrao()
@@ -44,6 +52,8 @@ TDataSetTableModel *TJanelaPesquisa::PrepararGrade(QTableView *grade, TClientDat
 {
     auto *modelo = new TDataSetTableModel(dataSet, grade);
     grade->setModel(modelo);
+    QObject::connect(modelo, &TDataSetTableModel::fetchFailed, grade,
+                     [](const QString &mensagem) { ErrorDisplay::show(EDatabaseError(mensagem)); });
     new TDataSetSelectionSync(grade->selectionModel(), modelo, grade);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -19,10 +19,18 @@ public:
     // Runs the window modally and returns its result (QDialog::Accepted: OK).
     int ShowModal() { return exec(); }
 
+    // Rows the result grid reads at a time: the first ones show at once,
+    // the next as the grid scrolls to its end.
+    static constexpr int LinhasPorPacote = 200;
+
+    // Closing the window ends its search (and the rows left on the server).
+    void done(int resultado) override;
+
     // Every other row of the result grids.
     static QColor CorLinhaPar() { return QColor(223, 239, 255); }
 
-    // The result: query, provider and the in-memory rows the grid shows.
+    // The result: query, provider and the rows the grid shows (read in
+    // packets of LinhasPorPacote).
     TSQLQuery *sqlProcura;
     TDataSetProvider *dspProcura;
     TClientDataSet *cdsProcura;

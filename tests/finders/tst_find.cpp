@@ -6,6 +6,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
+#include "platform/db/SQLConnection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void enterSearchesThenChoosesTheRow();
     void subSearchAndIncrementalPositioning();
     void totalUsesTheThousandsSeparator();
+    void largeResultIsCountedAndPositionedBeyondTheFirstRows();
     void invalidNumberRunsTheBareStatement();
     void titleClickSorts();
     void usersComeFromTheAccessDatabase();
@@ -108,6 +110,35 @@ void TestFind::totalUsesTheThousandsSeparator()
     f->btnProcuraClick();
     QCOMPARE(f->edtTotReg->text(), QString("1.234"));
     QCOMPARE(f->cdsProcura->RecNo(), 1);
+}
+
+void TestFind::largeResultIsCountedAndPositionedBeyondTheFirstRows()
+{
+    FinderFixture fx({"insert into CLIENTE (COD_CL, NOME_CL) "
+                      "with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < 29) "
+                      "select a.i * 30 + b.i + 1, 'CLIENTE ' || (a.i * 30 + b.i + 1000) from n a cross join n b"});
+    auto f = abrir("0");
+    f->btnProcuraClick();
+    // the grid holds the first rows only; the total is the statement's own count
+    QCOMPARE(f->cdsProcura->RecordCount(), TJanelaPesquisa::LinhasPorPacote);
+    QCOMPARE(f->edtTotReg->text(), QString("900"));
+    QCOMPARE(f->sqlProcura->SQLConnection->OpenCursors(), 1);
+    // positioning while typing looks at every row
+    const int campo = f->cboProcura->findText("Nome", Qt::MatchContains);
+    QVERIFY(campo >= 0);
+    f->cboProcura->setCurrentIndex(campo);
+    f->edtProcura->setFocus();
+    f->edtProcura->clear();
+    QTest::keyClicks(f->edtProcura, "cliente 189");
+    QCOMPARE(f->cdsProcura->FieldByName("NOME_CL")->AsString(), QString("CLIENTE 1890"));
+    QCOMPARE(f->cdsProcura->RecordCount(), 900);
+    QCOMPARE(f->sqlProcura->SQLConnection->OpenCursors(), 0);
+    // searching again and closing give the cursor up
+    f->edtProcura->clear();
+    f->btnProcuraClick();
+    QCOMPARE(f->sqlProcura->SQLConnection->OpenCursors(), 1);
+    f->done(QDialog::Rejected);
+    QCOMPARE(f->sqlProcura->SQLConnection->OpenCursors(), 0);
 }
 
 void TestFind::invalidNumberRunsTheBareStatement()

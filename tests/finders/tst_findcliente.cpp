@@ -7,9 +7,12 @@
 #include "finders/FFindCliente.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
+#include "platform/db/SQLConnection.h"
+#include "platform/db/SQLQuery.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
 
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void criteriaAreParameters();
     void searchCopiesTheRowAndSearchesItAgain();
     void enterInTheGridChooses();
+    void largeResultIsReadAsTheGridScrolls();
     void clearEmptiesFiltersAndResult();
     void representativeLockAndCnpjFocus();
     void countryEditAndComboKeepInStep();
@@ -250,6 +254,72 @@ void TestFindCliente::enterInTheGridChooses()
     g.show();
     g.done(QDialog::Accepted);
     QVERIFY(!g.Escolhido);
+}
+
+void TestFindCliente::largeResultIsReadAsTheGridScrolls()
+{
+    // 450 shoe shops; the last by name lives in the city first in order
+    FinderFixture fx(Dados
+                     + QStringList{"insert into CLIENTE (COD_CL, NOME_CL, CIDADE_CL) with recursive R (I) as "
+                                   "(select 1000 from RDB$DATABASE union all select I + 1 from R where I < 1449) "
+                                   "select I, 'SAPATARIA ' || I, iif(I = 1449, 'ALEGRETE', 'NOVO HAMBURGO') from R"});
+    TfrmFindCliente f;
+    f.resize(900, 600);
+    f.show();
+    TCRSQLConnection *conexao = f.sqlProcura->SQLConnection;
+    f.edtNome->setText("SAPATARIA");
+    f.btnProcuraClick();
+    QCOMPARE(f.edtNumReg->text(), QString("450"));
+    QAbstractItemModel *modelo = f.dbgProcura->model();
+    QCOMPARE(modelo->rowCount(), TJanelaPesquisa::LinhasPorPacote);
+    QCOMPARE(f.edtNome->text(), QString("SAPATARIA 1000"));
+    QCOMPARE(conexao->OpenCursors(), 1);
+
+    // scrolling to the end brings the rest, packet by packet
+    for (int i = 0; i < 10 && modelo->rowCount() < 450; ++i) {
+        f.dbgProcura->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(modelo->rowCount(), 450);
+    QCOMPARE(modelo->index(449, 0).data().toString(), QString("SAPATARIA 1449"));
+    QCOMPARE(conexao->OpenCursors(), 0);
+
+    // the filters hold the chosen row's values: cleared before searching again
+    const auto procurarDeNovo = [&f] {
+        f.btnClear->click();
+        f.edtNome->setText("SAPATARIA");
+        f.btnProcuraClick();
+    };
+    // searching again and closing leave no cursor behind: DDL and writes go through
+    procurarDeNovo();
+    QCOMPARE(conexao->OpenCursors(), 1);
+    procurarDeNovo();
+    QCOMPARE(conexao->OpenCursors(), 1);
+    f.done(QDialog::Rejected);
+    QCOMPARE(conexao->OpenCursors(), 0);
+    TSQLQuery q;
+    q.SQLConnection = conexao;
+    q.SQL << "alter table CLIENTE add OBS_TESTE varchar(10)";
+    q.ExecSQL();
+    q.SQL = QStringList{"update CLIENTE set OBS_TESTE = 'X' where COD_CL >= 1000"};
+    QCOMPARE(q.ExecSQL(), 450);
+
+    // sorting after a partial read finds a row past the first packet
+    f.show();
+    procurarDeNovo();
+    QCOMPARE(conexao->OpenCursors(), 1);
+    QCOMPARE(modelo->rowCount(), TJanelaPesquisa::LinhasPorPacote);
+    int cidade = -1;
+    for (int c = 0; c < modelo->columnCount(); ++c)
+        if (modelo->headerData(c, Qt::Horizontal).toString().compare("cidade_CL", Qt::CaseInsensitive) == 0)
+            cidade = c;
+    QVERIFY(cidade >= 0);
+    f.dbgProcura->horizontalHeader()->sectionClicked(cidade);
+    QCOMPARE(modelo->rowCount(), 450);
+    QCOMPARE(f.cdsProcura->FieldByName("COD_CL")->AsInteger(), 1449);
+    QCOMPARE(f.edtNome->text(), QString("SAPATARIA 1449"));
+
+    QCOMPARE(conexao->OpenCursors(), 0);
 }
 
 void TestFindCliente::clearEmptiesFiltersAndResult()

@@ -154,7 +154,11 @@ void TClientDataSet::Open()
         TDataSetProvider *provider = Provider();
         if (!provider)
             throw EDatabaseError(QStringLiteral("%1: provider ausente ou pacote de dados não informado").arg(objectName()));
-        TDataPacket packet = provider->GetData(m_params);
+        // an order or a filter needs every record before showing any
+        const bool inPackets = PacketRecords > 0 && m_indexFieldNames.isEmpty() && m_indexName.isEmpty()
+                               && !m_filtered;
+        TDataPacket packet = provider->GetData(m_params, inPackets ? PacketRecords : -1);
+        m_moreRows = inPackets && provider->HasMoreRows();
         auto store = std::make_shared<TRecordStore>();
         store->defs = std::move(packet.fieldDefs);
         store->records.reserve(size_t(packet.rows.size()));
@@ -228,6 +232,7 @@ void TClientDataSet::Close()
         Cancel();
     if (BeforeClose)
         BeforeClose(this);
+    stopFetching();
     for (const auto &d : m_details)
         if (d)
             d->Close();
@@ -253,6 +258,7 @@ TFieldDefs TClientDataSet::packetDefs() const
 TDataPacket TClientDataSet::Data() const
 {
     checkActive();
+    const_cast<TClientDataSet *>(this)->FetchAll();
     TDataPacket packet;
     packet.fieldDefs = packetDefs();
     for (const TRecord &r : m_store->records)
@@ -361,6 +367,7 @@ void TClientDataSet::First()
 void TClientDataSet::Last()
 {
     checkBrowseMode();
+    FetchAll();
     ensureView();
     moveTo(int(m_view.size()) - 1);
     m_eof = true;
@@ -371,6 +378,10 @@ void TClientDataSet::Next()
 {
     checkBrowseMode();
     ensureView();
+    if (m_pos + 1 >= int(m_view.size()) && CanFetchMore()) {
+        GetNextPacket();
+        ensureView();
+    }
     m_bof = false;
     if (m_pos + 1 < int(m_view.size())) {
         moveTo(m_pos + 1);
@@ -397,6 +408,10 @@ void TClientDataSet::MoveBy(int distance)
 {
     checkBrowseMode();
     ensureView();
+    while (m_pos + distance >= int(m_view.size()) && CanFetchMore()) {
+        GetNextPacket();
+        ensureView();
+    }
     const int target = m_pos + distance;
     const int last = int(m_view.size()) - 1;
     moveTo(std::clamp(target, last < 0 ? -1 : 0, last));
@@ -432,6 +447,10 @@ void TClientDataSet::setRecNo(int recNo)
 {
     checkBrowseMode();
     ensureView();
+    while (recNo > int(m_view.size()) && CanFetchMore()) {
+        GetNextPacket();
+        ensureView();
+    }
     if (m_view.empty() || recNo - 1 == m_pos)
         return;
     moveTo(std::clamp(recNo - 1, 0, int(m_view.size()) - 1));
@@ -461,6 +480,7 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariant &values, TL
     const QVariantList wanted = values.typeId() == QMetaType::QVariantList ? values.toList() : QVariantList{values};
     if (wanted.size() != fields.size())
         throw EDatabaseError(QStringLiteral("%1: número de valores diferente do número de campos em Locate").arg(objectName()));
+    FetchAll();
     QVariantList keys;
     const bool partial = options.testFlag(loPartialKey);
     const bool ci = options.testFlag(loCaseInsensitive);
@@ -499,6 +519,7 @@ bool TClientDataSet::FindKey(const QVariantList &values)
         throw EDatabaseError(QStringLiteral("%1: nenhum índice ativo para FindKey").arg(objectName()));
     if (values.size() > int(m_sort.size()))
         throw EDatabaseError(QStringLiteral("%1: mais valores que campos no índice").arg(objectName()));
+    FetchAll();
     QVariantList keys;
     for (int i = 0; i < values.size(); ++i) {
         try {
@@ -534,6 +555,7 @@ bool TClientDataSet::FindKey(const QVariantList &values)
 void TClientDataSet::Append()
 {
     checkBrowseMode();
+    FetchAll(); // a new record goes after every record of the opening
     if (BeforeInsert)
         BeforeInsert(this);
     m_buffer = QVector<QVariant>(FieldCount());
@@ -684,6 +706,7 @@ void TClientDataSet::EmptyDataSet()
 {
     checkActive();
     Cancel();
+    stopFetching();
     m_store->records.clear();
     changedOwnRecords();
     m_view.clear();
@@ -778,6 +801,7 @@ void TClientDataSet::setIndexFieldNames(const QString &fields)
     if (!Active())
         return;
     checkBrowseMode();
+    FetchAll();
     try {
         applyOrder();
     } catch (const EDatabaseError &) {
@@ -799,6 +823,7 @@ void TClientDataSet::setIndexName(const QString &name)
     if (!Active())
         return;
     checkBrowseMode();
+    FetchAll();
     try {
         applyOrder();
     } catch (const EDatabaseError &) {
@@ -826,6 +851,7 @@ void TClientDataSet::setFilter(const QString &expression)
     if (!Active() || !m_filtered)
         return;
     checkBrowseMode();
+    FetchAll();
     try {
         applyFilter();
     } catch (const EDatabaseError &) {
@@ -844,6 +870,7 @@ void TClientDataSet::setFiltered(bool filtered)
     if (!Active())
         return;
     checkBrowseMode();
+    FetchAll();
     try {
         applyFilter();
     } catch (const EDatabaseError &) {
@@ -955,6 +982,7 @@ void TClientDataSet::storeChangedElsewhere()
 void TClientDataSet::CloneCursor(TClientDataSet *source, bool reset)
 {
     source->checkActive();
+    source->FetchAll(); // clones see the records there are, not a cursor
     Close();
     if (reset) {
         m_indexFieldNames.clear();
@@ -1020,6 +1048,81 @@ void TClientDataSet::notifyDetails()
         d->notifyLayout();
         d->notifyDetails();
     }
+}
+
+// ---------------------------------------------------------------- packets
+
+int TClientDataSet::GetNextPacket()
+{
+    if (!CanFetchMore())
+        return 0;
+    checkBrowseMode();
+    return readPacket(PacketRecords);
+}
+
+void TClientDataSet::FetchAll()
+{
+    if (CanFetchMore())
+        readPacket(-1);
+}
+
+int TClientDataSet::readPacket(int count)
+{
+    TDataSetProvider *provider = Provider();
+    if (!provider) {
+        m_moreRows = false;
+        throw EDatabaseError(QStringLiteral("%1: provider ausente ou pacote de dados não informado").arg(objectName()));
+    }
+    QVector<TPacketRow> rows;
+    try {
+        rows = provider->GetNextPacket(count);
+    } catch (...) {
+        m_moreRows = false; // the cursor went with the error
+        throw;
+    }
+    m_moreRows = provider->HasMoreRows();
+    const int read = int(rows.size());
+    appendFetched(std::move(rows));
+    return read;
+}
+
+// Records read while no order nor filter is set (reading the rest comes
+// first when one is): they simply follow the ones shown.
+void TClientDataSet::appendFetched(QVector<TPacketRow> rows)
+{
+    if (rows.isEmpty())
+        return;
+    ensureView();
+    const int first = int(m_view.size());
+    const bool ordered = !m_sort.empty() || m_filtered;
+    if (!m_disabled && !ordered)
+        emit rowsAboutToBeAppended(first, first + int(rows.size()) - 1);
+    m_store->records.reserve(m_store->records.size() + size_t(rows.size()));
+    for (TPacketRow &row : rows) {
+        TRecord r;
+        r.values = std::move(row.values);
+        m_store->records.push_back(std::move(r));
+        if (!ordered)
+            m_view.push_back(int(m_store->records.size()) - 1);
+    }
+    changedOwnRecords();
+    if (ordered) {
+        rebuildView();
+        notifyLayout();
+    } else if (!m_disabled) {
+        emit rowsAppended();
+    }
+    if (m_eof && m_pos + 1 < int(m_view.size()))
+        m_eof = false;
+}
+
+void TClientDataSet::stopFetching()
+{
+    if (!m_moreRows)
+        return;
+    m_moreRows = false;
+    if (TDataSetProvider *provider = Provider())
+        provider->CloseCursor();
 }
 
 // ---------------------------------------------------------------- views

@@ -60,6 +60,18 @@ public:
     TParams &Params() { return m_params; }
     // Takes the parameter list of the provider's query (values survive).
     void FetchParams();
+    // Records asked of the provider at a time: -1 reads them all on Open;
+    // a positive number reads that many and the next packet when the cursor
+    // passes the last record read or a view asks for more (GetNextPacket).
+    // What needs every record (Last, Locate, FindKey, an order, a filter,
+    // appending, clones) reads the rest first; RecordCount counts the
+    // records read so far.
+    int PacketRecords = -1;
+    bool CanFetchMore() const { return m_moreRows && Active(); }
+    // Reads the next packet; returns how many records came.
+    int GetNextPacket();
+    // Reads every remaining record.
+    void FetchAll();
     // Replaces structure and records by those of the packet and opens.
     void setData(TDataPacket packet);
     // Current records (the change log merged in).
@@ -148,6 +160,9 @@ Q_SIGNALS:
     // Values of one row (of the current order) changed.
     void rowChanged(int row);
     void currentRowChanged(int row);
+    // Records read later go at the end: rows first..last of the current order.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
 
 protected:
     virtual void DoBeforeOpen();
@@ -186,6 +201,9 @@ private:
     void notifyLayout();
     TRecordStorePtr nestedStore(int field);
     QVector<int> fieldIndexes(const QString &names) const;
+    int readPacket(int count);
+    void appendFetched(QVector<TPacketRow> rows);
+    void stopFetching();
 
     TFieldDefs m_fieldDefs;
     TRecordStorePtr m_store;
@@ -220,4 +238,5 @@ private:
     std::vector<QPointer<TClientDataSet>> m_details;
 
     int m_disabled = 0;
+    bool m_moreRows = false; // the provider still holds records of this opening
 };

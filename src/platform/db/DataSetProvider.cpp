@@ -214,21 +214,52 @@ TFieldDefs TDataSetProvider::fieldDefsOf(const TColumns &record)
     return defs;
 }
 
-TDataPacket TDataSetProvider::GetData(const TParams &params)
+TDataPacket TDataSetProvider::GetData(const TParams &params, int packetRecords)
 {
     TSQLQuery &q = query();
     for (int i = 0; i < params.Count(); ++i)
         if (TParam *p = q.Params().FindParam(params[i].Name()))
             p->setValue(params[i].Value());
-    q.Open();
+    if (packetRecords > 0)
+        q.OpenOnDemand(packetRecords, packetRecords);
+    else
+        q.Open();
     TDataPacket packet;
     packet.fieldDefs = fieldDefsOf(q.FieldDefs());
-    QVector<QVector<QVariant>> rows = q.takeRows();
-    q.Close();
+    packet.rows = takePacketRows();
+    return packet;
+}
 
-    packet.rows.reserve(rows.size());
+bool TDataSetProvider::HasMoreRows() const
+{
+    return m_dataSet && m_dataSet->CanFetchMore();
+}
+
+QVector<TPacketRow> TDataSetProvider::GetNextPacket(int count)
+{
+    TSQLQuery &q = query();
+    if (!q.CanFetchMore())
+        return {};
+    q.FetchMore(count);
+    return takePacketRows();
+}
+
+void TDataSetProvider::CloseCursor()
+{
+    if (m_dataSet)
+        m_dataSet->Close();
+}
+
+QVector<TPacketRow> TDataSetProvider::takePacketRows()
+{
+    TSQLQuery &q = query();
+    QVector<QVector<QVariant>> rows = q.takeRows();
+    if (!q.CanFetchMore())
+        q.Close();
+    QVector<TPacketRow> packet;
+    packet.reserve(rows.size());
     for (QVector<QVariant> &values : rows)
-        packet.rows << TPacketRow{std::move(values), usUnmodified, QBitArray()};
+        packet << TPacketRow{std::move(values), usUnmodified, QBitArray()};
     return packet;
 }
 

@@ -30,8 +30,15 @@ public:
     QString UpdateTableName;
 
     QStringList ParamNames() const;
-    // Opens the query with the given parameter values and hands its rows over.
-    TDataPacket GetData(const TParams &params = TParams());
+    // Opens the query with the given parameter values and hands its rows
+    // over: all of them, or the first packetRecords when that is positive,
+    // the query left open for GetNextPacket until its last row is handed.
+    TDataPacket GetData(const TParams &params = TParams(), int packetRecords = -1);
+    bool HasMoreRows() const;
+    // The next count rows (all that remain when count < 0).
+    QVector<TPacketRow> GetNextPacket(int count);
+    // Gives up the rows not yet handed over.
+    void CloseCursor();
     void ApplyUpdates(const TDataPacket &delta);
 
     QString tableName() const;
@@ -39,6 +46,7 @@ public:
 
 private:
     TSQLQuery &query() const;
+    QVector<TPacketRow> takePacketRows();
 
     QPointer<TSQLQuery> m_dataSet;
 };

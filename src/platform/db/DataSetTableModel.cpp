@@ -2,6 +2,8 @@
 
 #include "platform/db/ClientDataSet.h"
 
+#include <exception>
+
 TDataSetTableModel::TDataSetTableModel(TClientDataSet *dataSet, QObject *parent) : QAbstractTableModel(parent)
 {
     setDataSet(dataSet);
@@ -19,6 +21,16 @@ void TDataSetTableModel::setDataSet(TClientDataSet *dataSet)
                 emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
         });
         connect(m_dataSet, &TClientDataSet::currentRowChanged, this, &TDataSetTableModel::currentRowChanged);
+        connect(m_dataSet, &TClientDataSet::rowsAboutToBeAppended, this, [this](int first, int last) {
+            m_inserting = !m_columns.isEmpty();
+            if (m_inserting)
+                beginInsertRows(QModelIndex(), first, last);
+        });
+        connect(m_dataSet, &TClientDataSet::rowsAppended, this, [this] {
+            if (m_inserting)
+                endInsertRows();
+            m_inserting = false;
+        });
         connect(m_dataSet, &QObject::destroyed, this, &TDataSetTableModel::reset);
     }
     reset();
@@ -81,4 +93,20 @@ QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_dataSet->Fields(field)->Alignment | Qt::AlignVCenter);
     return QVariant();
+}
+
+bool TDataSetTableModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_dataSet && !m_columns.isEmpty() && m_dataSet->CanFetchMore();
+}
+
+void TDataSetTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        m_dataSet->GetNextPacket();
+    } catch (const std::exception &e) {
+        emit fetchFailed(QString::fromUtf8(e.what()));
+    }
 }

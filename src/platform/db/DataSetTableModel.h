@@ -24,14 +24,22 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A dataset read in packets gives the view its next packet as it
+    // scrolls to the end.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 Q_SIGNALS:
     // The dataset's current record moved to this row (-1: none).
     void currentRowChanged(int row);
+    // Reading the next packet failed (the view asked for it: nobody else
+    // would see the error).
+    void fetchFailed(const QString &message);
 
 private:
     void reset();
 
     QPointer<TClientDataSet> m_dataSet;
     QVector<int> m_columns;
+    bool m_inserting = false;
 };

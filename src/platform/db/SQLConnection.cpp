@@ -1,7 +1,10 @@
 #include "platform/db/SQLConnection.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/SQLCursor.h"
 #include "platform/db/firebird/FbAttachment.h"
+
+#include <algorithm>
 #include "platform/db/firebird/FbError.h"
 
 TCRSQLConnection::TCRSQLConnection(QObject *owner) : QObject(owner) {}
@@ -78,6 +81,7 @@ void TCRSQLConnection::Open()
 
 void TCRSQLConnection::Close()
 {
+    detachCursors();
     m_transaction.reset();
     m_attachment.reset();
 }
@@ -178,6 +182,7 @@ TStatementResult TCRSQLConnection::executeOnce(const QString &sql, QVector<QVari
     if (statement->kind() == Fb::Statement::Ddl) {
         // Prepared statements and the read transaction keep the objects they
         // used in use: a change of metadata would be refused.
+        detachCursors();
         attachment.forgetStatements();
         attachment.endReadTransaction();
         result.changedMetadata = true;
@@ -209,4 +214,75 @@ TStatementResult TCRSQLConnection::executeOnce(const QString &sql, QVector<QVari
     result.rows = std::move(run.rows);
     result.rowsAffected = run.rowsAffected;
     return result;
+}
+
+std::unique_ptr<TSQLCursor> TCRSQLConnection::OpenCursor(const QString &sql, const QVector<QVariant> &values,
+                                                         const TParamFilter &filter)
+{
+    for (int attempt = 0;; ++attempt) {
+        const bool wasOpen = Connected();
+        try {
+            return openCursorOnce(sql, values, filter);
+        } catch (const EFbError &e) {
+            if (!e.ConnectionLost())
+                throw;
+            Close();
+            if (wasOpen && attempt == 0)
+                continue; // a read: run once more on a fresh attachment
+            throw;
+        }
+    }
+}
+
+std::unique_ptr<TSQLCursor> TCRSQLConnection::openCursorOnce(const QString &sql, const QVector<QVariant> &values,
+                                                             const TParamFilter &filter)
+{
+    const auto whole = [&] {
+        TStatementResult r = Execute(sql, values, true, filter);
+        return std::make_unique<TSQLCursor>(std::move(r.columns), std::move(r.rows));
+    };
+    if (InTransaction())
+        return whole();
+    Open();
+    Fb::Attachment &attachment = *m_attachment;
+    isc_tr_handle *tr = attachment.readTransaction();
+    // Prepared for this cursor alone: a cached statement would be needed
+    // again by another query while its cursor is still open.
+    auto statement = std::make_shared<Fb::Statement>(attachment.handle(), tr, sql, attachment.dialect());
+    if (!statement->isRead()) {
+        statement.reset();
+        return whole();
+    }
+    QVector<QVariant> bound = values;
+    if (filter && !filter(statement->inputs(), bound))
+        return std::make_unique<TSQLCursor>(statement->outputs(), QVector<QVector<QVariant>>());
+    try {
+        statement->execute(tr, bound);
+    } catch (const EFbError &e) {
+        // a selectable procedure that writes needs a transaction that may
+        if (!e.ReadOnlyTransaction())
+            throw;
+        statement.reset();
+        return whole();
+    }
+    const TColumns columns = statement->outputs();
+    return std::make_unique<TSQLCursor>(this, columns, std::move(statement));
+}
+
+void TCRSQLConnection::registerCursor(TSQLCursor *cursor)
+{
+    m_cursors.push_back(cursor);
+}
+
+void TCRSQLConnection::unregisterCursor(TSQLCursor *cursor)
+{
+    m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
+}
+
+void TCRSQLConnection::detachCursors() noexcept
+{
+    // detach unregisters: work on a copy
+    const std::vector<TSQLCursor *> cursors = m_cursors;
+    for (TSQLCursor *c : cursors)
+        c->detach();
 }

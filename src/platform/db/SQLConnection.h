@@ -8,6 +8,9 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
+
+class TSQLCursor;
 
 namespace Fb {
 class Attachment;
@@ -90,10 +93,27 @@ public:
     TStatementResult Execute(const QString &sql, const QVector<QVariant> &values, bool read,
                              const TParamFilter &filter = {}, bool cache = true);
 
+    // Runs a select in the shared read transaction and leaves its rows on
+    // the server until the cursor reads them (see TSQLCursor). Inside the
+    // explicit transaction, or for a select that must write, the rows are
+    // read whole instead.
+    std::unique_ptr<TSQLCursor> OpenCursor(const QString &sql, const QVector<QVariant> &values,
+                                           const TParamFilter &filter = {});
+    // Cursors still holding rows on the server.
+    int OpenCursors() const { return int(m_cursors.size()); }
+
     // Statements prepared and kept for reuse (0 while closed).
     int PreparedStatements() const;
 
 private:
+    friend class TSQLCursor;
+    void registerCursor(TSQLCursor *cursor);
+    void unregisterCursor(TSQLCursor *cursor);
+    // Reads the rest of every open cursor, before its transaction ends.
+    void detachCursors() noexcept;
+    std::unique_ptr<TSQLCursor> openCursorOnce(const QString &sql, const QVector<QVariant> &values,
+                                               const TParamFilter &filter);
+
     TStatementResult executeOnce(const QString &sql, QVector<QVariant> values, const TParamFilter &filter,
                                  bool cache, bool &wrote);
     QByteArray writeParameters() const;
@@ -101,4 +121,5 @@ private:
 
     std::unique_ptr<Fb::Attachment> m_attachment;
     std::unique_ptr<Fb::Transaction> m_transaction;
+    std::vector<TSQLCursor *> m_cursors;
 };

@@ -34,7 +34,7 @@ TParam &TSQLQuery::ParamByName(const QString &name)
     throw EDatabaseError(QStringLiteral("%1: Parâmetro '%2' não encontrado").arg(objectName(), name));
 }
 
-TStatementResult TSQLQuery::run(bool select)
+QVector<QVariant> TSQLQuery::boundValues()
 {
     if (!SQLConnection)
         throw EDatabaseError(QStringLiteral("%1: a propriedade SQLConnection não foi informada.").arg(objectName()));
@@ -43,11 +43,21 @@ TStatementResult TSQLQuery::run(bool select)
     values.reserve(m_parsed.occurrences.size());
     for (const QString &name : std::as_const(m_parsed.occurrences))
         values << m_params.FindParam(name)->Value();
+    return values;
+}
+
+TParamFilter TSQLQuery::paramFilter(bool select) const
+{
     const bool emptyWhenOversized = select && EmptyOnOversizedText;
-    return SQLConnection->Execute(m_parsed.text, values, select,
-                                  [emptyWhenOversized](const TColumns &inputs, QVector<QVariant> &bound) {
-                                      return checkParamTypes(inputs, bound) || !emptyWhenOversized;
-                                  });
+    return [emptyWhenOversized](const TColumns &inputs, QVector<QVariant> &bound) {
+        return checkParamTypes(inputs, bound) || !emptyWhenOversized;
+    };
+}
+
+TStatementResult TSQLQuery::run(bool select)
+{
+    const QVector<QVariant> values = boundValues();
+    return SQLConnection->Execute(m_parsed.text, values, select, paramFilter(select));
 }
 
 void TSQLQuery::Open()
@@ -61,8 +71,43 @@ void TSQLQuery::Open()
     m_active = true;
 }
 
+void TSQLQuery::OpenOnDemand(int firstRows, int batch)
+{
+    Close();
+    DoBeforeOpen();
+    const QVector<QVariant> values = boundValues();
+    m_cursor = SQLConnection->OpenCursor(m_parsed.text, values, paramFilter(true));
+    m_record = m_cursor->columns();
+    m_batch = qMax(1, batch);
+    m_row = 0;
+    m_active = true;
+    FetchMore(qMax(1, firstRows));
+}
+
+bool TSQLQuery::CanFetchMore() const
+{
+    return m_active && m_cursor && !m_cursor->atEnd();
+}
+
+int TSQLQuery::FetchMore(int count)
+{
+    if (!CanFetchMore())
+        return 0;
+    int fetched = 0;
+    try {
+        fetched = m_cursor->fetch(count, m_rows);
+    } catch (...) {
+        m_cursor.reset();
+        throw;
+    }
+    if (m_cursor->atEnd())
+        m_cursor.reset();
+    return fetched;
+}
+
 void TSQLQuery::Close()
 {
+    m_cursor.reset();
     m_active = false;
     m_rows.clear();
     m_row = 0;
@@ -76,6 +121,8 @@ int TSQLQuery::ExecSQL()
 
 void TSQLQuery::Next()
 {
+    if (m_row + 1 >= m_rows.size() && CanFetchMore())
+        FetchMore(m_batch);
     if (m_row < m_rows.size())
         ++m_row;
 }

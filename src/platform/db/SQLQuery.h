@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ColumnInfo.h"
+#include "platform/db/SQLCursor.h"
 #include "platform/db/Field.h"
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLParams.h"
@@ -8,10 +9,13 @@
 #include <QObject>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 // A statement given as lines of SQL text with named parameters (":NAME").
 // Open runs a select in the connection's shared read transaction and keeps
-// its rows; the cursor is closed at once. ExecSQL runs any other statement,
+// its rows; the cursor is closed at once. OpenOnDemand reads only the first
+// rows and leaves the cursor open for FetchMore (Next reads on by itself);
+// Close, a new Open and ExecSQL close it. ExecSQL runs any other statement,
 // which commits on its own (see TCRSQLConnection for the transactions).
 class TSQLQuery : public QObject {
     Q_OBJECT
@@ -31,15 +35,23 @@ public:
     TParam &ParamByName(const QString &name);
 
     void Open();
+    // Opens with at most firstRows rows read; later reads take batch rows.
+    void OpenOnDemand(int firstRows, int batch);
+    // Rows remain on the server.
+    bool CanFetchMore() const;
+    // Reads at most count more rows (every remaining row when count < 0)
+    // after those held; returns how many came.
+    int FetchMore(int count);
     void Close();
     bool Active() const { return m_active; }
     // Runs a statement that returns no rows; returns the number of rows affected.
     int ExecSQL();
 
-    bool Eof() const { return !m_active || m_row >= m_rows.size(); }
+    bool Eof() const { return !m_active || (m_row >= m_rows.size() && !CanFetchMore()); }
     bool IsEmpty() const { return m_rows.isEmpty(); }
     void First() { m_row = 0; }
     void Next();
+    // Rows read so far.
     int RecordCount() const { return int(m_rows.size()); }
     int RecNo() const { return m_row + 1; }
 
@@ -60,6 +72,8 @@ protected:
 
 private:
     TStatementResult run(bool select);
+    QVector<QVariant> boundValues();
+    TParamFilter paramFilter(bool select) const;
 
     TParams m_params;
     QStringList m_parsedFrom; // the lines m_parsed was made from
@@ -70,4 +84,6 @@ private:
     TColumns m_record;
     QVector<QVector<QVariant>> m_rows;
     int m_row = 0;
+    std::unique_ptr<TSQLCursor> m_cursor;
+    int m_batch = 0;
 };

@@ -129,66 +129,113 @@ void Statement::describeInputs()
         m_inputs.append(describe(in->sqlvar[i]));
 }
 
-Statement::Result Statement::run(isc_tr_handle *tr, const QVector<QVariant> &values)
+namespace {
+
+// The described input, pointed at one run's values (kept alive by storage).
+struct BoundInput {
+    std::unique_ptr<char[]> buffer;
+    QVector<QByteArray> storage;
+    QVector<short> nulls;
+    XSQLDA *sqlda() const { return reinterpret_cast<XSQLDA *>(buffer.get()); }
+};
+
+BoundInput bindInput(const std::unique_ptr<char[]> &described, const TColumns &inputs,
+                            const QVector<QVariant> &values, const BlobContext &blobs)
 {
-    ISC_STATUS_ARRAY status;
-    const BlobContext blobs{m_db, tr};
-    const short count = short(m_inputs.count());
+    const short count = short(inputs.count());
     if (values.size() != count)
         throw EDatabaseError(QStringLiteral("O comando espera %1 parâmetros e recebeu %2.").arg(count).arg(values.size()));
-
-    // A copy of the described input for this run, pointed at this run's values.
-    std::unique_ptr<char[]> inBuffer = newSqlda(qMax<short>(count, 1));
-    XSQLDA *in = sqldaOf(inBuffer);
-    std::memcpy(in, sqldaOf(m_in), XSQLDA_LENGTH(qMax<short>(count, 1)));
+    BoundInput b;
+    b.buffer = newSqlda(qMax<short>(count, 1));
+    XSQLDA *in = b.sqlda();
+    std::memcpy(in, sqldaOf(described), XSQLDA_LENGTH(qMax<short>(count, 1)));
     in->sqln = qMax<short>(count, 1);
     in->sqld = count;
-    QVector<QByteArray> storage(count);
-    QVector<short> nulls(count, 0);
+    b.storage.resize(count);
+    b.nulls = QVector<short>(count, 0);
     for (int i = 0; i < count; ++i) {
         XSQLVAR &var = in->sqlvar[i];
         if (values[i].isNull()) {
-            storage[i] = QByteArray(dataSize(var), '\0');
-            var.sqldata = storage[i].data();
-            nulls[i] = -1;
+            b.storage[i] = QByteArray(dataSize(var), '\0');
+            var.sqldata = b.storage[i].data();
+            b.nulls[i] = -1;
         } else {
-            writeValue(var, values[i], storage[i], blobs);
+            writeValue(var, values[i], b.storage[i], blobs);
         }
         var.sqltype = short(var.sqltype | 1);
-        var.sqlind = &nulls[i];
+        var.sqlind = &b.nulls[i];
     }
+    return b;
+}
 
+} // namespace
+
+Statement::Result Statement::run(isc_tr_handle *tr, const QVector<QVariant> &values)
+{
+    ISC_STATUS_ARRAY status;
     Result result;
     XSQLDA *out = sqldaOf(m_out);
     if (m_kind == ExecProcedure && out->sqld > 0) {
-        isc_dsql_execute2(status, tr, &m_handle, SQLDA_VERSION1, in, out);
+        const BoundInput in = bindInput(m_in, m_inputs, values, BlobContext{m_db, tr});
+        isc_dsql_execute2(status, tr, &m_handle, SQLDA_VERSION1, in.sqlda(), out);
         check(status);
         result.rows << currentRow(tr);
         result.rowsAffected = rowsAffected();
         return result;
     }
-    isc_dsql_execute(status, tr, &m_handle, SQLDA_VERSION1, in);
-    check(status);
+    execute(tr, values);
     if (m_kind != Select && m_kind != SelectForUpdate) {
         result.rowsAffected = rowsAffected();
         return result;
     }
-    try {
-        for (;;) {
-            const ISC_STATUS rc = isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, out);
-            if (rc == 100)
-                break;
-            check(status);
-            result.rows << currentRow(tr);
-        }
-    } catch (...) {
-        isc_dsql_free_statement(status, &m_handle, DSQL_close);
-        throw;
-    }
-    isc_dsql_free_statement(status, &m_handle, DSQL_close);
-    check(status);
+    fetch(tr, -1, result.rows);
     result.rowsAffected = int(result.rows.size());
     return result;
+}
+
+void Statement::execute(isc_tr_handle *tr, const QVector<QVariant> &values)
+{
+    if (m_cursorOpen)
+        throw EDatabaseError(QStringLiteral("O comando já tem um cursor aberto."));
+    ISC_STATUS_ARRAY status;
+    const BoundInput in = bindInput(m_in, m_inputs, values, BlobContext{m_db, tr});
+    isc_dsql_execute(status, tr, &m_handle, SQLDA_VERSION1, in.sqlda());
+    check(status);
+    m_cursorOpen = m_kind == Select || m_kind == SelectForUpdate;
+}
+
+bool Statement::fetch(isc_tr_handle *tr, int max, QVector<QVector<QVariant>> &rows)
+{
+    if (!m_cursorOpen)
+        return false;
+    ISC_STATUS_ARRAY status;
+    XSQLDA *out = sqldaOf(m_out);
+    try {
+        for (int n = 0; max < 0 || n < max; ++n) {
+            const ISC_STATUS rc = isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, out);
+            if (rc == 100) {
+                m_cursorOpen = false;
+                isc_dsql_free_statement(status, &m_handle, DSQL_close);
+                check(status);
+                return false;
+            }
+            check(status);
+            rows << currentRow(tr);
+        }
+    } catch (...) {
+        closeCursor();
+        throw;
+    }
+    return true;
+}
+
+void Statement::closeCursor() noexcept
+{
+    if (!m_cursorOpen)
+        return;
+    m_cursorOpen = false;
+    ISC_STATUS_ARRAY status;
+    isc_dsql_free_statement(status, &m_handle, DSQL_close);
 }
 
 QVector<QVariant> Statement::currentRow(isc_tr_handle *tr)

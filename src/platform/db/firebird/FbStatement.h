@@ -38,6 +38,14 @@ public:
     // cursor is closed again.
     Result run(isc_tr_handle *tr, const QVector<QVariant> &values);
 
+    // A select's cursor read piece by piece: execute binds and runs it in tr
+    // (the rows stay on the server), fetch appends at most max rows (all of
+    // them when max < 0) and returns false once the last row was read, the
+    // cursor then closed. A statement with an open cursor serves nobody else.
+    void execute(isc_tr_handle *tr, const QVector<QVariant> &values);
+    bool fetch(isc_tr_handle *tr, int max, QVector<QVector<QVariant>> &rows);
+    void closeCursor() noexcept;
+
 private:
     void describeOutputs();
     void describeInputs();
@@ -55,6 +63,7 @@ private:
     std::unique_ptr<char[]> m_out; // XSQLDA pointing into m_outData
     QByteArray m_outData;
     QVector<short> m_outNulls;
+    bool m_cursorOpen = false;
 };
 
 } // namespace Fb
