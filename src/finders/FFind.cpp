@@ -120,8 +120,10 @@ void TfrmFind::CarregarPesquisaPadrao()
     if (padrao.Acesso && SistemaCriado()) {
         // users live in the access-control database
         m_acesso = Sistema()->FabricaAcesso()(this);
-        if (auto *ib = qobject_cast<TdmIbAcesso *>(m_acesso.data()))
+        if (auto *ib = qobject_cast<TdmIbAcesso *>(m_acesso.data())) {
+            m_conexaoPrincipal = sqlProcura->SQLConnection;
             sqlProcura->SQLConnection = ib->connLogin;
+        }
     }
     Configurar(padrao.Configuracao);
     DefinirApresentacao({});
@@ -342,5 +344,9 @@ void TfrmFind::FormClose(int resultado)
     }
     // the result may be reading from the access database's connection
     cdsProcura->Close();
-    delete m_acesso.data();
+    if (m_acesso) {
+        // never leave the query on the connection that goes away with it
+        sqlProcura->SQLConnection = m_conexaoPrincipal;
+        delete m_acesso.data();
+    }
 }

@@ -96,5 +96,7 @@ private:
     TArrFields m_campos;
     TArrCDS m_modelos;
     QPointer<TdmAcesso> m_acesso;
+    // the connection searches used before switching to the access database
+    TCRSQLConnection *m_conexaoPrincipal = nullptr;
     bool m_mostrada = false;
 };

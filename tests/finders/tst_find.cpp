@@ -179,6 +179,10 @@ void TestFind::usersComeFromTheAccessDatabase()
     f->done(QDialog::Accepted);
     QCOMPARE(f->CodigoTexto, QString("JOAO"));
     QCOMPARE(f->Descricao, QString("JOAO"));
+    // the access database's connection went away on closing: searching again
+    // runs on the connection the window had before
+    f->btnProcuraClick();
+    QCOMPARE(coluna(f->cdsProcura), (QStringList{"JOAO", "MARIA"}));
 }
 
 void TestFind::branchesOfTheUser()
