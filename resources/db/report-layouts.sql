@@ -9,7 +9,7 @@ INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMUL
       <text name="mmTitulo" top="7" width="190" height="8" fontSize="14" bold="true">[TITULO_RELATORIO]</text>
     </band>
     <band type="pageFooter" name="PageFooter1" height="6">
-      <text name="mmImpresso" width="190" height="5" fontSize="8" formatKind="datetime" format="dd/MM/yyyy hh:mm">Impresso em [Date]</text>
+      <text name="mmImpresso" width="190" height="5" fontSize="8" formatKind="date" format="dd/MM/yyyy">Impresso em [Date]</text>
     </band>
   </page>
 </report>
