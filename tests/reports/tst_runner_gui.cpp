@@ -7,6 +7,8 @@
 #include "reports/FFastRepSaveAs.h"
 #include "reports/FFastRepSalvar.h"
 #include "reports/FFastRepSelec.h"
+#include "reports/FPreviewFastReport.h"
+#include "reports/engine/ui/ReportPreview.h"
 #include "reports/FuncoesRelatorio.h"
 #include "reports/TdmFastReport.h"
 #include "reports/engine/Exports.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -145,6 +148,10 @@ private Q_SLOTS:
     void cancellingTheSaveStoresNothing();
     void jobsOfThreeRecords();
     void emailExportWritesTwoFiles();
+    void ownPreview_data();
+    void ownPreview();
+    void managerClosedByTheTitleBarYieldsNothing();
+    void orderNamingAMissingField();
 };
 
 void TestRunner::windowWithoutLayoutsIsNamed()
@@ -460,6 +467,107 @@ void TestRunner::emailExportWritesTwoFiles()
     QVERIFY(!QFile::exists(recebido.anexo));
     for (const QString &f : pdfs + htmls)
         QFile::remove(pasta.filePath(f));
+}
+
+void TestRunner::ownPreview_data()
+{
+    QTest::addColumn<QString>("parametro");
+    QTest::addColumn<int>("inicial");
+    QTest::newRow("50") << "50" << 50;
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("abc") << "abc" << 1;
+}
+
+void TestRunner::ownPreview()
+{
+    QFETCH(QString, parametro);
+    QFETCH(int, inicial);
+    SessaoTeste s({SessaoTeste::iniPadrao()},
+                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_IMPRESSAO', "
+                                  "'QTDE_MAX_ETIQ_MODO_DIRETO', '%1')")
+                       .arg(parametro)});
+    gravarLayout(13, QStringLiteral("Etiquetas"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    QStringList nomes;
+    for (int i = 1; i <= 5; ++i)
+        nomes << QStringLiteral("ETIQ%1").arg(i);
+    auto ds = pessoas(nomes);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    r.PreviewProprio = true;
+    int lotes = 0;
+    TdmFastReport::AntesDeImprimir() = [&](QPrinter &p) {
+        ++lotes;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(s.folder.path() + QStringLiteral("/etiq%1.pdf").arg(lotes));
+    };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return true; };
+    int valorInicial = -1;
+    double zoom = 0;
+    int paginas = 0;
+    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) {
+                        auto *p = qobject_cast<TfrmPreviewFastReport *>(w);
+                        QVERIFY(p);
+                        valorInicial = p->ceNumPag->value();
+                        paginas = p->frxPreview->pageCount();
+                        for (int i = 0; i < 3; ++i)
+                            p->VXButton2->click();
+                        zoom = p->frxPreview->zoom();
+                        p->ceNumPag->setValue(0);
+                        p->ceNumPagExit();
+                        QCOMPARE(p->ceNumPag->value(), 1);
+                        p->ceNumPag->setValue(2);
+                        p->VXButton1->click();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    TdmFastReport::AntesDeImprimir() = nullptr;
+    QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frmPreviewFastReport", "frmFastRepSelec"}));
+    QCOMPARE(valorInicial, inicial);
+    QCOMPARE(zoom, 1.75);
+    QCOMPARE(paginas, 1);
+    QCOMPARE(lotes, 3); // 5 records in jobs of 2
+    QVERIFY(pdfTexto(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ5")));
+    QVERIFY(!pdfTexto(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ4")));
+}
+
+void TestRunner::managerClosedByTheTitleBarYieldsNothing()
+{
+    SessaoTeste s;
+    gravarLayout(14, QStringLiteral("Um"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    Respostas resp({[&](QWidget *w) { w->close(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos, QStringList{"frmFastRepSelec"});
+    QCOMPARE(r.CodigoRelatorio, 0);
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void TestRunner::orderNamingAMissingField()
+{
+    SessaoTeste s;
+    gravarLayout(15, QStringLiteral("Campo sumido"), QStringLiteral("frmT"), layoutNomes(true),
+                 QStringLiteral("NAO_EXISTE"));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("B"), QStringLiteral("A")});
+    ds->setIndexFieldNames(QStringLiteral("CIDADE"));
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frmFastRepSelec"}));
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QVERIFY2(MessageBox::recorded().first().text.contains(QStringLiteral("Erro ao ordernar os campos \"NAO_EXISTE\"")),
+             qPrintable(MessageBox::recorded().first().text));
+    QCOMPARE(ds->IndexFieldNames(), QString("CIDADE"));
+    QCOMPARE(coluna(ds.get()), (QStringList{"A", "B"}));
+    QVERIFY(dono.updatesEnabled());
 }
 
 QTEST_MAIN(TestRunner)
