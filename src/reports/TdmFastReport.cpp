@@ -5,6 +5,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetProvider.h"
+#include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Mensagens.h"
@@ -14,6 +15,7 @@
 #include "reports/FFastRepSelec.h"
 #include "reports/FPreviewFastReport.h"
 #include "reports/FuncoesRelatorio.h"
+#include "reports/TfrxDBDataset.h"
 #include "reports/engine/Exports.h"
 #include "reports/engine/LayoutError.h"
 #include "reports/engine/ui/ReportDesigner.h"
@@ -113,7 +115,33 @@ TdmFastReport::TdmFastReport(QWidget *owner)
 
 TdmFastReport::~TdmFastReport()
 {
+    LigarDataSets(true);
     frxReport.removeDataSource(NomePrincipal);
+    for (const QString &nome : std::as_const(m_fontesDoDono))
+        frxReport.removeDataSource(nome);
+}
+
+void TdmFastReport::AnexarDataSetsDoDono()
+{
+    if (!m_dono)
+        return;
+    for (TfrxDBDataset *d : m_dono->findChildren<TfrxDBDataset *>()) {
+        if (m_fontesDoDono.contains(d->UserName()) || frxReport.dataSource(d->UserName()))
+            continue;
+        frxReport.addDataSource(d);
+        m_fontesDoDono << d->UserName();
+    }
+}
+
+TClientDataSet *TdmFastReport::DataSetDoRelatorio(const QString &nome) const
+{
+    if (nome == NomePrincipal)
+        return m_dataSetPrincipal;
+    if (m_dono)
+        for (TfrxDBDataset *d : m_dono->findChildren<TfrxDBDataset *>())
+            if (d->UserName() == nome)
+                return d->DataSet();
+    return nullptr;
 }
 
 void TdmFastReport::setDataSetPrincipal(TClientDataSet *dataSet)
@@ -207,6 +235,7 @@ void TdmFastReport::Executar(bool desenhar)
     } restaurar{this};
     if (!CarregarRelatorio(frxReport, CodigoRelatorio, QString()))
         return;
+    AnexarDataSetsDoDono();
     Ordenacao = cdsRepForm->FieldByName(QStringLiteral("ORDEM_RP"))->AsString();
     if (Ordenacao.isEmpty())
         Ordenacao = OrdenacaoInicial;
@@ -277,6 +306,10 @@ void TdmFastReport::PrepararOrdenacao()
     for (const rpt::DialogControl &c : dialogo->controls)
         variosDataSets = variosDataSets || c.name == QLatin1String("cbListaDB");
     ModoOrdenacao = variosDataSets ? QStringLiteral("TD") : QStringLiteral("OP");
+    if (variosDataSets) {
+        PrepararOrdenacaoTD();
+        return;
+    }
     if (!m_dataSetPrincipal)
         return;
     if (!Ordenacao.isEmpty())
@@ -304,8 +337,113 @@ void TdmFastReport::AplicarOrdenacao(TClientDataSet *dataSet, const QString &ord
     }
 }
 
+void TdmFastReport::CarregarRepOrd(int codigo)
+{
+    cdsRepOrd.clear();
+    TSQLQuery query;
+    query.SQLConnection = Sistema()->ConexaoDB;
+    query.SQL << QStringLiteral("select FRX_USER_NAME_RO, ORDENACAO_RO from REPORTS_ORDENACAO")
+              << QStringLiteral("where COD_REPORTS_RO = :COD_REPORTS order by FRX_USER_NAME_RO");
+    query.ParamByName(QStringLiteral("COD_REPORTS")).setAsInteger(codigo);
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next())
+        cdsRepOrd.append({query.FieldByName(QStringLiteral("FRX_USER_NAME_RO")).AsString(),
+                          query.FieldByName(QStringLiteral("ORDENACAO_RO")).AsString(), QString(), QString()});
+}
+
+void TdmFastReport::PrepararOrdenacaoTD()
+{
+    CarregarRepOrd(CodigoRelatorio);
+    QStringList lista;
+    if (ClientDataSetExato(m_dataSetPrincipal))
+        lista << NomePrincipal;
+    if (m_dono)
+        for (TfrxDBDataset *d : m_dono->findChildren<TfrxDBDataset *>())
+            // nested details follow their master row: they are not sorted apart
+            if (d->DataSet() && !d->DataSet()->DataSetField())
+                lista << d->UserName();
+    const QString ordemRelatorio = cdsRepForm->FieldByName(QStringLiteral("ORDEM_RP"))->AsString();
+    for (const QString &nome : std::as_const(lista)) {
+        TClientDataSet *ds = DataSetDoRelatorio(nome);
+        auto it = std::find_if(cdsRepOrd.begin(), cdsRepOrd.end(),
+                               [&](const TOrdemDataSet &o) { return o.FRX_USER_NAME_RO == nome; });
+        if (it == cdsRepOrd.end()) {
+            const QString ordem =
+                nome == NomePrincipal && !ordemRelatorio.isEmpty() ? ordemRelatorio : ds->IndexFieldNames();
+            cdsRepOrd.append({nome, ordem, QString(), QString()});
+            it = cdsRepOrd.end() - 1;
+        }
+        it->ORDEM_ORIG = ds->IndexFieldNames();
+        it->INDEX_NAME_ORIG = ds->IndexName();
+    }
+    std::sort(cdsRepOrd.begin(), cdsRepOrd.end(),
+              [](const TOrdemDataSet &a, const TOrdemDataSet &b) { return a.FRX_USER_NAME_RO < b.FRX_USER_NAME_RO; });
+    if (lista.isEmpty())
+        return;
+    for (const QString &nome : std::as_const(lista))
+        if (TClientDataSet *ds = DataSetDoRelatorio(nome)) {
+            ds->DisableControls();
+            m_desligados << ds;
+        }
+    for (const QString &nome : std::as_const(lista)) {
+        TClientDataSet *ds = DataSetDoRelatorio(nome);
+        auto it = std::find_if(cdsRepOrd.begin(), cdsRepOrd.end(),
+                               [&](const TOrdemDataSet &o) { return o.FRX_USER_NAME_RO == nome; });
+        try {
+            if (!it->ORDENACAO_RO.isEmpty())
+                AplicarOrdenacao(ds, it->ORDENACAO_RO);
+            else if (ds->IndexName().isEmpty())
+                ds->setIndexFieldNames(QString());
+        } catch (const Exception &e) {
+            // the run goes on with this dataset unsorted
+            Sistema()->Erro(e.message());
+            it->ORDENACAO_RO.clear();
+            ds->setIndexFieldNames(QString());
+            break;
+        }
+    }
+}
+
+void TdmFastReport::LigarDataSets(bool ligar)
+{
+    if (!ligar)
+        return;
+    for (const QPointer<TClientDataSet> &ds : std::as_const(m_desligados))
+        if (ds)
+            ds->EnableControls();
+    m_desligados.clear();
+}
+
+void TdmFastReport::GravarRepOrd(int codigo)
+{
+    for (const TOrdemDataSet &o : std::as_const(cdsRepOrd))
+        ExecutarSql(QStringLiteral("update or insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
+                                   "ORDENACAO_RO) values (0, :COD, :NOME, :ORDEM) "
+                                   "matching (COD_REPORTS_RO, FRX_USER_NAME_RO)"),
+                    {{QStringLiteral("COD"), codigo},
+                     {QStringLiteral("NOME"), o.FRX_USER_NAME_RO},
+                     {QStringLiteral("ORDEM"), o.ORDENACAO_RO}});
+}
+
 void TdmFastReport::RestaurarOrdenacao()
 {
+    if (ModoOrdenacao == QLatin1String("TD")) {
+        for (const TOrdemDataSet &o : std::as_const(cdsRepOrd)) {
+            TClientDataSet *ds = DataSetDoRelatorio(o.FRX_USER_NAME_RO);
+            if (!ds || !ds->Active())
+                continue;
+            try {
+                if (!o.INDEX_NAME_ORIG.isEmpty())
+                    ds->setIndexName(o.INDEX_NAME_ORIG);
+                else
+                    ds->setIndexFieldNames(o.ORDEM_ORIG);
+            } catch (const std::exception &) {
+                // one dataset that cannot go back does not keep the others
+            }
+        }
+        LigarDataSets(true);
+        return;
+    }
     if (ModoOrdenacao != QLatin1String("SO") && ClientDataSetExato(m_dataSetPrincipal)
         && m_dataSetPrincipal->Active())
         m_dataSetPrincipal->setIndexFieldNames(OrdenacaoInicial);
@@ -444,8 +582,29 @@ bool TdmFastReport::frxDesignerSaveReport(rpt::Report &report)
     const bool padrao = cdsRepForm->FieldByName(QStringLiteral("PADRAO_RP"))->AsInteger() == 1;
     const bool sobrescrever = opcao == 0 && !padrao;
     const QByteArray layout = report.save();
+    const bool td = ModoOrdenacao == QLatin1String("TD");
+    // the layout and its sort orders are stored together or not at all
+    TCRSQLConnection *conexao = Sistema()->ConexaoDB;
+    auto gravar = [&](const std::function<void()> &passos) {
+        conexao->StartTransaction();
+        try {
+            passos();
+            conexao->Commit();
+        } catch (...) {
+            if (conexao->InTransaction())
+                conexao->Rollback();
+            throw;
+        }
+    };
     if (sobrescrever) {
-        GravarRelatorio(CodigoRelatorio, false, QString(), layout);
+        gravar([&] {
+            GravarRelatorio(CodigoRelatorio, false, QString(), layout);
+            if (td)
+                GravarRepOrd(CodigoRelatorio);
+        });
+        cdsRepForm->Edit();
+        cdsRepForm->FieldByName(QStringLiteral("ORDEM_RP"))->setAsString(Ordenacao);
+        cdsRepForm->Post();
     } else {
         QString descricao;
         {
@@ -459,12 +618,17 @@ bool TdmFastReport::frxDesignerSaveReport(rpt::Report &report)
         }
         const int antigo = CodigoRelatorio;
         const int novo = NovoCodigo();
-        GravarRelatorio(novo, true, descricao, layout);
-        // the sort orders of the old layout go with the copy
-        ExecutarSql(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO) "
-                                "select 0, :NOVO, FRX_USER_NAME_RO, ORDENACAO_RO from REPORTS_ORDENACAO "
-                                "where COD_REPORTS_RO = :ANTIGO"),
-                 {{QStringLiteral("NOVO"), novo}, {QStringLiteral("ANTIGO"), antigo}});
+        gravar([&] {
+            GravarRelatorio(novo, true, descricao, layout);
+            // the sort orders go with the copy
+            if (td)
+                GravarRepOrd(novo);
+            else
+                ExecutarSql(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
+                                           "ORDENACAO_RO) select 0, :NOVO, FRX_USER_NAME_RO, ORDENACAO_RO "
+                                           "from REPORTS_ORDENACAO where COD_REPORTS_RO = :ANTIGO"),
+                            {{QStringLiteral("NOVO"), novo}, {QStringLiteral("ANTIGO"), antigo}});
+        });
         CodigoRelatorio = novo;
         CarregarRepForm();
         cdsRepForm->Locate(QStringLiteral("CODIGO_RP"), novo);

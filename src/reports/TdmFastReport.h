@@ -45,6 +45,16 @@ public:
     QString OrdenacaoInicial;
     QString ModoOrdenacao;
 
+    // The sort order of one report dataset of the loaded layout
+    // (REPORTS_ORDENACAO), with the dataset's own order before the run.
+    struct TOrdemDataSet {
+        QString FRX_USER_NAME_RO;
+        QString ORDENACAO_RO;
+        QString ORDEM_ORIG;
+        QString INDEX_NAME_ORIG;
+    };
+    QList<TOrdemDataSet> cdsRepOrd;
+
     rpt::Report frxReport;
     TClientDataSet *cdsRepForm;
 
@@ -82,6 +92,14 @@ private:
     void DefinirVariaveis();
     void PrepararOrdenacao();
     void RestaurarOrdenacao();
+    void PrepararOrdenacaoTD();
+    void CarregarRepOrd(int codigo);
+    void GravarRepOrd(int codigo);
+    void LigarDataSets(bool ligar);
+    // "frxDBDataset1" is the main dataset; other names are report datasets
+    // of the owner window.
+    TClientDataSet *DataSetDoRelatorio(const QString &nome) const;
+    void AnexarDataSetsDoDono();
     void AplicarOrdenacao(TClientDataSet *dataSet, const QString &ordem);
     void MostrarRelatorio();
     void AbrirDesigner();
@@ -93,4 +111,6 @@ private:
     TClientDataSet *m_dataSetPrincipal = nullptr;
     TFonteDadosRelatorio frxDBDataset;
     std::unique_ptr<QPrinter> m_impressora;
+    QList<QPointer<TClientDataSet>> m_desligados;
+    QStringList m_fontesDoDono;
 };

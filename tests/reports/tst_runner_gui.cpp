@@ -11,6 +11,7 @@
 #include "reports/engine/ui/ReportPreview.h"
 #include "reports/FuncoesRelatorio.h"
 #include "reports/TdmFastReport.h"
+#include "reports/TfrxDBDataset.h"
 #include "reports/engine/Exports.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
 
@@ -152,6 +153,8 @@ private Q_SLOTS:
     void ownPreview();
     void managerClosedByTheTitleBarYieldsNothing();
     void orderNamingAMissingField();
+    void twoDatasets_data();
+    void twoDatasets();
 };
 
 void TestRunner::windowWithoutLayoutsIsNamed()
@@ -568,6 +571,73 @@ void TestRunner::orderNamingAMissingField()
     QCOMPARE(ds->IndexFieldNames(), QString("CIDADE"));
     QCOMPARE(coluna(ds.get()), (QStringList{"A", "B"}));
     QVERIFY(dono.updatesEnabled());
+}
+
+void TestRunner::twoDatasets_data()
+{
+    QTest::addColumn<QString>("ordem2");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::addColumn<int>("erros");
+    QTest::newRow("both sorted") << "NOME" << QStringList{"ZECA", "ANA", "XX1", "XX2"} << 0;
+    QTest::newRow("second fails") << "NAO_EXISTE" << QStringList{"ZECA", "ANA", "XX2", "XX1"} << 1;
+}
+
+void TestRunner::twoDatasets()
+{
+    QFETCH(QString, ordem2);
+    QFETCH(QStringList, esperado);
+    QFETCH(int, erros);
+    SessaoTeste s;
+    QByteArray xml = layoutNomes(true);
+    xml.replace("</page>", "  <band type=\"masterData\" name=\"MasterData2\" dataset=\"frxDBDataset2\" height=\"6\">\n"
+                           "      <text name=\"Nome2\" width=\"100\" height=\"5\">[frxDBDataset2.\"NOME\"]</text>\n"
+                           "    </band>\n  </page>");
+    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
+                             "height=\"20\"/>\n  </dialog>");
+    gravarLayout(16, QStringLiteral("Dois"), QStringLiteral("frmT"), xml);
+    {
+        TSQLQuery q;
+        q.SQLConnection = Sistema()->ConexaoDB;
+        q.SQL << QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO) "
+                                "values (0, 16, :N, :O)");
+        q.ParamByName(QStringLiteral("N")).setAsString(QStringLiteral("frxDBDataset1"));
+        q.ParamByName(QStringLiteral("O")).setAsString(QStringLiteral("NOME @DESC"));
+        q.ExecSQL();
+        q.ParamByName(QStringLiteral("N")).setAsString(QStringLiteral("frxDBDataset2"));
+        q.ParamByName(QStringLiteral("O")).setAsString(ordem2);
+        q.ExecSQL();
+    }
+    QWidget dono;
+    auto ds1 = pessoas({QStringLiteral("ANA"), QStringLiteral("ZECA")});
+    auto ds2 = pessoas({QStringLiteral("XX2"), QStringLiteral("XX1")});
+    ds2->setIndexFieldNames(QStringLiteral("CIDADE"));
+    new TfrxDBDataset(&dono, QStringLiteral("frxDBDataset2"), ds2.get());
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds1.get());
+    r.Formulario = QStringLiteral("frmT");
+    QString impresso;
+    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) {
+                        impresso = textoPreparado(r);
+                        w->close();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(r.ModoOrdenacao, QString("TD"));
+    QStringList linhas;
+    for (const QString &l : impresso.split(QLatin1Char('\n')))
+        if (esperado.contains(l.trimmed()))
+            linhas << l.trimmed();
+    QCOMPARE(linhas, esperado);
+    QCOMPARE(MessageBox::recorded().size(), erros);
+    if (erros)
+        QVERIFY(MessageBox::recorded().first().text.startsWith(
+            QStringLiteral("Erro ao ordernar os campos \"NAO_EXISTE\" do \"cdsPessoas\".")));
+    // each dataset back in its own order, controls on again
+    QCOMPARE(coluna(ds1.get()), (QStringList{"ANA", "ZECA"}));
+    QCOMPARE(ds2->IndexFieldNames(), QString("CIDADE"));
+    QVERIFY(!ds1->ControlsDisabled());
+    QVERIFY(!ds2->ControlsDisabled());
 }
 
 QTEST_MAIN(TestRunner)
