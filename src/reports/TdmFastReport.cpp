@@ -9,6 +9,7 @@
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Mensagens.h"
+#include "reports/DialogoOrdenacao.h"
 #include "reports/EmailRelatorio.h"
 #include "reports/FFastRepSaveAs.h"
 #include "reports/FFastRepSalvar.h"
@@ -18,7 +19,9 @@
 #include "reports/TfrxDBDataset.h"
 #include "reports/engine/Exports.h"
 #include "reports/engine/LayoutError.h"
+#include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/ReportDesigner.h"
+#include "reports/engine/ui/ReportDialog.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
 #include "reports/engine/ui/ReportPrinter.h"
 #include "session/Sistema.h"
@@ -33,6 +36,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUuid>
 
@@ -378,6 +385,7 @@ void TdmFastReport::PrepararOrdenacaoTD()
     }
     std::sort(cdsRepOrd.begin(), cdsRepOrd.end(),
               [](const TOrdemDataSet &a, const TOrdemDataSet &b) { return a.FRX_USER_NAME_RO < b.FRX_USER_NAME_RO; });
+    m_listaTD = lista;
     if (lista.isEmpty())
         return;
     for (const QString &nome : std::as_const(lista))
@@ -402,6 +410,91 @@ void TdmFastReport::PrepararOrdenacaoTD()
             break;
         }
     }
+}
+
+TdmFastReport::TOrdemDataSet *TdmFastReport::OrdemDe(const QString &nome)
+{
+    for (TOrdemDataSet &o : cdsRepOrd)
+        if (o.FRX_USER_NAME_RO == nome)
+            return &o;
+    return nullptr;
+}
+
+QStringList TdmFastReport::CamposDe(const QString &nome) const
+{
+    QStringList campos;
+    if (TClientDataSet *ds = DataSetDoRelatorio(nome))
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            campos << ds->Fields(i)->FieldName();
+    return campos;
+}
+
+bool TdmFastReport::AutorizadoOrdenar() const
+{
+    TSistema *s = Sistema();
+    if (s->Usuario == QLatin1String("ZENVIK"))
+        return true;
+    return s->LerParametro(Grupo, QStringLiteral("AUTORIZ_ALTERACAO_USUARIO")) == QLatin1String("S")
+        && s->UsuarioNoGrupo(QStringLiteral("FAST_REPORT"));
+}
+
+void TdmFastReport::MarcarAlterado()
+{
+    frxReport.prepare();
+    // the order is stored with the layout: closing the designer offers to save
+    if (auto *designer = qobject_cast<rpt::ReportDesigner *>(m_designer.data()))
+        designer->document()->markModified(QStringLiteral("Ordenação"));
+}
+
+void TdmFastReport::frxReportDblClickObject()
+{
+    if (!ModoDesenho || !AutorizadoOrdenar())
+        return;
+    const rpt::DialogPage *pagina = frxReport.layout().findDialog(QStringLiteral("dpOrdenacao"));
+    if (!pagina)
+        return;
+    rpt::ReportDialog dialogo(*pagina, m_designer);
+    TDialogoOrdenacao controles(dialogo);
+    if (!controles.valido())
+        return;
+    if (ModoOrdenacao == QLatin1String("OP")) {
+        if (!ClientDataSetExato(m_dataSetPrincipal))
+            return;
+        const rpt::Band *banda = frxReport.layout().findBand(QStringLiteral("MasterData1"));
+        controles.Preencher(CamposDe(banda ? banda->dataset : NomePrincipal), Ordenacao);
+        if (!dialogo.showModal())
+            return;
+        const QString ordem = controles.Ordem();
+        Ordenacao = ordem.isEmpty() ? OrdenacaoInicial : ordem;
+        // the designer keeps its layout even when the dataset refuses the order
+        ErrorDisplay::guarded([this] {
+            AplicarOrdenacao(m_dataSetPrincipal, Ordenacao);
+            MarcarAlterado();
+        });
+        return;
+    }
+    if (ModoOrdenacao != QLatin1String("TD") || !controles.cbListaDB)
+        return;
+    auto preencher = [&](const QString &nome) {
+        TOrdemDataSet *o = OrdemDe(nome);
+        controles.Preencher(CamposDe(nome), o ? o->ORDENACAO_RO : QString());
+    };
+    controles.cbListaDB->clear();
+    controles.cbListaDB->addItems(m_listaTD);
+    QObject::connect(controles.cbListaDB, &QComboBox::currentTextChanged, &dialogo, preencher);
+    if (!m_listaTD.isEmpty())
+        preencher(m_listaTD.first());
+    if (!dialogo.showModal())
+        return;
+    const QString nome = controles.cbListaDB->currentText();
+    const QString ordem = controles.Ordem();
+    ErrorDisplay::guarded([&] {
+        if (TOrdemDataSet *o = OrdemDe(nome))
+            o->ORDENACAO_RO = ordem;
+        if (TClientDataSet *ds = DataSetDoRelatorio(nome))
+            AplicarOrdenacao(ds, ordem);
+        MarcarAlterado();
+    });
 }
 
 void TdmFastReport::LigarDataSets(bool ligar)
@@ -474,6 +567,12 @@ void TdmFastReport::AbrirDesigner()
 {
     rpt::ReportDesigner designer(frxReport, nullptr);
     designer.setObjectName(QStringLiteral("frxDesigner"));
+    m_designer = &designer;
+    if (auto *barra = designer.findChild<QToolBar *>()) {
+        QAction *ordenar = barra->addAction(QStringLiteral("Ordenação"));
+        ordenar->setObjectName(QStringLiteral("acOrdenacao"));
+        connect(ordenar, &QAction::triggered, this, [this] { frxReportDblClickObject(); });
+    }
     designer.setSaveHandler([this](rpt::Report &r) { return frxDesignerSaveReport(r); });
     designer.showModal();
 }

@@ -66,6 +66,10 @@ public:
     void ImprimirEmLotes(int registrosPorLote);
 
     bool frxDesignerSaveReport(rpt::Report &report);
+    // The layout's sort dialog, offered while a layout is designed to the
+    // users allowed to change sort orders.
+    void frxReportDblClickObject();
+    bool AutorizadoOrdenar() const;
     QByteArray frxReportLoadTemplate(const QString &nomeArquivo);
     // Exports the prepared report to a PDF and an HTML file in the Email
     // folder and hands them to the e-mail window or the mail client.
@@ -100,6 +104,9 @@ private:
     // of the owner window.
     TClientDataSet *DataSetDoRelatorio(const QString &nome) const;
     void AnexarDataSetsDoDono();
+    TOrdemDataSet *OrdemDe(const QString &nome);
+    QStringList CamposDe(const QString &nome) const;
+    void MarcarAlterado();
     void AplicarOrdenacao(TClientDataSet *dataSet, const QString &ordem);
     void MostrarRelatorio();
     void AbrirDesigner();
@@ -113,4 +120,6 @@ private:
     std::unique_ptr<QPrinter> m_impressora;
     QList<QPointer<TClientDataSet>> m_desligados;
     QStringList m_fontesDoDono;
+    QStringList m_listaTD;
+    QPointer<QWidget> m_designer;
 };

@@ -21,6 +21,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QAction>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -102,9 +107,13 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             QWidget *w = QApplication::activeModalWidget();
-            if (!w || w == m_ultimo || m_handlers.isEmpty())
+            if (!w || m_handlers.isEmpty())
                 return;
-            m_ultimo = w;
+            // a window seen before is back on top after the one above it closed
+            for (const QPointer<QWidget> &v : std::as_const(m_vistos))
+                if (v == w)
+                    return;
+            m_vistos << w;
             vistos << w->objectName();
             m_handlers.takeFirst()(w);
         });
@@ -114,7 +123,7 @@ public:
 
 private:
     QList<Handler> m_handlers;
-    QPointer<QWidget> m_ultimo;
+    QList<QPointer<QWidget>> m_vistos;
     QTimer m_timer;
 };
 
@@ -153,6 +162,8 @@ private Q_SLOTS:
     void ownPreview();
     void managerClosedByTheTitleBarYieldsNothing();
     void orderNamingAMissingField();
+    void sortDialogInTheDesigner_data();
+    void sortDialogInTheDesigner();
     void twoDatasets_data();
     void twoDatasets();
 };
@@ -638,6 +649,69 @@ void TestRunner::twoDatasets()
     QCOMPARE(ds2->IndexFieldNames(), QString("CIDADE"));
     QVERIFY(!ds1->ControlsDisabled());
     QVERIFY(!ds2->ControlsDisabled());
+}
+
+void TestRunner::sortDialogInTheDesigner_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<bool>("autorizado");
+    QTest::newRow("maker's user") << "ZENVIK" << true;
+    QTest::newRow("not allowed") << "MARIA" << false;
+}
+
+void TestRunner::sortDialogInTheDesigner()
+{
+    QFETCH(QString, usuario);
+    QFETCH(bool, autorizado);
+    SessaoTeste s;
+    s.sistema()->Usuario = usuario;
+    QByteArray xml = layoutNomes(true);
+    xml.replace("</dialog>", "<control type=\"listbox\" name=\"listSelec\" left=\"200\" top=\"8\" width=\"150\" "
+                             "height=\"200\"/>\n<control type=\"checkbox\" name=\"cbOrdenarDecrescente\" left=\"8\" "
+                             "top=\"220\" width=\"150\" height=\"20\"/>\n</dialog>");
+    gravarLayout(17, QStringLiteral("Ordenável"), QStringLiteral("frmT"), xml);
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("BIA"), QStringLiteral("ANA"), QStringLiteral("CAIO")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    QString ordemNoDesenho;
+    QStringList disponiveis;
+    QList<Respostas::Handler> passos = {[&](QWidget *w) {
+        // outside the answering timer, which the dialogs opened here need
+        QTimer::singleShot(0, w, [&, w] {
+            w->findChild<QAction *>(QStringLiteral("acOrdenacao"))->trigger();
+            ordemNoDesenho = r.Ordenacao;
+            w->close();
+        });
+    }};
+    if (autorizado)
+        passos << [&](QWidget *w) {
+            auto *disp = w->findChild<QListWidget *>(QStringLiteral("listDisp"));
+            for (int i = 0; i < disp->count(); ++i)
+                disponiveis << disp->item(i)->text();
+            disp->setCurrentRow(0);
+            emit disp->itemDoubleClicked(disp->currentItem());
+            w->findChild<QCheckBox *>(QStringLiteral("cbOrdenarDecrescente"))->setChecked(true);
+            qobject_cast<QDialog *>(w)->accept();
+        } << [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            box->button(QMessageBox::Yes)->click();
+        } << [&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); };
+    Respostas resp(passos);
+    r.DesenharRelatorio(17);
+    if (!autorizado) {
+        QCOMPARE(resp.vistos, QStringList{"frxDesigner"});
+        QCOMPARE(s.linhas("select coalesce(ORDEM_RP, '') from REPORTS"), QStringList{""});
+        return;
+    }
+    QVERIFY(MessageBox::recorded().isEmpty());
+    QCOMPARE(disponiveis, (QStringList{"NOME", "CIDADE"}));
+    QCOMPARE(ordemNoDesenho, QString("NOME @DESC"));
+    QCOMPARE(resp.vistos, (QStringList{"frxDesigner", "dpOrdenacao", "", "frmFastRepSalvar"}));
+    QCOMPARE(s.linhas("select ORDEM_RP from REPORTS where CODIGO_RP = 17"), QStringList{"NOME @DESC"});
+    QCOMPARE(coluna(ds.get()), (QStringList{"BIA", "ANA", "CAIO"}));
 }
 
 QTEST_MAIN(TestRunner)
