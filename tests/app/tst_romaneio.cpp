@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "RespostasModais.h"
+
 namespace {
 
 // The standard layouts of the demo database, statement by statement.
@@ -37,37 +39,7 @@ QStringList layoutsPadrao()
     return comandos;
 }
 
-// Answers each modal window as it comes up, in order.
-class Respostas : public QObject {
-public:
-    using Handler = std::function<void(QWidget *)>;
-    explicit Respostas(QList<Handler> handlers) : m_handlers(std::move(handlers))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || w == m_ultimo || m_handlers.isEmpty())
-                return;
-            m_ultimo = w;
-            vistos << w->objectName();
-            m_handlers.takeFirst()(w);
-        });
-        m_timer.start(20);
-    }
-    QStringList vistos;
 
-private:
-    QList<Handler> m_handlers;
-    QPointer<QWidget> m_ultimo;
-    QTimer m_timer;
-};
-
-QString pdfTexto(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 void escolher(QWidget *w, const QString &descricao)
 {
@@ -99,7 +71,7 @@ void TestRomaneio::scansAppearGroupedByCarrier()
     QCOMPARE(f.shipments().size(), 3);
     const QString pdf = f.folder.path() + QStringLiteral("/romaneio.pdf");
     QStringList descricoes;
-    Respostas resp({[&](QWidget *w) {
+    RespostasModais resp({[&](QWidget *w) {
                         auto *d = qobject_cast<TfrmDataRomaneio *>(w);
                         QVERIFY(d);
                         QCOMPARE(d->Data(), QDate::currentDate());
@@ -120,7 +92,7 @@ void TestRomaneio::scansAppearGroupedByCarrier()
     QTest::keyClick(f.edit("edCodBar"), Qt::Key_F9);
     QTRY_COMPARE(resp.vistos.size(), 4);
     QCOMPARE(descricoes, (QStringList{"Embarques do Dia por Usuário", "Romaneio de Embarque"}));
-    const QString texto = pdfTexto(pdf);
+    const QString texto = TextoDoPdf(pdf);
     QVERIFY2(texto.contains(QStringLiteral("Transportadora: SEM TRANSPORTADORA")), qPrintable(texto));
     QVERIFY(texto.contains(QStringLiteral("Transportadora: TRANSP A")));
     QVERIFY(texto.contains(QStringLiteral("CLIENTE X")));
@@ -146,7 +118,7 @@ void TestRomaneio::supportMenuOpensTheManagerForTheDay()
     f.start();
     f.scan("12345-1-1");
     QString impresso;
-    Respostas resp({[&](QWidget *w) {
+    RespostasModais resp({[&](QWidget *w) {
                         auto *d = qobject_cast<TfrmDataRomaneio *>(w);
                         d->deDataEmbarque->setDate(QDate::currentDate().addDays(-1));
                         d->btConfirmar->click();

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "RespostasModais.h"
+
 namespace {
 
 QByteArray layoutNomes(bool comDialogo, const QString &extra = {})
@@ -98,47 +100,12 @@ QStringList coluna(TClientDataSet *ds)
     return v;
 }
 
-// Answers each modal window as it comes up, in order, until the handlers
-// run out.
-class Respostas : public QObject {
-public:
-    using Handler = std::function<void(QWidget *)>;
-    explicit Respostas(QList<Handler> handlers) : m_handlers(std::move(handlers))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || m_handlers.isEmpty())
-                return;
-            // a window seen before is back on top after the one above it closed
-            for (const QPointer<QWidget> &v : std::as_const(m_vistos))
-                if (v == w)
-                    return;
-            m_vistos << w;
-            vistos << w->objectName();
-            m_handlers.takeFirst()(w);
-        });
-        m_timer.start(20);
-    }
-    QStringList vistos;
-
-private:
-    QList<Handler> m_handlers;
-    QList<QPointer<QWidget>> m_vistos;
-    QTimer m_timer;
-};
 
 QString textoPreparado(TdmFastReport &r)
 {
     return r.frxReport.prepared() ? rpt::TextExport::toText(*r.frxReport.prepared()) : QString();
 }
 
-QString pdfTexto(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -196,7 +163,7 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
     r.Formulario = QStringLiteral("frmT");
     QStringList descricoes;
     QString impresso;
-    Respostas resp({[&](QWidget *w) {
+    RespostasModais resp({[&](QWidget *w) {
                         auto *m = qobject_cast<TfrmFastRepSelec *>(w);
                         QVERIFY(m);
                         auto *g = m->dbgRepForm;
@@ -246,7 +213,7 @@ void TestRunner::storedOrderAppliedAndRestored()
     r.setDataSetPrincipal(ds.get());
     r.Formulario = QStringLiteral("frmT");
     QString impresso;
-    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
                     [&](QWidget *w) {
                         impresso = textoPreparado(r);
                         w->close();
@@ -270,7 +237,7 @@ void TestRunner::variablesOfTheLayoutAreReplaced()
     TdmFastReport r(&dono);
     r.Formulario = QStringLiteral("frmT");
     r.VariaveisExtras = {{QStringLiteral("EXTRA"), QStringLiteral("um 'dois'")}};
-    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
                     [&](QWidget *w) { w->close(); },
                     [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
     r.ImprimirRelatorio();
@@ -323,7 +290,7 @@ void TestRunner::corruptLayoutLeavesTheManagerUsable()
     QWidget dono;
     TdmFastReport r(&dono);
     r.Formulario = QStringLiteral("frmT");
-    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
                     [&](QWidget *w) {
                         auto *m = qobject_cast<TfrmFastRepSelec *>(w);
                         m->dbgRepForm->setCurrentIndex(m->dbgRepForm->model()->index(1, 0));
@@ -351,10 +318,10 @@ void TestRunner::savingAStandardLayoutCreatesANewRow()
     TdmFastReport r(&dono);
     r.Formulario = QStringLiteral("frmT");
     {
-        Respostas designer({[&](QWidget *w) { w->close(); }});
+        RespostasModais designer({[&](QWidget *w) { w->close(); }});
         r.DesenharRelatorio(11);
     }
-    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); },
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); },
                     [&](QWidget *w) {
                         auto *d = qobject_cast<TfrmFastRepSaveAs *>(w);
                         QCOMPARE(d->edDesc->text(), QString("Padrão"));
@@ -392,10 +359,10 @@ void TestRunner::cancellingTheSaveStoresNothing()
     TdmFastReport r(&dono);
     r.Formulario = QStringLiteral("frmT");
     {
-        Respostas designer({[&](QWidget *w) { w->close(); }});
+        RespostasModais designer({[&](QWidget *w) { w->close(); }});
         r.DesenharRelatorio(12);
     }
-    Respostas resp({[&](QWidget *w) {
+    RespostasModais resp({[&](QWidget *w) {
                         auto *salvar = qobject_cast<TfrmFastRepSalvar *>(w);
                         salvar->close(); // only OK ends it
                         QVERIFY(salvar->isVisible());
@@ -436,7 +403,7 @@ void TestRunner::jobsOfThreeRecords()
     QCOMPARE(dialogos, 1);
     const QList<QStringList> esperado = {{"PESSOA1", "PESSOA2", "PESSOA3"}, {"PESSOA4", "PESSOA5", "PESSOA6"}, {"PESSOA7"}};
     for (int i = 0; i < 3; ++i) {
-        const QString texto = pdfTexto(arquivos.at(i));
+        const QString texto = TextoDoPdf(arquivos.at(i));
         for (const QString &n : nomes)
             QCOMPARE(texto.contains(n + QLatin1Char('\n')) || texto.contains(n + QLatin1Char(' ')),
                      esperado.at(i).contains(n));
@@ -464,7 +431,7 @@ void TestRunner::emailExportWritesTwoFiles()
     const QStringList htmls = pasta.entryList({QStringLiteral("export-*.html")});
     QCOMPARE(pdfs.size(), 2);
     QCOMPARE(htmls.size(), 2);
-    QVERIFY(pdfTexto(pasta.filePath(pdfs.first())).contains(QStringLiteral("ANA")));
+    QVERIFY(TextoDoPdf(pasta.filePath(pdfs.first())).contains(QStringLiteral("ANA")));
     QVERIFY(MessageBox::recorded().last().text.contains(QStringLiteral("janela de e-mail")));
 
     // handed over: the files go
@@ -520,7 +487,7 @@ void TestRunner::ownPreview()
     int valorInicial = -1;
     double zoom = 0;
     int paginas = 0;
-    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
                     [&](QWidget *w) {
                         auto *p = qobject_cast<TfrmPreviewFastReport *>(w);
                         QVERIFY(p);
@@ -543,8 +510,8 @@ void TestRunner::ownPreview()
     QCOMPARE(zoom, 1.75);
     QCOMPARE(paginas, 1);
     QCOMPARE(lotes, 3); // 5 records in jobs of 2
-    QVERIFY(pdfTexto(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ5")));
-    QVERIFY(!pdfTexto(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ4")));
+    QVERIFY(TextoDoPdf(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ5")));
+    QVERIFY(!TextoDoPdf(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ4")));
 }
 
 void TestRunner::managerClosedByTheTitleBarYieldsNothing()
@@ -554,7 +521,7 @@ void TestRunner::managerClosedByTheTitleBarYieldsNothing()
     QWidget dono;
     TdmFastReport r(&dono);
     r.Formulario = QStringLiteral("frmT");
-    Respostas resp({[&](QWidget *w) { w->close(); }});
+    RespostasModais resp({[&](QWidget *w) { w->close(); }});
     r.ImprimirRelatorio();
     QCOMPARE(resp.vistos, QStringList{"frmFastRepSelec"});
     QCOMPARE(r.CodigoRelatorio, 0);
@@ -572,7 +539,7 @@ void TestRunner::orderNamingAMissingField()
     TdmFastReport r(&dono);
     r.setDataSetPrincipal(ds.get());
     r.Formulario = QStringLiteral("frmT");
-    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
                     [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
     r.ImprimirRelatorio();
     QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frmFastRepSelec"}));
@@ -627,7 +594,7 @@ void TestRunner::twoDatasets()
     r.setDataSetPrincipal(ds1.get());
     r.Formulario = QStringLiteral("frmT");
     QString impresso;
-    Respostas resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
                     [&](QWidget *w) {
                         impresso = textoPreparado(r);
                         w->close();
@@ -677,7 +644,7 @@ void TestRunner::sortDialogInTheDesigner()
     r.Formulario = QStringLiteral("frmT");
     QString ordemNoDesenho;
     QStringList disponiveis;
-    QList<Respostas::Handler> passos = {[&](QWidget *w) {
+    QList<RespostasModais::Handler> passos = {[&](QWidget *w) {
         // outside the answering timer, which the dialogs opened here need
         QTimer::singleShot(0, w, [&, w] {
             w->findChild<QAction *>(QStringLiteral("acOrdenacao"))->trigger();
@@ -699,7 +666,7 @@ void TestRunner::sortDialogInTheDesigner()
             QVERIFY(box);
             box->button(QMessageBox::Yes)->click();
         } << [&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); };
-    Respostas resp(passos);
+    RespostasModais resp(passos);
     r.DesenharRelatorio(17);
     if (!autorizado) {
         QCOMPARE(resp.vistos, QStringList{"frxDesigner"});
