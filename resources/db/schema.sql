@@ -481,6 +481,38 @@ CREATE TABLE FUNCIONARIO (
     CONSTRAINT PK_FUNCIONARIO PRIMARY KEY (CODIGO_FU)
 );
 
+/* ---- Report layouts ----------------------------------------------------- */
+
+/* One row per stored layout, tied to the window that prints it. */
+CREATE GENERATOR COD_REPORTS;
+CREATE TABLE REPORTS (
+    CODIGO_RP           INTEGER NOT NULL,
+    DESCRICAO_RP        VARCHAR(255),
+    NOMEARQUIVO_RP      VARCHAR(255),
+    ARQUIVO_RP          BLOB SUB_TYPE 0,
+    FORMULARIO_RP       VARCHAR(100),
+    PADRAO_RP           SMALLINT DEFAULT 0,
+    DTALTER_RP          TIMESTAMP,
+    ORDEM_RP            VARCHAR(255),
+    SISTEMA_RP          INTEGER,
+    USUARIO_RP          VARCHAR(50),
+    CONSTRAINT PK_REPORTS PRIMARY KEY (CODIGO_RP)
+);
+CREATE INDEX IDX_REPORTS_FORMULARIO ON REPORTS (FORMULARIO_RP);
+CREATE INDEX IDX_REPORTS_NOMEARQUIVO ON REPORTS (NOMEARQUIVO_RP);
+
+/* Sort order per report dataset of a layout. The runner writes ID_RO as 0,
+   so a row is told apart by its layout and dataset. */
+CREATE TABLE REPORTS_ORDENACAO (
+    ID_RO               INTEGER NOT NULL,
+    COD_REPORTS_RO      INTEGER NOT NULL,
+    FRX_USER_NAME_RO    VARCHAR(50) NOT NULL,
+    ORDENACAO_RO        VARCHAR(255),
+    CONSTRAINT PK_REPORTS_ORDENACAO PRIMARY KEY (COD_REPORTS_RO, FRX_USER_NAME_RO),
+    CONSTRAINT FK_REPORTS_ORDENACAO FOREIGN KEY (COD_REPORTS_RO)
+        REFERENCES REPORTS (CODIGO_RP) ON DELETE CASCADE
+);
+
 COMMIT;
 
 /* ---- Tax classification (NCM) ----------------------------------------------

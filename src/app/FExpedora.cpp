@@ -5,11 +5,14 @@
 #include "platform/db/SQLQuery.h"
 #include "platform/sound/ToneGenerator.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "reports/RomaneioEmbarque.h"
 #include "session/Sistema.h"
 #include "ui_FExpedora.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QLineEdit>
+#include <QKeyEvent>
 
 TfrmExpedora *frmExpedora = nullptr;
 
@@ -66,6 +69,26 @@ TfrmExpedora::TfrmExpedora(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmE
     ui->lbMens->setStyleSheet(QStringLiteral("QLabel { color: #ff0000; }"));
     ui->lbMens->hide();
     setFocusProxy(ui->edCodBar);
+
+    // the day's shipping manifest: F9 (keyPressEvent), or the report manager
+    // of the support menu
+    connect(GerenciadordeRelatrios1, &QAction::triggered, this, &TfrmExpedora::AbrirRomaneio);
+}
+
+void TfrmExpedora::keyPressEvent(QKeyEvent *event)
+{
+    // the code field does not use F9, so the key reaches the window
+    if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
+        AbrirRomaneio();
+        return;
+    }
+    TfMdiChild::keyPressEvent(event);
+}
+
+void TfrmExpedora::AbrirRomaneio()
+{
+    ErrorDisplay::guarded([this] { RomaneioEmbarque::Abrir(this); });
+    ui->edCodBar->setFocus();
 }
 
 TfrmExpedora::~TfrmExpedora()

@@ -21,6 +21,8 @@ public:
     void GravarEmbarque();
     void MostrarMensagem(const QString &texto);
     bool PedidoNaoEmbarcado(const QString &pedidoCliente, const QString &pedido);
+    // The date chooser, then the report manager of this window's layouts.
+    void AbrirRomaneio();
 
     bool SemSom = false;
     bool ValidarPedidoCliente = false;
@@ -33,6 +35,7 @@ protected:
     void FormCreate() override;
     void FormKeyPress(QChar &key) override;
     void FormDestroy() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // ProcessarCodigo for a scan's Enter, its errors told on the message line.

@@ -61,6 +61,11 @@ void DesignerDocument::apply(const QString &description, const std::function<voi
     m_undo.push(new LayoutChange(this, description, m_layout, after));
 }
 
+void DesignerDocument::markModified(const QString &description)
+{
+    m_undo.push(new LayoutChange(this, description, m_layout, m_layout));
+}
+
 void DesignerDocument::replaceLayout(const Layout &layout)
 {
     m_layout = layout;

@@ -26,6 +26,9 @@ public:
     // Makes a change as one undoable step; nothing is recorded when the
     // change leaves the layout as it was.
     void apply(const QString &description, const std::function<void(Layout &)> &change);
+    // A change the host made outside the layout (a dataset's sort order kept
+    // with it): the layout counts as modified, so closing offers to save.
+    void markModified(const QString &description);
 
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);

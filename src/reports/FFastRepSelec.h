@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QTableView;
+class TClientDataSet;
+class TDataSetTableModel;
+class TVXButton;
+class TdmFastReport;
+
+// The report manager: the layouts stored for the calling window; yields the
+// code of the one to print, 0 when closed without choosing.
+class TfrmFastRepSelec : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmFastRepSelec(TdmFastReport *runner, QWidget *parent = nullptr);
+
+    void setRepForm(TClientDataSet *cdsRepForm);
+    int Codigo() const { return m_codigo; }
+
+    QGroupBox *GroupBox1;
+    QTableView *dbgRepForm;
+    TVXButton *btVisualizar;
+    TVXButton *btModificar;
+    TVXButton *btDesistir;
+
+    void btVisualizarClick();
+    void btModificarClick();
+    void btDesistirClick();
+
+private:
+    TdmFastReport *m_runner;
+    TDataSetTableModel *dsRepForm;
+    TClientDataSet *m_cds = nullptr;
+    int m_codigo = 0;
+};

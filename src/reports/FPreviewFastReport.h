@@ -1,0 +1,39 @@
+#pragma once
+
+#include "components/FMdiChild.h"
+
+class QLabel;
+class QSpinBox;
+class QStatusBar;
+class TVXButton;
+class TdmFastReport;
+namespace rpt {
+class ReportPreview;
+}
+
+// The suite's own preview: the prepared report, zoom and page buttons, text
+// search, and printing in jobs of a chosen number of records (labels).
+class TfrmPreviewFastReport : public TfMdiChild {
+    Q_OBJECT
+public:
+    static constexpr double PassoZoom = 0.25;
+
+    TfrmPreviewFastReport(QWidget *owner, TdmFastReport *runner);
+    ~TfrmPreviewFastReport() override;
+
+    TVXButton *VXButton1;
+    QLabel *Label1;
+    QSpinBox *ceNumPag;
+    TVXButton *VXButton2, *VXButton3, *VXButton4, *VXButton5, *VXButton6, *VXButton7, *VXButton8, *VXButton9;
+    QStatusBar *sbPreview;
+    rpt::ReportPreview *frxPreview;
+
+    void VXButton1Click();
+    void ceNumPagExit();
+
+protected:
+    void FormShow() override;
+
+private:
+    TdmFastReport *m_runner;
+};

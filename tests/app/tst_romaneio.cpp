@@ -1,0 +1,147 @@
+#include "ScanFixture.h"
+#include "TestDatabase.h"
+#include "app/FExpedora.h"
+#include "components/TVXButton.h"
+#include "platform/ui/MessageBox.h"
+#include "reports/FDataRomaneio.h"
+#include "reports/FFastRepSelec.h"
+#include "reports/engine/Exports.h"
+#include "reports/engine/ui/FileChooser.h"
+#include "reports/engine/ui/ReportPreviewWindow.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include "RespostasModais.h"
+
+namespace {
+
+// The standard layouts of the demo database, statement by statement.
+QStringList layoutsPadrao()
+{
+    QFile f(TestDatabase::sourceDir() + QStringLiteral("/resources/db/report-layouts.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList comandos;
+    for (QString c : QString::fromUtf8(f.readAll()).split(QStringLiteral(";\n"))) {
+        c = c.trimmed();
+        if (c.startsWith(QLatin1String("/*")))
+            c = c.mid(c.indexOf(QLatin1String("*/")) + 2).trimmed();
+        if (!c.isEmpty() && c != QLatin1String("COMMIT") && !c.startsWith(QLatin1String("COMMIT")))
+            comandos << c;
+    }
+    return comandos;
+}
+
+
+
+void escolher(QWidget *w, const QString &descricao)
+{
+    auto *m = qobject_cast<TfrmFastRepSelec *>(w);
+    QVERIFY(m);
+    QAbstractItemModel *modelo = m->dbgRepForm->model();
+    for (int i = 0; i < modelo->rowCount(); ++i)
+        if (modelo->index(i, 1).data().toString() == descricao)
+            m->dbgRepForm->setCurrentIndex(modelo->index(i, 0));
+    m->btVisualizar->click();
+}
+
+} // namespace
+
+class TestRomaneio : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void scansAppearGroupedByCarrier();
+    void supportMenuOpensTheManagerForTheDay();
+};
+
+void TestRomaneio::scansAppearGroupedByCarrier()
+{
+    ScanFixture f({ScanFixture::defaultSettings()}, layoutsPadrao());
+    f.start();
+    f.scan("12345-1-1");
+    f.scan("200-1-1");
+    f.scan("300-2-2");
+    QCOMPARE(f.shipments().size(), 3);
+    const QString pdf = f.folder.path() + QStringLiteral("/romaneio.pdf");
+    QStringList descricoes;
+    RespostasModais resp({[&](QWidget *w) {
+                        auto *d = qobject_cast<TfrmDataRomaneio *>(w);
+                        QVERIFY(d);
+                        QCOMPARE(d->Data(), QDate::currentDate());
+                        d->btConfirmar->click();
+                    },
+                    [&](QWidget *w) {
+                        auto *m = qobject_cast<TfrmFastRepSelec *>(w);
+                        for (int i = 0; i < m->dbgRepForm->model()->rowCount(); ++i)
+                            descricoes << m->dbgRepForm->model()->index(i, 1).data().toString();
+                        escolher(w, QStringLiteral("Romaneio de Embarque"));
+                    },
+                    [&](QWidget *w) {
+                        rpt::FileChooser::setNextFileName(pdf);
+                        qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Pdf);
+                        w->close();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    QTest::keyClick(f.edit("edCodBar"), Qt::Key_F9);
+    QTRY_COMPARE(resp.vistos.size(), 4);
+    QCOMPARE(descricoes, (QStringList{"Embarques do Dia por Usuário", "Romaneio de Embarque"}));
+    const QString texto = TextoDoPdf(pdf);
+    QVERIFY2(texto.contains(QStringLiteral("Transportadora: SEM TRANSPORTADORA")), qPrintable(texto));
+    QVERIFY(texto.contains(QStringLiteral("Transportadora: TRANSP A")));
+    QVERIFY(texto.contains(QStringLiteral("CLIENTE X")));
+    QVERIFY(texto.contains(QStringLiteral("Motorista:")));
+    // the page header comes from the base layout, found by its configured name
+    QVERIFY(texto.contains(QStringLiteral("Embarques do Dia")));
+    QVERIFY(texto.contains(QStringLiteral("Página 1 de 1")));
+    // one total line per carrier (volumes and pairs), then the whole day
+    QRegularExpression transpA(QStringLiteral("Total da transportadora: 2 nota\\(s\\)\\s+4\\s+1.512"));
+    QVERIFY2(transpA.match(texto).hasMatch(), qPrintable(texto));
+    QRegularExpression semTransp(QStringLiteral("Total da transportadora: 1 nota\\(s\\)\\s+5\\s+0"));
+    QVERIFY(semTransp.match(texto).hasMatch());
+    QRegularExpression geral(QStringLiteral("Total geral: 3 nota\\(s\\)\\s+9\\s+1.512"));
+    QVERIFY(geral.match(texto).hasMatch());
+    // carriers in order, each invoice under its own
+    QVERIFY(texto.indexOf(QStringLiteral("SEM TRANSPORTADORA")) < texto.indexOf(QStringLiteral("TRANSP A")));
+    QVERIFY(texto.indexOf(QStringLiteral("SEM PEDIDO")) < texto.indexOf(QStringLiteral("Transportadora: TRANSP A")));
+}
+
+void TestRomaneio::supportMenuOpensTheManagerForTheDay()
+{
+    ScanFixture f({ScanFixture::defaultSettings()}, layoutsPadrao());
+    f.start();
+    f.scan("12345-1-1");
+    QString impresso;
+    RespostasModais resp({[&](QWidget *w) {
+                        auto *d = qobject_cast<TfrmDataRomaneio *>(w);
+                        d->deDataEmbarque->setDate(QDate::currentDate().addDays(-1));
+                        d->btConfirmar->click();
+                    },
+                    [&](QWidget *w) { escolher(w, QStringLiteral("Embarques do Dia por Usuário")); },
+                    [&](QWidget *w) {
+                        const QString arquivo = f.folder.path() + QStringLiteral("/ontem.txt");
+                        rpt::FileChooser::setNextFileName(arquivo);
+                        qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Text);
+                        QFile t(arquivo);
+                        if (t.open(QIODevice::ReadOnly))
+                            impresso = QString::fromUtf8(t.readAll());
+                        w->close();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    f.janela()->GerenciadordeRelatrios1->trigger();
+    QCOMPARE(resp.vistos,
+             (QStringList{"frmDataRomaneio", "frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
+    // today's scan is not a shipment of the day before
+    QVERIFY2(impresso.contains(QStringLiteral("Total geral: 0 nota(s)")), qPrintable(impresso));
+    QVERIFY(!impresso.contains(QStringLiteral("CLIENTE X")));
+    QVERIFY(impresso.contains(QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+QTEST_MAIN(TestRomaneio)
+#include "tst_romaneio.moc"

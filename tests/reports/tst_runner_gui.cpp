@@ -1,0 +1,685 @@
+#include "../session/SessaoTeste.h"
+#include "components/TVXButton.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataField.h"
+#include "platform/core/AppPaths.h"
+#include "reports/EmailRelatorio.h"
+#include "reports/FFastRepSaveAs.h"
+#include "reports/FFastRepSalvar.h"
+#include "reports/FFastRepSelec.h"
+#include "reports/FPreviewFastReport.h"
+#include "reports/engine/ui/ReportPreview.h"
+#include "reports/FuncoesRelatorio.h"
+#include "reports/TdmFastReport.h"
+#include "reports/TfrxDBDataset.h"
+#include "reports/engine/Exports.h"
+#include "reports/engine/ui/ReportPreviewWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QAction>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include "RespostasModais.h"
+
+namespace {
+
+QByteArray layoutNomes(bool comDialogo, const QString &extra = {})
+{
+    QString xml = QStringLiteral(
+        "<report version=\"1\" name=\"Teste\">\n"
+        "  <variable name=\"MINHA\" expression=\"'interna'\"/>\n"
+        "  <page name=\"Page1\">\n"
+        "    <band type=\"reportTitle\" name=\"Titulo\" height=\"8\">\n"
+        "      <text name=\"T\" width=\"190\" height=\"6\">[TITULO_RELATORIO]%1</text>\n"
+        "    </band>\n"
+        "    <band type=\"masterData\" name=\"MasterData1\" dataset=\"frxDBDataset1\" height=\"6\">\n"
+        "      <text name=\"Nome\" width=\"100\" height=\"5\">[frxDBDataset1.\"NOME\"]</text>\n"
+        "    </band>\n"
+        "  </page>\n")
+                      .arg(extra);
+    if (comDialogo)
+        xml += QStringLiteral("  <dialog name=\"dpOrdenacao\" caption=\"Ordenação\" width=\"400\" height=\"300\">\n"
+                              "    <control type=\"listbox\" name=\"listDisp\" left=\"8\" top=\"8\" width=\"150\" "
+                              "height=\"200\"/>\n"
+                              "  </dialog>\n");
+    xml += QStringLiteral("</report>\n");
+    return xml.toUtf8();
+}
+
+// A layout row stored with bound values (the layout is binary-safe).
+void gravarLayout(int codigo, const QString &descricao, const QString &formulario, const QByteArray &layout,
+                  const QString &ordem = {}, int padrao = 0, const QString &arquivo = {})
+{
+    TSQLQuery q;
+    q.SQLConnection = Sistema()->ConexaoDB;
+    q.SQL << QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, FORMULARIO_RP, ARQUIVO_RP, ORDEM_RP, "
+                            "PADRAO_RP, NOMEARQUIVO_RP) values (:C, :D, :F, :A, :O, :P, :N)");
+    q.ParamByName(QStringLiteral("C")).setAsInteger(codigo);
+    q.ParamByName(QStringLiteral("D")).setAsString(descricao);
+    q.ParamByName(QStringLiteral("F")).setAsString(formulario);
+    q.ParamByName(QStringLiteral("A")).setValue(layout);
+    q.ParamByName(QStringLiteral("O")).setAsString(ordem);
+    q.ParamByName(QStringLiteral("P")).setAsInteger(padrao);
+    q.ParamByName(QStringLiteral("N")).setValue(arquivo.isEmpty() ? QVariant() : QVariant(arquivo));
+    q.ExecSQL();
+}
+
+// The caller's dataset: names and cities in insertion order.
+std::unique_ptr<TClientDataSet> pessoas(const QStringList &nomes)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->setObjectName(QStringLiteral("cdsPessoas"));
+    ds->FieldDefs().Add(QStringLiteral("NOME"), ftString, 40);
+    ds->FieldDefs().Add(QStringLiteral("CIDADE"), ftString, 40);
+    ds->CreateDataSet();
+    for (const QString &n : nomes) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("NOME"))->setAsString(n);
+        ds->FieldByName(QStringLiteral("CIDADE"))->setAsString(n.left(1));
+        ds->Post();
+    }
+    return ds;
+}
+
+QStringList coluna(TClientDataSet *ds)
+{
+    QStringList v;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        v << ds->valueAt(r, 0).toString();
+    return v;
+}
+
+
+QString textoPreparado(TdmFastReport &r)
+{
+    return r.frxReport.prepared() ? rpt::TextExport::toText(*r.frxReport.prepared()) : QString();
+}
+
+
+} // namespace
+
+class TestRunner : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void windowWithoutLayoutsIsNamed();
+    void managerListsByDescriptionAndReopensUntilClosed();
+    void storedOrderAppliedAndRestored_data();
+    void storedOrderAppliedAndRestored();
+    void variablesOfTheLayoutAreReplaced();
+    void functions_data();
+    void functions();
+    void corruptLayoutLeavesTheManagerUsable();
+    void savingAStandardLayoutCreatesANewRow();
+    void cancellingTheSaveStoresNothing_data();
+    void cancellingTheSaveStoresNothing();
+    void jobsOfThreeRecords();
+    void emailExportWritesTwoFiles();
+    void ownPreview_data();
+    void ownPreview();
+    void managerClosedByTheTitleBarYieldsNothing();
+    void orderNamingAMissingField();
+    void sortDialogInTheDesigner_data();
+    void sortDialogInTheDesigner();
+    void twoDatasets_data();
+    void twoDatasets();
+};
+
+void TestRunner::windowWithoutLayoutsIsNamed()
+{
+    SessaoTeste s;
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmNada");
+    r.ImprimirRelatorio();
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QCOMPARE(MessageBox::recorded().first().text,
+             QString("DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmNada\"."));
+    QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Warning);
+}
+
+void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
+{
+    SessaoTeste s;
+    gravarLayout(1, QStringLiteral("Zeta"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(2, QStringLiteral("Alfa"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(3, QStringLiteral("Meio"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(4, QStringLiteral("Outra janela"), QStringLiteral("frmOutra"), layoutNomes(false));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA"), QStringLiteral("BIA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Titulo = QStringLiteral("Pessoas d'Ávila");
+    r.Formulario = QStringLiteral("frmT");
+    QStringList descricoes;
+    QString impresso;
+    RespostasModais resp({[&](QWidget *w) {
+                        auto *m = qobject_cast<TfrmFastRepSelec *>(w);
+                        QVERIFY(m);
+                        auto *g = m->dbgRepForm;
+                        for (int i = 0; i < g->model()->rowCount(); ++i)
+                            descricoes << g->model()->index(i, 1).data().toString();
+                        QCOMPARE(g->model()->index(0, 2).data().toString(), QString("0 - Não"));
+                        g->setCurrentIndex(g->model()->index(2, 0));
+                        emit g->doubleClicked(g->currentIndex());
+                    },
+                    [&](QWidget *w) {
+                        impresso = textoPreparado(r);
+                        w->close();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(descricoes, (QStringList{"Alfa", "Meio", "Zeta"}));
+    QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
+    QVERIFY2(impresso.contains(QStringLiteral("Pessoas d'Ávila")), qPrintable(impresso));
+    QVERIFY(impresso.contains(QStringLiteral("BIA")));
+    QCOMPARE(r.CodigoRelatorio, 0);
+    QVERIFY(dono.updatesEnabled());
+}
+
+void TestRunner::storedOrderAppliedAndRestored_data()
+{
+    QTest::addColumn<bool>("comDialogo");
+    QTest::addColumn<QString>("ordem");
+    QTest::addColumn<QStringList>("esperado");
+    const QStringList original{"CARLA", "ANA", "BIA"};
+    QTest::newRow("OP ascending") << true << "NOME" << QStringList{"ANA", "BIA", "CARLA"};
+    QTest::newRow("OP descending") << true << "CIDADE;NOME @DESC" << QStringList{"CARLA", "BIA", "ANA"};
+    QTest::newRow("OP without order") << true << "" << original;
+    QTest::newRow("SO ignores the order") << false << "NOME" << original;
+}
+
+void TestRunner::storedOrderAppliedAndRestored()
+{
+    QFETCH(bool, comDialogo);
+    QFETCH(QString, ordem);
+    QFETCH(QStringList, esperado);
+    SessaoTeste s;
+    gravarLayout(7, QStringLiteral("Ordem"), QStringLiteral("frmT"), layoutNomes(comDialogo), ordem);
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("CARLA"), QStringLiteral("ANA"), QStringLiteral("BIA")});
+    const QStringList antes = coluna(ds.get());
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    QString impresso;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) {
+                        impresso = textoPreparado(r);
+                        w->close();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(r.ModoOrdenacao, comDialogo ? QString("OP") : QString("SO"));
+    QStringList linhas;
+    for (const QString &l : impresso.split(QLatin1Char('\n')))
+        if (esperado.contains(l.trimmed()))
+            linhas << l.trimmed();
+    QCOMPARE(linhas, esperado);
+    QCOMPARE(coluna(ds.get()), antes);
+}
+
+void TestRunner::variablesOfTheLayoutAreReplaced()
+{
+    SessaoTeste s;
+    gravarLayout(8, QStringLiteral("Var"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    r.VariaveisExtras = {{QStringLiteral("EXTRA"), QStringLiteral("um 'dois'")}};
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) { w->close(); },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QStringList nomes, valores;
+    for (const auto &v : r.frxReport.layout().variables) {
+        nomes << v.name;
+        valores << v.expression;
+    }
+    QCOMPARE(nomes, (QStringList{"TITULO_RELATORIO", "NOME_EMPRESA", "COD_EMPRESA", "CODIGO_RELATORIO", "EXTRA"}));
+    QCOMPARE(valores.last(), QString("'um ''dois'''"));
+    QCOMPARE(valores.at(3), QString("8"));
+}
+
+void TestRunner::functions_data()
+{
+    QTest::addColumn<QString>("funcao");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<QVariant>("esperado");
+    QTest::newRow("saturday") << "ProximoDiaUtil" << QVariantList{QDateTime(QDate(2026, 12, 12), QTime(15, 30))}
+                              << QVariant(QDate(2026, 12, 14));
+    QTest::newRow("sunday") << "ProximoDiaUtil" << QVariantList{QDate(2026, 12, 13)} << QVariant(QDate(2026, 12, 14));
+    QTest::newRow("friday") << "ProximoDiaUtil" << QVariantList{QDateTime(QDate(2026, 12, 11), QTime(9, 0))}
+                            << QVariant(QDate(2026, 12, 11));
+    QTest::newRow("12 digits") << "FormatarCpfCnpj" << QVariantList{"123.456.789-012"} << QVariant("123456789012");
+    QTest::newRow("cnpj") << "FormatarCpfCnpj" << QVariantList{"11222333000181"} << QVariant("11.222.333/0001-81");
+    QTest::newRow("remove") << "RemoveCaracterString" << QVariantList{"a-b-C-c", "c"} << QVariant("a-b-C-");
+    QTest::newRow("replace") << "SubstituiCaracterString" << QVariantList{"a.b.c", ".", "/"} << QVariant("a/b/c");
+}
+
+void TestRunner::functions()
+{
+    QFETCH(QString, funcao);
+    QFETCH(QVariantList, args);
+    QFETCH(QVariant, esperado);
+    const auto todas = FuncoesRelatorio::Todas();
+    QCOMPARE(todas.size(), 6);
+    for (const auto &f : todas) {
+        QCOMPARE(f.category, QString("ZPX - Funções"));
+        if (f.name == funcao)
+            QCOMPARE(f.call(args), esperado);
+    }
+}
+
+void TestRunner::corruptLayoutLeavesTheManagerUsable()
+{
+    SessaoTeste s;
+    gravarLayout(9, QStringLiteral("A corrompido"), QStringLiteral("frmT"), QByteArray("\x00\x01PK garbage", 12));
+    gravarLayout(10, QStringLiteral("B novo"), QStringLiteral("frmT"),
+                 QByteArrayLiteral("<report version=\"99\"></report>"));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) {
+                        auto *m = qobject_cast<TfrmFastRepSelec *>(w);
+                        m->dbgRepForm->setCurrentIndex(m->dbgRepForm->model()->index(1, 0));
+                        m->btVisualizar->click();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos.count(QStringLiteral("frmFastRepSelec")), 3);
+    QCOMPARE(MessageBox::recorded().size(), 2);
+    QVERIFY(MessageBox::recorded().at(0).text.contains(QStringLiteral("9")));
+    QVERIFY(MessageBox::recorded().at(1).text.contains(QStringLiteral("10")));
+    QVERIFY(dono.updatesEnabled());
+}
+
+void TestRunner::savingAStandardLayoutCreatesANewRow()
+{
+    SessaoTeste s;
+    s.sistema()->Usuario = QStringLiteral("MARIA");
+    gravarLayout(11, QStringLiteral("Padrão"), QStringLiteral("frmT"), layoutNomes(true), QStringLiteral("NOME"), 1);
+    TestDatabase::exec(s.banco, {"insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
+                                 "ORDENACAO_RO) values (0, 11, 'frxDBDataset1', 'NOME')",
+                                 "insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
+                                 "ORDENACAO_RO) values (0, 11, 'frxDBDataset2', 'X;Y @DESC')"});
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    {
+        RespostasModais designer({[&](QWidget *w) { w->close(); }});
+        r.DesenharRelatorio(11);
+    }
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); },
+                    [&](QWidget *w) {
+                        auto *d = qobject_cast<TfrmFastRepSaveAs *>(w);
+                        QCOMPARE(d->edDesc->text(), QString("Padrão"));
+                        d->BitBtn1->click(); // the standard description is taken
+                        d->edDesc->setText(QStringLiteral("Minha cópia"));
+                        d->BitBtn1->click();
+                    }});
+    QVERIFY(r.frxDesignerSaveReport(r.frxReport));
+    QCOMPARE(MessageBox::recorded().last().text,
+             QString("A descrição informada já existe. Informe uma descrição diferente."));
+    QCOMPARE(s.linhas("select DESCRICAO_RP, PADRAO_RP, SISTEMA_RP, USUARIO_RP, FORMULARIO_RP, ORDEM_RP from REPORTS "
+                      "where CODIGO_RP <> 11"),
+             (QStringList{"Minha cópia|0|5|MARIA|frmT|NOME"}));
+    QCOMPARE(s.linhas("select PADRAO_RP, DESCRICAO_RP from REPORTS where CODIGO_RP = 11"), (QStringList{"1|Padrão"}));
+    QCOMPARE(s.linhas("select o.ID_RO, o.FRX_USER_NAME_RO, o.ORDENACAO_RO from REPORTS_ORDENACAO o "
+                      "join REPORTS r on r.CODIGO_RP = o.COD_REPORTS_RO where r.CODIGO_RP <> 11 "
+                      "order by o.FRX_USER_NAME_RO"),
+             (QStringList{"0|frxDBDataset1|NOME", "0|frxDBDataset2|X;Y @DESC"}));
+    QVERIFY(r.CodigoRelatorio != 11);
+}
+
+void TestRunner::cancellingTheSaveStoresNothing_data()
+{
+    QTest::addColumn<bool>("naDescricao");
+    QTest::newRow("Cancelar") << false;
+    QTest::newRow("Desistir") << true;
+}
+
+void TestRunner::cancellingTheSaveStoresNothing()
+{
+    QFETCH(bool, naDescricao);
+    SessaoTeste s;
+    gravarLayout(12, QStringLiteral("Comum"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    {
+        RespostasModais designer({[&](QWidget *w) { w->close(); }});
+        r.DesenharRelatorio(12);
+    }
+    RespostasModais resp({[&](QWidget *w) {
+                        auto *salvar = qobject_cast<TfrmFastRepSalvar *>(w);
+                        salvar->close(); // only OK ends it
+                        QVERIFY(salvar->isVisible());
+                        salvar->setItemSelecionado(naDescricao ? 1 : 2);
+                        salvar->btSalvar->click();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSaveAs *>(w)->BitBtn2->click(); }});
+    QVERIFY(!r.frxDesignerSaveReport(r.frxReport));
+    QCOMPARE(s.linhas("select count(*) from REPORTS"), QStringList{"1"});
+}
+
+void TestRunner::jobsOfThreeRecords()
+{
+    SessaoTeste s;
+    QWidget dono;
+    QStringList nomes;
+    for (int i = 1; i <= 7; ++i)
+        nomes << QStringLiteral("PESSOA%1").arg(i);
+    auto ds = pessoas(nomes);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.frxReport.load(layoutNomes(false));
+    r.frxReport.setVariable(QStringLiteral("TITULO_RELATORIO"), QStringLiteral("'Lista'"));
+    QStringList arquivos;
+    int dialogos = 0;
+    TdmFastReport::AntesDeImprimir() = [&](QPrinter &p) {
+        arquivos << s.folder.path() + QStringLiteral("/lote%1.pdf").arg(arquivos.size() + 1);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(arquivos.last());
+    };
+    TdmFastReport::DialogoImpressaoPadrao() = [&](QPrinter &, QWidget *) {
+        ++dialogos;
+        return true;
+    };
+    r.ImprimirEmLotes(3);
+    TdmFastReport::AntesDeImprimir() = nullptr;
+    QCOMPARE(arquivos.size(), 3);
+    QCOMPARE(dialogos, 1);
+    const QList<QStringList> esperado = {{"PESSOA1", "PESSOA2", "PESSOA3"}, {"PESSOA4", "PESSOA5", "PESSOA6"}, {"PESSOA7"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString texto = TextoDoPdf(arquivos.at(i));
+        for (const QString &n : nomes)
+            QCOMPARE(texto.contains(n + QLatin1Char('\n')) || texto.contains(n + QLatin1Char(' ')),
+                     esperado.at(i).contains(n));
+    }
+    // bound to the caller's dataset again
+    r.frxReport.prepare();
+    QVERIFY(rpt::TextExport::toText(*r.frxReport.prepared()).contains(QStringLiteral("PESSOA7")));
+    QVERIFY(rpt::TextExport::toText(*r.frxReport.prepared()).contains(QStringLiteral("PESSOA1")));
+}
+
+void TestRunner::emailExportWritesTwoFiles()
+{
+    SessaoTeste s;
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.frxReport.load(layoutNomes(false));
+    r.frxReport.setVariable(QStringLiteral("TITULO_RELATORIO"), QStringLiteral("'Lista'"));
+    r.frxReport.prepare();
+    r.ExportarEmail();
+    r.ExportarEmail();
+    const QDir pasta(QDir(AppPaths::executableDir()).filePath(QStringLiteral("Email")));
+    const QStringList pdfs = pasta.entryList({QStringLiteral("export-*.pdf")});
+    const QStringList htmls = pasta.entryList({QStringLiteral("export-*.html")});
+    QCOMPARE(pdfs.size(), 2);
+    QCOMPARE(htmls.size(), 2);
+    QVERIFY(TextoDoPdf(pasta.filePath(pdfs.first())).contains(QStringLiteral("ANA")));
+    QVERIFY(MessageBox::recorded().last().text.contains(QStringLiteral("janela de e-mail")));
+
+    // handed over: the files go
+    TEmailRelatorio recebido;
+    EmailRelatorio::ClienteEmail() = [&](QWidget *, const TEmailRelatorio &e) {
+        recebido = e;
+        return QFile::exists(e.anexo);
+    };
+    r.AssuntoEmail = QStringLiteral("Assunto");
+    r.ExportarEmail();
+    EmailRelatorio::ClienteEmail() = nullptr;
+    QCOMPARE(recebido.assunto, QString("Assunto"));
+    QVERIFY(recebido.corpo.contains(QStringLiteral("ANA")));
+    QVERIFY(!QFile::exists(recebido.anexo));
+    for (const QString &f : pdfs + htmls)
+        QFile::remove(pasta.filePath(f));
+}
+
+void TestRunner::ownPreview_data()
+{
+    QTest::addColumn<QString>("parametro");
+    QTest::addColumn<int>("inicial");
+    QTest::newRow("50") << "50" << 50;
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("abc") << "abc" << 1;
+}
+
+void TestRunner::ownPreview()
+{
+    QFETCH(QString, parametro);
+    QFETCH(int, inicial);
+    SessaoTeste s({SessaoTeste::iniPadrao()},
+                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_IMPRESSAO', "
+                                  "'QTDE_MAX_ETIQ_MODO_DIRETO', '%1')")
+                       .arg(parametro)});
+    gravarLayout(13, QStringLiteral("Etiquetas"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    QStringList nomes;
+    for (int i = 1; i <= 5; ++i)
+        nomes << QStringLiteral("ETIQ%1").arg(i);
+    auto ds = pessoas(nomes);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    r.PreviewProprio = true;
+    int lotes = 0;
+    TdmFastReport::AntesDeImprimir() = [&](QPrinter &p) {
+        ++lotes;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(s.folder.path() + QStringLiteral("/etiq%1.pdf").arg(lotes));
+    };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return true; };
+    int valorInicial = -1;
+    double zoom = 0;
+    int paginas = 0;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) {
+                        auto *p = qobject_cast<TfrmPreviewFastReport *>(w);
+                        QVERIFY(p);
+                        valorInicial = p->ceNumPag->value();
+                        paginas = p->frxPreview->pageCount();
+                        for (int i = 0; i < 3; ++i)
+                            p->VXButton2->click();
+                        zoom = p->frxPreview->zoom();
+                        p->ceNumPag->setValue(0);
+                        p->ceNumPagExit();
+                        QCOMPARE(p->ceNumPag->value(), 1);
+                        p->ceNumPag->setValue(2);
+                        p->VXButton1->click();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    TdmFastReport::AntesDeImprimir() = nullptr;
+    QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frmPreviewFastReport", "frmFastRepSelec"}));
+    QCOMPARE(valorInicial, inicial);
+    QCOMPARE(zoom, 1.75);
+    QCOMPARE(paginas, 1);
+    QCOMPARE(lotes, 3); // 5 records in jobs of 2
+    QVERIFY(TextoDoPdf(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ5")));
+    QVERIFY(!TextoDoPdf(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ4")));
+}
+
+void TestRunner::managerClosedByTheTitleBarYieldsNothing()
+{
+    SessaoTeste s;
+    gravarLayout(14, QStringLiteral("Um"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    RespostasModais resp({[&](QWidget *w) { w->close(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos, QStringList{"frmFastRepSelec"});
+    QCOMPARE(r.CodigoRelatorio, 0);
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void TestRunner::orderNamingAMissingField()
+{
+    SessaoTeste s;
+    gravarLayout(15, QStringLiteral("Campo sumido"), QStringLiteral("frmT"), layoutNomes(true),
+                 QStringLiteral("NAO_EXISTE"));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("B"), QStringLiteral("A")});
+    ds->setIndexFieldNames(QStringLiteral("CIDADE"));
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frmFastRepSelec"}));
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QVERIFY2(MessageBox::recorded().first().text.contains(QStringLiteral("Erro ao ordernar os campos \"NAO_EXISTE\"")),
+             qPrintable(MessageBox::recorded().first().text));
+    QCOMPARE(ds->IndexFieldNames(), QString("CIDADE"));
+    QCOMPARE(coluna(ds.get()), (QStringList{"A", "B"}));
+    QVERIFY(dono.updatesEnabled());
+}
+
+void TestRunner::twoDatasets_data()
+{
+    QTest::addColumn<QString>("ordem2");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::addColumn<int>("erros");
+    QTest::newRow("both sorted") << "NOME" << QStringList{"ZECA", "ANA", "XX1", "XX2"} << 0;
+    QTest::newRow("second fails") << "NAO_EXISTE" << QStringList{"ZECA", "ANA", "XX2", "XX1"} << 1;
+}
+
+void TestRunner::twoDatasets()
+{
+    QFETCH(QString, ordem2);
+    QFETCH(QStringList, esperado);
+    QFETCH(int, erros);
+    SessaoTeste s;
+    QByteArray xml = layoutNomes(true);
+    xml.replace("</page>", "  <band type=\"masterData\" name=\"MasterData2\" dataset=\"frxDBDataset2\" height=\"6\">\n"
+                           "      <text name=\"Nome2\" width=\"100\" height=\"5\">[frxDBDataset2.\"NOME\"]</text>\n"
+                           "    </band>\n  </page>");
+    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
+                             "height=\"20\"/>\n  </dialog>");
+    gravarLayout(16, QStringLiteral("Dois"), QStringLiteral("frmT"), xml);
+    {
+        TSQLQuery q;
+        q.SQLConnection = Sistema()->ConexaoDB;
+        q.SQL << QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO) "
+                                "values (0, 16, :N, :O)");
+        q.ParamByName(QStringLiteral("N")).setAsString(QStringLiteral("frxDBDataset1"));
+        q.ParamByName(QStringLiteral("O")).setAsString(QStringLiteral("NOME @DESC"));
+        q.ExecSQL();
+        q.ParamByName(QStringLiteral("N")).setAsString(QStringLiteral("frxDBDataset2"));
+        q.ParamByName(QStringLiteral("O")).setAsString(ordem2);
+        q.ExecSQL();
+    }
+    QWidget dono;
+    auto ds1 = pessoas({QStringLiteral("ANA"), QStringLiteral("ZECA")});
+    auto ds2 = pessoas({QStringLiteral("XX2"), QStringLiteral("XX1")});
+    ds2->setIndexFieldNames(QStringLiteral("CIDADE"));
+    new TfrxDBDataset(&dono, QStringLiteral("frxDBDataset2"), ds2.get());
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds1.get());
+    r.Formulario = QStringLiteral("frmT");
+    QString impresso;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                    [&](QWidget *w) {
+                        impresso = textoPreparado(r);
+                        w->close();
+                    },
+                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(r.ModoOrdenacao, QString("TD"));
+    QStringList linhas;
+    for (const QString &l : impresso.split(QLatin1Char('\n')))
+        if (esperado.contains(l.trimmed()))
+            linhas << l.trimmed();
+    QCOMPARE(linhas, esperado);
+    QCOMPARE(MessageBox::recorded().size(), erros);
+    if (erros)
+        QVERIFY(MessageBox::recorded().first().text.startsWith(
+            QStringLiteral("Erro ao ordernar os campos \"NAO_EXISTE\" do \"cdsPessoas\".")));
+    // each dataset back in its own order, controls on again
+    QCOMPARE(coluna(ds1.get()), (QStringList{"ANA", "ZECA"}));
+    QCOMPARE(ds2->IndexFieldNames(), QString("CIDADE"));
+    QVERIFY(!ds1->ControlsDisabled());
+    QVERIFY(!ds2->ControlsDisabled());
+}
+
+void TestRunner::sortDialogInTheDesigner_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<bool>("autorizado");
+    QTest::newRow("maker's user") << "ZENVIK" << true;
+    QTest::newRow("not allowed") << "MARIA" << false;
+}
+
+void TestRunner::sortDialogInTheDesigner()
+{
+    QFETCH(QString, usuario);
+    QFETCH(bool, autorizado);
+    SessaoTeste s;
+    s.sistema()->Usuario = usuario;
+    QByteArray xml = layoutNomes(true);
+    xml.replace("</dialog>", "<control type=\"listbox\" name=\"listSelec\" left=\"200\" top=\"8\" width=\"150\" "
+                             "height=\"200\"/>\n<control type=\"checkbox\" name=\"cbOrdenarDecrescente\" left=\"8\" "
+                             "top=\"220\" width=\"150\" height=\"20\"/>\n</dialog>");
+    gravarLayout(17, QStringLiteral("Ordenável"), QStringLiteral("frmT"), xml);
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("BIA"), QStringLiteral("ANA"), QStringLiteral("CAIO")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    QString ordemNoDesenho;
+    QStringList disponiveis;
+    QList<RespostasModais::Handler> passos = {[&](QWidget *w) {
+        // outside the answering timer, which the dialogs opened here need
+        QTimer::singleShot(0, w, [&, w] {
+            w->findChild<QAction *>(QStringLiteral("acOrdenacao"))->trigger();
+            ordemNoDesenho = r.Ordenacao;
+            w->close();
+        });
+    }};
+    if (autorizado)
+        passos << [&](QWidget *w) {
+            auto *disp = w->findChild<QListWidget *>(QStringLiteral("listDisp"));
+            for (int i = 0; i < disp->count(); ++i)
+                disponiveis << disp->item(i)->text();
+            disp->setCurrentRow(0);
+            emit disp->itemDoubleClicked(disp->currentItem());
+            w->findChild<QCheckBox *>(QStringLiteral("cbOrdenarDecrescente"))->setChecked(true);
+            qobject_cast<QDialog *>(w)->accept();
+        } << [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            box->button(QMessageBox::Yes)->click();
+        } << [&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); };
+    RespostasModais resp(passos);
+    r.DesenharRelatorio(17);
+    if (!autorizado) {
+        QCOMPARE(resp.vistos, QStringList{"frxDesigner"});
+        QCOMPARE(s.linhas("select coalesce(ORDEM_RP, '') from REPORTS"), QStringList{""});
+        return;
+    }
+    QVERIFY(MessageBox::recorded().isEmpty());
+    QCOMPARE(disponiveis, (QStringList{"NOME", "CIDADE"}));
+    QCOMPARE(ordemNoDesenho, QString("NOME @DESC"));
+    QCOMPARE(resp.vistos, (QStringList{"frxDesigner", "dpOrdenacao", "", "frmFastRepSalvar"}));
+    QCOMPARE(s.linhas("select ORDEM_RP from REPORTS where CODIGO_RP = 17"), QStringList{"NOME @DESC"});
+    QCOMPARE(coluna(ds.get()), (QStringList{"BIA", "ANA", "CAIO"}));
+}
+
+QTEST_MAIN(TestRunner)
+#include "tst_runner_gui.moc"
