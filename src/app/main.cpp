@@ -1,3 +1,4 @@
+#include "app/EmailRelatorios.h"
 #include "app/Encerramento.h"
 #include "app/FPrincExpedora.h"
 #include "app/Suporte.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     RegistrarJanelasPesquisa();
     RegistrarConsultaCadastro();
     RegistrarTabelaTIPI();
+    RegistrarEmailRelatorios();
 
     Encerramento encerramento;
     CriarDmGlobal(&app);

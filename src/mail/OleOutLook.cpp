@@ -114,10 +114,17 @@ QStringList TOleOutLook::Enviar()
     return erros;
 }
 
+void TOleOutLook::ComporMensagem(const QString &destino, const QString &assunto, const QString &corpo,
+                                 const QStringList &anexos) const
+{
+    EnviarLinha(Programa(), destino, assunto, corpo, anexos);
+}
+
 void TOleOutLook::EnviarLinha(const QString &programa, const QString &destino, const QString &assunto,
                               const QString &corpo, const QStringList &anexos) const
 {
-    TMensagemMime::ExigirEndereco(destino);
+    if (!destino.isEmpty())
+        TMensagemMime::ExigirEndereco(destino);
     for (const QString &a : anexos)
         if (!QFileInfo(a).isFile())
             throw EOleOutLook(QStringLiteral("Anexo não encontrado: %1").arg(a));
@@ -147,7 +154,8 @@ void TOleOutLook::EnviarLinha(const QString &programa, const QString &destino, c
                    << QTextDocumentFragment::fromHtml(corpo).toPlainText();
         for (const QString &a : anexos)
             argumentos << QStringLiteral("--attach") << QFileInfo(a).absoluteFilePath();
-        argumentos << destino;
+        if (!destino.isEmpty())
+            argumentos << destino;
     }
     // A client that is not running yet keeps our child for as long as it
     // runs: after a while it counts as handed over and is left running.

@@ -35,6 +35,12 @@ public:
     static QString Programa();
     static QString ArquivoErros();
 
+    // Hands one message to the mail client for review; an empty recipient
+    // leaves the address for the user to fill in. Raises when the client
+    // refuses it.
+    void ComporMensagem(const QString &destino, const QString &assunto, const QString &corpo,
+                        const QStringList &anexos) const;
+
 private:
     void Verificar() const;
     // Raises with the reason when the mail client refuses the row.

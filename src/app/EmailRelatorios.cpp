@@ -1,0 +1,38 @@
+#include "app/EmailRelatorios.h"
+#include "mail/FEnviarEmailPadrao.h"
+#include "mail/OleOutLook.h"
+#include "reports/EmailRelatorio.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// The standard window, modal over the caller but not one of its MDI
+// children. Once it is closed the attachment has been sent or given up,
+// so the exported files may go.
+bool AbrirJanelaPadrao(QWidget *owner, const TEmailRelatorio &email)
+{
+    TfrmEnviarEmailPadrao janela(owner);
+    janela.setWindowFlag(Qt::Window);
+    janela.edAssunto->setText(email.assunto);
+    janela.EscreverMensagem(email.corpo);
+    janela.feArquivo->setText(email.anexo);
+    janela.exec();
+    return true;
+}
+
+// The mail client reads the attachment when the user sends the message,
+// long after this returns: the files stay.
+bool ComporNoClienteEmail(QWidget *, const TEmailRelatorio &email)
+{
+    TOleOutLook().ComporMensagem(QString(), email.assunto, email.corpo, {email.anexo});
+    return false;
+}
+
+} // namespace
+
+void RegistrarEmailRelatorios()
+{
+    EmailRelatorio::JanelaPadrao() = AbrirJanelaPadrao;
+    EmailRelatorio::ClienteEmail() = ComporNoClienteEmail;
+}
