@@ -343,7 +343,7 @@ void TfrmFind::FormClose(int resultado)
         Descricao = cdsProcura->FieldCount() > 1 ? cdsProcura->Fields(1)->AsString() : CodigoTexto;
     }
     // the result may be reading from the access database's connection
-    cdsProcura->Close();
+    cdsProcura->StopFetching();
     if (m_acesso) {
         // never leave the query on the connection that goes away with it
         sqlProcura->SQLConnection = m_conexaoPrincipal;

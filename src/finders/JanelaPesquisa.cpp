@@ -32,7 +32,9 @@ TJanelaPesquisa::TJanelaPesquisa(QWidget *owner) : QDialog(owner)
 
 void TJanelaPesquisa::done(int resultado)
 {
-    cdsProcura->Close();
+    // the caller reads the chosen row after closing: keep the rows read,
+    // give the cursor back
+    cdsProcura->StopFetching();
     QDialog::done(resultado);
 }
 

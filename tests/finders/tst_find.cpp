@@ -137,8 +137,13 @@ void TestFind::largeResultIsCountedAndPositionedBeyondTheFirstRows()
     f->edtProcura->clear();
     f->btnProcuraClick();
     QCOMPARE(f->sqlProcura->SQLConnection->OpenCursors(), 1);
-    f->done(QDialog::Rejected);
+    f->cdsProcura->setRecNo(5);
+    f->done(QDialog::Accepted);
     QCOMPARE(f->sqlProcura->SQLConnection->OpenCursors(), 0);
+    // callers read the chosen row after closing
+    QCOMPARE(f->cdsProcura->RecNo(), 5);
+    QCOMPARE(f->cdsProcura->FieldByName("NOME_CL")->AsString(), f->Descricao);
+    QVERIFY(!f->cdsProcura->CanFetchMore());
 }
 
 void TestFind::invalidNumberRunsTheBareStatement()

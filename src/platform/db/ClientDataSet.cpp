@@ -1066,6 +1066,15 @@ void TClientDataSet::FetchAll()
         readPacket(-1);
 }
 
+void TClientDataSet::StopFetching()
+{
+    if (!m_moreRows)
+        return;
+    m_moreRows = false;
+    if (TDataSetProvider *provider = Provider())
+        provider->CloseCursor();
+}
+
 int TClientDataSet::readPacket(int count)
 {
     TDataSetProvider *provider = Provider();

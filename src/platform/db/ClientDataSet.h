@@ -72,6 +72,9 @@ public:
     int GetNextPacket();
     // Reads every remaining record.
     void FetchAll();
+    // Gives up the records not read yet and releases the provider's
+    // cursor; the records read stay (a chosen row is always among them).
+    void StopFetching();
     // Replaces structure and records by those of the packet and opens.
     void setData(TDataPacket packet);
     // Current records (the change log merged in).
