@@ -105,6 +105,8 @@ TdmTabelaTIPI::TdmTabelaTIPI(QObject *owner) : QObject(owner)
     cdsTabTipi->BuildSQL();
     cdsTabTipi->FetchParams();
     cdsTabTipi->setKeyFields({QStringLiteral("CODIGO_TT")});
+    // every post reaches the database at once (an edited retention rate too)
+    cdsTabTipi->AfterPost = [this](TClientDataSet *) { AplicarItens(); };
     sqlAtuRegTabelaTipi = new TSQLQuery(this);
     sqlAtuRegTabelaTipi->SQL = {
         QStringLiteral("update or insert into TABELA_TIPI (CODIGO_TT, DESC_COMPLETA_TT, DESC_TT, TIPO_TT)"),

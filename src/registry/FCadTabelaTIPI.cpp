@@ -9,6 +9,7 @@
 #include "platform/db/DataSetTableModel.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "registry/DmTabelaTIPI.h"
+#include "registry/ModeloItensTIPI.h"
 #include "reports/Progresso.h"
 
 #include <QFormLayout>
@@ -69,7 +70,7 @@ TfrmCadTabelaTIPI::TfrmCadTabelaTIPI(QWidget *owner) : TfMdiChild(owner)
 TfrmCadTabelaTIPI::~TfrmCadTabelaTIPI()
 {
     // the grids let go of the datasets before the module is freed
-    for (TDataSetTableModel *m : {m_modeloSecao, m_modeloItens})
+    for (TDataSetTableModel *m : {m_modeloSecao, static_cast<TDataSetTableModel *>(m_modeloItens)})
         if (m)
             m->setDataSet(nullptr);
     delete dm;
@@ -90,7 +91,7 @@ void TfrmCadTabelaTIPI::CriarTela()
     pgPrinc->setObjectName(QStringLiteral("pgPrinc"));
     raiz->addWidget(pgPrinc);
     m_modeloSecao = new TDataSetTableModel(nullptr, this);
-    m_modeloItens = new TDataSetTableModel(nullptr, this);
+    m_modeloItens = new TModeloItensTIPI(nullptr, this);
 
     auto *secoes = new QWidget;
     auto *ls = new QVBoxLayout(secoes);
@@ -256,6 +257,8 @@ void TfrmCadTabelaTIPI::DefinirModoSelecao(bool selecao)
     if (selecao) {
         btInserir->hide();
         btExcluir->hide();
+        m_modeloItens->setCamposEditaveis({});
+        dbgTabTipi->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 }
 
@@ -324,6 +327,10 @@ void TfrmCadTabelaTIPI::ColorirItens()
     QPalette pal = dbgTabTipi->palette();
     pal.setColor(QPalette::Base, QColor(14548990 & 0xff, (14548990 >> 8) & 0xff, (14548990 >> 16) & 0xff));
     dbgTabTipi->setPalette(pal);
+    // only the retention rate is edited in place; Fechar or moving to another row saves it
+    m_modeloItens->setCamposEditaveis({QStringLiteral("ALIQ_RET_TT")});
+    dbgTabTipi->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
 }
 
 void TfrmCadTabelaTIPI::pgPrincChange(int pagina)

@@ -10,6 +10,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class TDataSetTableModel;
+class TModeloItensTIPI;
 class TVXDesignPanel;
 class TVXPanelForm;
 class TdmTabelaTIPI;
@@ -68,7 +69,7 @@ private:
     QString filtroDescricao(const QString &texto) const;
 
     TDataSetTableModel *m_modeloSecao = nullptr;
-    TDataSetTableModel *m_modeloItens = nullptr;
+    TModeloItensTIPI *m_modeloItens = nullptr;
     bool m_selecao = false;
 };
 

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void listGenerationWalksThePagesAndCleans();
     void selectionModeForTheLookup();
     void workingWindowOpensSectionsAndAddsItems();
+    void retentionRateIsEditedInTheGrid_data();
+    void retentionRateIsEditedInTheGrid();
 
 private:
     void abrirSessao(const QByteArray &iniExtra = {});
@@ -343,6 +346,7 @@ void TestTabelaTIPI::selectionModeForTheLookup()
     t->btAbrirClick();
     QCOMPARE(t->pgPrinc->currentIndex(), 1);
     QVERIFY(!t->btInserir->isVisible());
+    QCOMPARE(t->dbgTabTipi->editTriggers(), QAbstractItemView::NoEditTriggers); // a search edits nothing
     QVERIFY(t->dm->cdsTabTipi->Locate("CODIGO_TT", "01012900"));
     QTest::mouseClick(t->btSelec, Qt::LeftButton);
     QCOMPARE(t->CodigoSelecionado, QString("01012900"));
@@ -390,6 +394,71 @@ void TestTabelaTIPI::workingWindowOpensSectionsAndAddsItems()
     t->pgPrinc->setCurrentIndex(0);
     QVERIFY(!t->btInserir->isVisible());
     t->subWindow()->close();
+}
+
+void TestTabelaTIPI::retentionRateIsEditedInTheGrid_data()
+{
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<bool>("fechar"); // saved by Fechar, or by moving to another row
+    QTest::addColumn<QString>("gravado");
+    QTest::newRow("decimal comma, Fechar") << "1,25" << true << "1.25";
+    QTest::newRow("decimal point, next row") << "0.5" << false << "0.5";
+    QTest::newRow("not a number") << "abc" << true << "";
+}
+
+void TestTabelaTIPI::retentionRateIsEditedInTheGrid()
+{
+    QFETCH(QString, digitado);
+    QFETCH(bool, fechar);
+    QFETCH(QString, gravado);
+    abrirSessao();
+    QMainWindow principal;
+    auto *area = new QMdiArea;
+    principal.setCentralWidget(area);
+    principal.show();
+    principal.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QPointer<TfrmCadTabelaTIPI> t = TfMdiChild::Criar<TfrmCadTabelaTIPI>(&principal, "/TabelaTIPI");
+    t->pgPrinc->setCurrentIndex(1);
+    QTableView *grade = t->dbgTabTipi;
+    QAbstractItemModel *modelo = grade->model();
+    int coluna = -1;
+    for (int c = 0; c < modelo->columnCount(); ++c)
+        if (modelo->headerData(c, Qt::Horizontal).toString() == "Aliq. RET")
+            coluna = c;
+    QVERIFY(coluna >= 0);
+    QVERIFY(!grade->isColumnHidden(coluna));
+    QVERIFY(t->dm->cdsTabTipi->Locate("CODIGO_TT", "01012900"));
+    const QModelIndex celula = modelo->index(t->dm->cdsTabTipi->RecNo() - 1, coluna);
+    QVERIFY(modelo->flags(celula) & Qt::ItemIsEditable);
+    QVERIFY(!(modelo->flags(modelo->index(celula.row(), 0)) & Qt::ItemIsEditable)); // the code stays read-only
+    QCOMPARE(modelo->data(celula, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+
+    grade->setCurrentIndex(celula);
+    grade->edit(celula);
+    QPointer<QLineEdit> editor = grade->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->clear();
+    QTest::keyClicks(editor, digitado);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editor); // the grid commits the cell and closes its editor
+    if (fechar) {
+        QTest::mouseClick(t->btFechar, Qt::LeftButton);
+        QTRY_VERIFY(!t || !t->isVisible());
+    } else {
+        grade->setCurrentIndex(modelo->index(celula.row() == 0 ? 1 : 0, 0));
+    }
+    QCOMPARE(rows("select ALIQ_RET_TT from TABELA_TIPI where CODIGO_TT = '01012900'"), QStringList{gravado});
+    QCOMPARE(rows("select count(*) from TABELA_TIPI where ALIQ_RET_TT is not null"),
+             QStringList{gravado.isEmpty() ? "0" : "1"});
+    // the rate edit is not one of the audited changes (only additions and deletions are)
+    QCOMPARE(rows("select count(*) from LOG_ALTERACOES"), QStringList{"0"});
+    if (gravado.isEmpty())
+        QCOMPARE(MessageBox::recorded().size(), 1);
+    else
+        QVERIFY(MessageBox::recorded().isEmpty());
+    if (t)
+        t->subWindow()->close();
 }
 
 QTEST_MAIN(TestTabelaTIPI)
