@@ -182,7 +182,7 @@ void TdmFastReport::CarregarRepForm()
                              "where FORMULARIO_RP = :FORM order by DESCRICAO_RP"),
               {{QStringLiteral("FORM"), Formulario}});
     const struct { const char *campo; const char *titulo; } titulos[] = {
-        {"CODIGO_RP", "Código"}, {"DESCRICAO_RP", "Descrição"}, {"PADRAO_RP", "Padrão"}};
+        {"CODIGO_RP", "Código"}, {"DESCRICAO_RP", "Relatórios"}, {"PADRAO_RP", "Padrão"}};
     for (const auto &t : titulos)
         if (TDataField *f = cdsRepForm->FindField(QString::fromLatin1(t.campo)))
             f->DisplayLabel = QString::fromUtf8(t.titulo);

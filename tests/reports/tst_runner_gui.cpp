@@ -170,6 +170,7 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
                         for (int i = 0; i < g->model()->rowCount(); ++i)
                             descricoes << g->model()->index(i, 1).data().toString();
                         QCOMPARE(g->model()->index(0, 2).data().toString(), QString("0 - Não"));
+                        QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QString("Relatórios"));
                         g->setCurrentIndex(g->model()->index(2, 0));
                         emit g->doubleClicked(g->currentIndex());
                     },
