@@ -4,6 +4,7 @@
 #include "components/TVXPanelForm.h"
 #include "platform/db/ClientDataSet.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,6 +45,17 @@ void SomenteNumeros(QLineEdit *edit)
         if (digitos != texto)
             edit->setText(digitos);
     });
+}
+
+QHBoxLayout *LinhaBotoes(std::initializer_list<QWidget *> esquerda, std::initializer_list<QWidget *> direita)
+{
+    auto *linha = new QHBoxLayout;
+    for (QWidget *b : esquerda)
+        linha->addWidget(b);
+    linha->addStretch();
+    for (QWidget *b : direita)
+        linha->addWidget(b);
+    return linha;
 }
 
 void Hospedar(QWidget *lugar, QWidget *conteudo)

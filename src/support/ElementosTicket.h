@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+
+class QHBoxLayout;
 class QLineEdit;
 class QObject;
 class QPushButton;
@@ -21,6 +24,8 @@ QLineEdit *Edit(QWidget *pai, const char *nome);
 TVXPanelForm *Dialogo(QObject *dono, TVXDesignPanel *painel, const char *nome, const QString &titulo);
 // The edit keeps digits only (typed or pasted), as the suite's key filter.
 void SomenteNumeros(QLineEdit *edit);
+// A row of buttons: those of the left, a stretch, those of the right.
+QHBoxLayout *LinhaBotoes(std::initializer_list<QWidget *> esquerda, std::initializer_list<QWidget *> direita);
 // Puts a widget into a placeholder of a window's layout, filling it.
 void Hospedar(QWidget *lugar, QWidget *conteudo);
 // The ticket being written (cdsTarefa): the ids of the ticket server's

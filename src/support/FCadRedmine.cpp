@@ -97,11 +97,7 @@ void TfrmCadRedmine::MontarDialogos()
     ld->addRow(QStringLiteral("Nome"), edNomeSolicitante);
     ld->addRow(QStringLiteral("Sobrenome"), edSobrenomeSolicitante);
     ld->addRow(QStringLiteral("Email"), edEmailSolicitante);
-    auto *bd = new QHBoxLayout;
-    bd->addStretch();
-    bd->addWidget(btGravarDadosSolicitante);
-    bd->addWidget(btFecharCadSolicitante);
-    ld->addRow(bd);
+    ld->addRow(ElementosTicket::LinhaBotoes({}, {btGravarDadosSolicitante, btFecharCadSolicitante}));
     pnDados->resize(480, 160);
     pfDadosUsuario = Dialogo(this, pnDados, "pfDadosUsuario", QStringLiteral("Dados Solicitante"));
     pfDadosUsuario->OnShow = [this](QObject *) { pfDadosUsuarioShow(); };
@@ -121,11 +117,7 @@ void TfrmCadRedmine::MontarDialogos()
     lc->addWidget(lbInstrucao);
     lc->addWidget(lbEmailValidacao);
     lc->addWidget(edCodValidacaoEmail);
-    auto *bc = new QHBoxLayout;
-    bc->addStretch();
-    bc->addWidget(btValidarEmail);
-    bc->addWidget(btFecharValidarEmail);
-    lc->addLayout(bc);
+    lc->addLayout(ElementosTicket::LinhaBotoes({}, {btValidarEmail, btFecharValidarEmail}));
     pnCodigo->resize(600, 150);
     pfValidarEmail = Dialogo(this, pnCodigo, "pfValidarEmail", QStringLiteral("Validar Email"));
     pfValidarEmail->OnShow = [this](QObject *) { pfValidarEmailShow(); };

@@ -242,11 +242,7 @@ void TfrmPesqRedmine::MontarDialogos()
     ld->addRow(QStringLiteral("Data Atualização"), edAtualizacao);
     ld->addRow(QStringLiteral("Sistema"), edSistema);
     ld->addRow(gbNotas);
-    auto *bd = new QHBoxLayout;
-    bd->addWidget(btAnexos);
-    bd->addStretch();
-    bd->addWidget(btFecharDadosRedmine);
-    ld->addRow(bd);
+    ld->addRow(ElementosTicket::LinhaBotoes({btAnexos}, {btFecharDadosRedmine}));
     pnDados->resize(700, 640);
     pfDadosRedmine = Dialogo(this, pnDados, "pfDadosRedmine", QStringLiteral("Dados Ticket"));
     auto mostrarTicket = [=, this] {
@@ -280,11 +276,7 @@ void TfrmPesqRedmine::MontarDialogos()
     btFecharAddNotas = Botao(pnNota, "btFecharAddNotas", QStringLiteral("Fechar"));
     auto *lnn = new QVBoxLayout(pnNota);
     lnn->addWidget(mmAddNota);
-    auto *bn = new QHBoxLayout;
-    bn->addStretch();
-    bn->addWidget(btGravarNota);
-    bn->addWidget(btFecharAddNotas);
-    lnn->addLayout(bn);
+    lnn->addLayout(ElementosTicket::LinhaBotoes({}, {btGravarNota, btFecharAddNotas}));
     pnNota->resize(520, 260);
     pfAddNotas = Dialogo(this, pnNota, "pfAddNotas", QStringLiteral("Adicionar Notas"));
     pfAddNotas->OnShow = [this](QObject *) {
@@ -301,12 +293,7 @@ void TfrmPesqRedmine::MontarDialogos()
     btFecharAnexos = Botao(pnAnexos, "btFecharAnexos", QStringLiteral("Fechar"));
     auto *la = new QVBoxLayout(pnAnexos);
     la->addWidget(dbgAnexos);
-    auto *ba = new QHBoxLayout;
-    ba->addWidget(btBaixarAnexo);
-    ba->addWidget(btAddAnexo);
-    ba->addStretch();
-    ba->addWidget(btFecharAnexos);
-    la->addLayout(ba);
+    la->addLayout(ElementosTicket::LinhaBotoes({btBaixarAnexo, btAddAnexo}, {btFecharAnexos}));
     pnAnexos->resize(520, 300);
     pfAnexos = Dialogo(this, pnAnexos, "pfAnexos", QStringLiteral("Anexos"));
 

@@ -140,11 +140,7 @@ void TfrmRedmineInterno::MontarLogin()
     auto *l = new QFormLayout(painel);
     l->addRow(QStringLiteral("Usuário"), edUsuario);
     l->addRow(QStringLiteral("Senha"), edSenha);
-    auto *b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(btLogar);
-    b->addWidget(btFecharLogin);
-    l->addRow(b);
+    l->addRow(ElementosTicket::LinhaBotoes({}, {btLogar, btFecharLogin}));
     painel->resize(360, 130);
     pfLogin = Dialogo(this, painel, "pfLogin", QStringLiteral("Login Redmine"));
     pfLogin->OnShow = [this](QObject *) {

@@ -63,11 +63,7 @@ TPainelAnexos::TPainelAnexos(TAnexosTicket *anexos, QPlainTextEdit *descricao, Q
     btFecharAddImgTxt = Botao(painel, "btFecharAddImgTxt", QStringLiteral("Fechar"));
     auto *lp = new QVBoxLayout(painel);
     lp->addWidget(lbxImgTxt);
-    auto *lb = new QHBoxLayout;
-    lb->addStretch();
-    lb->addWidget(btSelecImgTxt);
-    lb->addWidget(btFecharAddImgTxt);
-    lp->addLayout(lb);
+    lp->addLayout(ElementosTicket::LinhaBotoes({}, {btSelecImgTxt, btFecharAddImgTxt}));
     painel->resize(420, 260);
     pfAddImgTxt = Dialogo(this, painel, "pfAddImgTxt", QStringLiteral("Adicionar Imagem na Descrição"));
     pfAddImgTxt->OnShow = [this](QObject *) { pfAddImgTxtShow(); };
