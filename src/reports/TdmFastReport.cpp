@@ -5,6 +5,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetProvider.h"
+#include "platform/db/DataSetTableModel.h"
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
@@ -24,14 +25,18 @@
 #include "reports/engine/ui/ReportDialog.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
 #include "reports/engine/ui/ReportPrinter.h"
+#include "data/DmGlobal.h"
+#include "session/Acesso.h"
 #include "session/Sistema.h"
 #include "textutil/TextoUtil.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -96,6 +101,40 @@ bool ClientDataSetExato(TClientDataSet *ds)
     return ds && ds->metaObject()->className() == QByteArrayLiteral("TClientDataSet");
 }
 
+// The dataset a detail follows (the master of a nested dataset field).
+TClientDataSet *MestreDe(TClientDataSet *ds)
+{
+    return ds->DataSetField() ? ds->DataSetField()->DataSet() : nullptr;
+}
+
+// A window or data module of the program by its name: a top-level window, a
+// window inside the main window's MDI area, or one of the session's modules.
+QObject *ProcurarDono(const QString &nome)
+{
+    if (nome.isEmpty())
+        return nullptr;
+    const QWidgetList janelas = QApplication::topLevelWidgets();
+    for (QWidget *w : janelas)
+        if (w->objectName() == nome)
+            return w;
+    for (QWidget *w : janelas)
+        for (QWidget *f : w->findChildren<QWidget *>(nome))
+            if (f->isWindow() || qobject_cast<QMdiSubWindow *>(f->parentWidget()))
+                return f;
+    TSistema *s = Sistema();
+    for (QObject *m : {static_cast<QObject *>(DmGlobal), s->dmIBCadastros, s->dmIBTipos, s->dmIBProducao,
+                       s->dmIBFinanceiro, static_cast<QObject *>(s->dmIbAcesso), s->dmIBTProd, s->dmIBFatur})
+        if (m && m->objectName() == nome)
+            return m;
+    return nullptr;
+}
+
+TClientDataSet *ProcurarDataSet(const QString &dono, const QString &nome)
+{
+    QObject *o = ProcurarDono(dono);
+    return o && !nome.isEmpty() ? o->findChild<TClientDataSet *>(nome) : nullptr;
+}
+
 } // namespace
 
 TdmFastReport::TdmFastReport(QWidget *owner)
@@ -122,7 +161,7 @@ TdmFastReport::TdmFastReport(QWidget *owner)
 
 TdmFastReport::~TdmFastReport()
 {
-    LigarDataSets(true);
+    ReligarFontes();
     frxReport.removeDataSource(NomePrincipal);
     for (const QString &nome : std::as_const(m_fontesDoDono))
         frxReport.removeDataSource(nome);
@@ -236,6 +275,7 @@ void TdmFastReport::Executar(bool desenhar)
         TdmFastReport *r;
         ~Restauracao()
         {
+            ErrorDisplay::guarded([this] { r->ReligarFontes(); });
             ErrorDisplay::guarded([this] { r->RestaurarOrdenacao(); });
             r->ModoDesenho = false;
         }
@@ -362,13 +402,23 @@ void TdmFastReport::PrepararOrdenacaoTD()
 {
     CarregarRepOrd(CodigoRelatorio);
     QStringList lista;
+    ListaMestres.clear();
     if (ClientDataSetExato(m_dataSetPrincipal))
         lista << NomePrincipal;
     if (m_dono)
-        for (TfrxDBDataset *d : m_dono->findChildren<TfrxDBDataset *>())
-            // nested details follow their master row: they are not sorted apart
-            if (d->DataSet() && !d->DataSet()->DataSetField())
+        for (TfrxDBDataset *d : m_dono->findChildren<TfrxDBDataset *>()) {
+            TClientDataSet *ds = d->DataSet();
+            if (!ds)
+                continue;
+            // a detail follows its master's row: it is not sorted apart, and
+            // its master keeps its data sources so that the link holds
+            if (TClientDataSet *mestre = MestreDe(ds)) {
+                if (!ListaMestres.contains(mestre->objectName()))
+                    ListaMestres << mestre->objectName();
+            } else if (!ds->DataSetField()) {
                 lista << d->UserName();
+            }
+        }
     const QString ordemRelatorio = cdsRepForm->FieldByName(QStringLiteral("ORDEM_RP"))->AsString();
     for (const QString &nome : std::as_const(lista)) {
         TClientDataSet *ds = DataSetDoRelatorio(nome);
@@ -388,11 +438,7 @@ void TdmFastReport::PrepararOrdenacaoTD()
     m_listaTD = lista;
     if (lista.isEmpty())
         return;
-    for (const QString &nome : std::as_const(lista))
-        if (TClientDataSet *ds = DataSetDoRelatorio(nome)) {
-            ds->DisableControls();
-            m_desligados << ds;
-        }
+    DesligarFontes();
     for (const QString &nome : std::as_const(lista)) {
         TClientDataSet *ds = DataSetDoRelatorio(nome);
         auto it = std::find_if(cdsRepOrd.begin(), cdsRepOrd.end(),
@@ -497,14 +543,43 @@ void TdmFastReport::frxReportDblClickObject()
     });
 }
 
-void TdmFastReport::LigarDataSets(bool ligar)
+void TdmFastReport::DesligarFontes()
 {
-    if (!ligar)
+    cdsListaDataSource.clear();
+    m_fontesDesligadas = true;
+    if (!m_dono)
         return;
-    for (const QPointer<TClientDataSet> &ds : std::as_const(m_desligados))
-        if (ds)
-            ds->EnableControls();
-    m_desligados.clear();
+    for (TDataSetTableModel *fonte : m_dono->findChildren<TDataSetTableModel *>()) {
+        TClientDataSet *ds = fonte->dataSet();
+        if (!ds || ListaMestres.contains(ds->objectName()))
+            continue;
+        const QString dono = ds->parent() ? ds->parent()->objectName() : QString();
+        // only datasets of a window or data module the program knows by name
+        // can be found again to be reconnected
+        if (ProcurarDataSet(dono, ds->objectName()) != ds)
+            continue;
+        cdsListaDataSource.append({fonte->objectName(), ds->objectName(), dono});
+        fonte->setDataSet(nullptr);
+    }
+}
+
+void TdmFastReport::ReligarFontes()
+{
+    if (!m_fontesDesligadas)
+        return;
+    m_fontesDesligadas = false;
+    const QList<TFonteDesligada> linhas = std::exchange(cdsListaDataSource, {});
+    for (const TFonteDesligada &l : linhas) {
+        TClientDataSet *ds = ProcurarDataSet(l.NOME_OWNER, l.NOME_CLIENTDATASET);
+        if (!ds)
+            continue;
+        // the report may have left it past its last record
+        if (ds->Active() && ds->Eof())
+            ds->First();
+        if (m_dono)
+            if (auto *fonte = m_dono->findChild<TDataSetTableModel *>(l.NOME_DATASOURCE))
+                fonte->setDataSet(ds);
+    }
 }
 
 void TdmFastReport::GravarRepOrd(int codigo)
@@ -534,7 +609,6 @@ void TdmFastReport::RestaurarOrdenacao()
                 // one dataset that cannot go back does not keep the others
             }
         }
-        LigarDataSets(true);
         return;
     }
     if (ModoOrdenacao != QLatin1String("SO") && ClientDataSetExato(m_dataSetPrincipal)

@@ -55,6 +55,18 @@ public:
     };
     QList<TOrdemDataSet> cdsRepOrd;
 
+    // A data source of the calling window disconnected from its dataset
+    // while a layout runs with several datasets.
+    struct TFonteDesligada {
+        QString NOME_DATASOURCE;
+        QString NOME_CLIENTDATASET;
+        QString NOME_OWNER;
+    };
+    QList<TFonteDesligada> cdsListaDataSource;
+    // Datasets whose details are report datasets of the window: they keep
+    // their data sources during the run.
+    QStringList ListaMestres;
+
     rpt::Report frxReport;
     TClientDataSet *cdsRepForm;
 
@@ -99,7 +111,11 @@ private:
     void PrepararOrdenacaoTD();
     void CarregarRepOrd(int codigo);
     void GravarRepOrd(int codigo);
-    void LigarDataSets(bool ligar);
+    // The window's data sources (grid models) stop following their
+    // datasets while they are re-sorted and read by the report; masters of
+    // detail datasets keep theirs.
+    void DesligarFontes();
+    void ReligarFontes();
     // "frxDBDataset1" is the main dataset; other names are report datasets
     // of the owner window.
     TClientDataSet *DataSetDoRelatorio(const QString &nome) const;
@@ -118,7 +134,7 @@ private:
     TClientDataSet *m_dataSetPrincipal = nullptr;
     TFonteDadosRelatorio frxDBDataset;
     std::unique_ptr<QPrinter> m_impressora;
-    QList<QPointer<TClientDataSet>> m_desligados;
+    bool m_fontesDesligadas = false;
     QStringList m_fontesDoDono;
     QStringList m_listaTD;
     QPointer<QWidget> m_designer;

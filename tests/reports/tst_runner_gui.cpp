@@ -2,6 +2,7 @@
 #include "components/TVXButton.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
+#include "platform/db/DataSetTableModel.h"
 #include "platform/core/AppPaths.h"
 #include "reports/EmailRelatorio.h"
 #include "reports/FFastRepSaveAs.h"
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void sortDialogInTheDesigner();
     void twoDatasets_data();
     void twoDatasets();
+    void masterDetailKeepsTheMastersDataSource();
 };
 
 void TestRunner::windowWithoutLayoutsIsNamed()
@@ -680,6 +682,96 @@ void TestRunner::sortDialogInTheDesigner()
     QCOMPARE(resp.vistos, (QStringList{"frxDesigner", "dpOrdenacao", "", "frmFastRepSalvar"}));
     QCOMPARE(s.linhas("select ORDEM_RP from REPORTS where CODIGO_RP = 17"), QStringList{"NOME @DESC"});
     QCOMPARE(coluna(ds.get()), (QStringList{"BIA", "ANA", "CAIO"}));
+}
+
+void TestRunner::masterDetailKeepsTheMastersDataSource()
+{
+    SessaoTeste s;
+    QByteArray xml = layoutNomes(true);
+    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
+                             "height=\"20\"/>\n  </dialog>");
+    gravarLayout(18, QStringLiteral("Pedidos"), QStringLiteral("frmT"), xml);
+
+    // the window: a main dataset, an order with its items (nested), and a
+    // dataset that belongs to no window, each shown through a data source
+    QWidget dono;
+    dono.setObjectName(QStringLiteral("frmPedidos"));
+    auto *principal = pessoas({QStringLiteral("ANA"), QStringLiteral("BIA")}).release();
+    principal->setParent(&dono);
+    auto *pedidos = new TClientDataSet(&dono);
+    pedidos->setObjectName(QStringLiteral("cdsPedidos"));
+    pedidos->FieldDefs().Add(QStringLiteral("PEDIDO"), ftInteger);
+    pedidos->FieldDefs().Add(QStringLiteral("ITENS"), ftDataSet).ChildDefs
+        << TFieldDef{QStringLiteral("ITEM"), ftInteger, 0, 0, false, {}, TProviderFlags(pfInUpdate), {}};
+    pedidos->CreateDataSet();
+    auto *itens = new TClientDataSet(&dono);
+    itens->setObjectName(QStringLiteral("cdsItens"));
+    itens->setDataSetField(pedidos->FieldByName(QStringLiteral("ITENS")));
+    for (int pedido = 1; pedido <= 2; ++pedido) {
+        pedidos->Append();
+        pedidos->FieldByName(QStringLiteral("PEDIDO"))->setAsInteger(pedido);
+        pedidos->Post();
+        if (!itens->Active())
+            itens->Open();
+        for (int item = 1; item <= pedido; ++item) {
+            itens->Append();
+            itens->FieldByName(QStringLiteral("ITEM"))->setAsInteger(item);
+            itens->Post();
+        }
+    }
+    auto avulso = pessoas({QStringLiteral("ZE")});
+    new TfrxDBDataset(&dono, QStringLiteral("frxDBDataset2"), pedidos);
+    new TfrxDBDataset(&dono, QStringLiteral("frxDBDataset3"), itens);
+    auto fonte = [&](const char *nome, TClientDataSet *ds) {
+        auto *f = new TDataSetTableModel(ds, &dono);
+        f->setObjectName(QString::fromLatin1(nome));
+        return f;
+    };
+    TDataSetTableModel *dsPrincipal = fonte("dsPrincipal", principal);
+    TDataSetTableModel *dsPedidos = fonte("dsPedidos", pedidos);
+    TDataSetTableModel *dsItens = fonte("dsItens", itens);
+    TDataSetTableModel *dsAvulso = fonte("dsAvulso", avulso.get());
+    // the window left its main dataset past the last record
+    principal->Last();
+    principal->Next();
+    QVERIFY(principal->Eof());
+
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(principal);
+    r.Formulario = QStringLiteral("frmT");
+    QList<TClientDataSet *> durante;
+    QStringList desligadas;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                          [&](QWidget *w) {
+                              durante = {dsPrincipal->dataSet(), dsPedidos->dataSet(), dsItens->dataSet(),
+                                         dsAvulso->dataSet()};
+                              for (const auto &l : std::as_const(r.cdsListaDataSource))
+                                  desligadas << l.NOME_DATASOURCE + QLatin1Char('/') + l.NOME_CLIENTDATASET
+                                                    + QLatin1Char('/') + l.NOME_OWNER;
+                              w->close();
+                          },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos.size(), 3);
+    QCOMPARE(r.ModoOrdenacao, QString("TD"));
+    // the detail is not sorted apart; its master is
+    QStringList ordenados;
+    for (const auto &o : std::as_const(r.cdsRepOrd))
+        ordenados << o.FRX_USER_NAME_RO;
+    QCOMPARE(ordenados, (QStringList{"frxDBDataset1", "frxDBDataset2"}));
+    QCOMPARE(r.ListaMestres, QStringList{"cdsPedidos"});
+    // during the run: the master and the dataset of no window keep their
+    // data sources, the others are disconnected
+    QCOMPARE(durante, (QList<TClientDataSet *>{nullptr, pedidos, nullptr, avulso.get()}));
+    QCOMPARE(desligadas, (QStringList{"dsPrincipal/cdsPessoas/frmPedidos", "dsItens/cdsItens/frmPedidos"}));
+    // afterwards every data source is back, the main dataset on its first record
+    QCOMPARE(dsPrincipal->dataSet(), principal);
+    QCOMPARE(dsItens->dataSet(), itens);
+    QCOMPARE(dsPedidos->dataSet(), pedidos);
+    QVERIFY(r.cdsListaDataSource.isEmpty());
+    QVERIFY(!principal->Eof());
+    QCOMPARE(principal->RecNo(), 1);
+    QCOMPARE(dsPrincipal->rowCount(), 2);
 }
 
 QTEST_MAIN(TestRunner)
