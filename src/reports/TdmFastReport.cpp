@@ -48,6 +48,9 @@
 #include <QToolButton>
 #include <QUuid>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 const QString Grupo = QStringLiteral("CONFIG_RELATORIOS");
@@ -95,6 +98,41 @@ int ExecutarSql(const QString &sql, const QList<QPair<QString, QVariant>> &param
         query.ParamByName(p.first).setValue(p.second);
     return query.ExecSQL();
 }
+
+// A file name without its folder; names kept by the suite's other programs
+// may carry a Windows folder.
+QString SemPasta(const QString &nome)
+{
+    const qsizetype barra = std::max({nome.lastIndexOf(QLatin1Char('/')), nome.lastIndexOf(QLatin1Char('\\')),
+                                      nome.lastIndexOf(QLatin1Char(':'))});
+    return nome.mid(barra + 1);
+}
+
+// The stored layout of a code (when above 0) or of a file name; nothing when
+// no row has it.
+std::optional<QByteArray> LayoutGravado(int codigo, const QString &nomeArquivo)
+{
+    TSQLQuery query;
+    query.SQLConnection = Sistema()->ConexaoDB;
+    query.SQL << QStringLiteral("select ARQUIVO_RP, ORDEM_RP from REPORTS");
+    if (codigo > 0) {
+        query.SQL << QStringLiteral("where CODIGO_RP=:CODIGO");
+        query.ParamByName(QStringLiteral("CODIGO")).setAsInteger(codigo);
+    } else {
+        query.SQL << QStringLiteral("where NOMEARQUIVO_RP=:NOME");
+        query.ParamByName(QStringLiteral("NOME")).setAsString(SemPasta(nomeArquivo));
+    }
+    query.Open();
+    if (query.IsEmpty())
+        return std::nullopt;
+    return query.FieldByName(QStringLiteral("ARQUIVO_RP")).Value().toByteArray();
+}
+
+// The user gave up in the print dialog: nothing to report.
+class ImpressaoCancelada : public Exception {
+public:
+    ImpressaoCancelada() : Exception(QStringLiteral("Impressão cancelada.")) {}
+};
 
 bool ClientDataSetExato(TClientDataSet *ds)
 {
@@ -296,22 +334,11 @@ void TdmFastReport::Executar(bool desenhar)
 
 bool TdmFastReport::CarregarRelatorio(rpt::Report &report, int codigo, const QString &nomeArquivo)
 {
-    TSQLQuery query;
-    query.SQLConnection = Sistema()->ConexaoDB;
-    query.SQL << QStringLiteral("select ARQUIVO_RP, ORDEM_RP from REPORTS");
-    if (codigo > 0) {
-        query.SQL << QStringLiteral("where CODIGO_RP=:CODIGO");
-        query.ParamByName(QStringLiteral("CODIGO")).setAsInteger(codigo);
-    } else {
-        query.SQL << QStringLiteral("where NOMEARQUIVO_RP=:NOME");
-        query.ParamByName(QStringLiteral("NOME")).setAsString(QFileInfo(nomeArquivo).fileName());
-    }
-    query.Open();
-    if (query.IsEmpty())
+    const std::optional<QByteArray> layout = LayoutGravado(codigo, nomeArquivo);
+    if (!layout)
         return false;
-    const QByteArray layout = query.FieldByName(QStringLiteral("ARQUIVO_RP")).Value().toByteArray();
     try {
-        report.load(layout); // keeps the previous layout when this one cannot be read
+        report.load(*layout); // keeps the previous layout when this one cannot be read
     } catch (const rpt::LayoutError &e) {
         throw Exception(QStringLiteral("O relatório %1 não pôde ser lido: %2")
                             .arg(codigo > 0 ? QString::number(codigo) : nomeArquivo, e.message()));
@@ -322,13 +349,7 @@ bool TdmFastReport::CarregarRelatorio(rpt::Report &report, int codigo, const QSt
 QByteArray TdmFastReport::frxReportLoadTemplate(const QString &nomeArquivo)
 {
     // the configured base layout wins over the name the layout asks for
-    const QString nome = RelatorioBase.isEmpty() ? nomeArquivo : RelatorioBase;
-    TSQLQuery query;
-    query.SQLConnection = Sistema()->ConexaoDB;
-    query.SQL << QStringLiteral("select ARQUIVO_RP from REPORTS where NOMEARQUIVO_RP=:NOME");
-    query.ParamByName(QStringLiteral("NOME")).setAsString(QFileInfo(nome).fileName());
-    query.Open();
-    return query.IsEmpty() ? QByteArray() : query.FieldByName(QStringLiteral("ARQUIVO_RP")).Value().toByteArray();
+    return LayoutGravado(0, RelatorioBase.isEmpty() ? nomeArquivo : RelatorioBase).value_or(QByteArray());
 }
 
 void TdmFastReport::DefinirVariaveis()
@@ -627,7 +648,7 @@ void TdmFastReport::MostrarRelatorio()
     frxReport.prepare();
     rpt::ReportPreviewWindow janela(frxReport, Dono());
     janela.setObjectName(QStringLiteral("frxPreviewPadrao"));
-    janela.setPrintHandler([this] { Imprimir(); });
+    janela.setPrintHandler([this] { ErrorDisplay::guarded([this] { Imprimir(); }); });
     // the e-mail export sits in the export menu beside the file formats
     if (auto *exportar = janela.findChild<QToolButton *>(QStringLiteral("btExport")); exportar && exportar->menu()) {
         QAction *email = exportar->menu()->addAction(QStringLiteral("E-mail"));
@@ -671,7 +692,7 @@ void TdmFastReport::ImprimirLote(QPrinter &printer, bool comDialogo)
     if (AntesDeImprimir())
         AntesDeImprimir()(printer);
     if (comDialogo && !DialogoImpressaoPadrao()(printer, Dono()))
-        throw Exception(QStringLiteral("Impressão cancelada."));
+        throw ImpressaoCancelada();
     rpt::ReportPrinter::print(*frxReport.prepared(), printer, {0, 0, 1, false}, Dono());
 }
 
@@ -683,9 +704,7 @@ void TdmFastReport::Imprimir()
         m_impressora = std::make_unique<QPrinter>(QPrinter::HighResolution);
     try {
         ImprimirLote(*m_impressora, true);
-    } catch (const Exception &e) {
-        if (e.message() != QLatin1String("Impressão cancelada."))
-            throw;
+    } catch (const ImpressaoCancelada &) {
     }
 }
 
@@ -723,10 +742,8 @@ void TdmFastReport::ImprimirEmLotes(int registrosPorLote)
         frxReport.prepare();
         try {
             ImprimirLote(printer, primeiro);
-        } catch (const Exception &e) {
-            if (primeiro && e.message() == QLatin1String("Impressão cancelada."))
-                return;
-            throw;
+        } catch (const ImpressaoCancelada &) {
+            return; // only the first job asks
         }
         primeiro = false;
         lote.EmptyDataSet();

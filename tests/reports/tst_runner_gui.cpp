@@ -125,6 +125,7 @@ private Q_SLOTS:
     void cancellingTheSaveStoresNothing_data();
     void cancellingTheSaveStoresNothing();
     void jobsOfThreeRecords();
+    void cancellingTheFirstJobPrintsNothing();
     void emailExportWritesTwoFiles();
     void ownPreview_data();
     void ownPreview();
@@ -135,6 +136,10 @@ private Q_SLOTS:
     void twoDatasets_data();
     void twoDatasets();
     void masterDetailKeepsTheMastersDataSource();
+    void baseLayoutByTheConfiguredName_data();
+    void baseLayoutByTheConfiguredName();
+    void printingFromTheStandardPreview_data();
+    void printingFromTheStandardPreview();
 };
 
 void TestRunner::windowWithoutLayoutsIsNamed()
@@ -415,6 +420,32 @@ void TestRunner::jobsOfThreeRecords()
     r.frxReport.prepare();
     QVERIFY(rpt::TextExport::toText(*r.frxReport.prepared()).contains(QStringLiteral("PESSOA7")));
     QVERIFY(rpt::TextExport::toText(*r.frxReport.prepared()).contains(QStringLiteral("PESSOA1")));
+}
+
+void TestRunner::cancellingTheFirstJobPrintsNothing()
+{
+    SessaoTeste s;
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA"), QStringLiteral("BIA"), QStringLiteral("CAIO")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.frxReport.load(layoutNomes(false));
+    r.frxReport.setVariable(QStringLiteral("TITULO_RELATORIO"), QStringLiteral("'Lista'"));
+    int impressos = 0;
+    TdmFastReport::AntesDeImprimir() = [&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(s.folder.filePath(QStringLiteral("lote%1.pdf").arg(++impressos)));
+    };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return false; };
+    r.ImprimirEmLotes(2);
+    TdmFastReport::AntesDeImprimir() = nullptr;
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return true; };
+    QCOMPARE(impressos, 1);
+    QVERIFY(!QFile::exists(s.folder.filePath(QStringLiteral("lote1.pdf"))));
+    QVERIFY(MessageBox::recorded().isEmpty());
+    // bound to the caller's dataset again
+    r.frxReport.prepare();
+    QVERIFY(textoPreparado(r).contains(QStringLiteral("CAIO")));
 }
 
 void TestRunner::emailExportWritesTwoFiles()
@@ -772,6 +803,113 @@ void TestRunner::masterDetailKeepsTheMastersDataSource()
     QVERIFY(!principal->Eof());
     QCOMPARE(principal->RecNo(), 1);
     QCOMPARE(dsPrincipal->rowCount(), 2);
+}
+
+void TestRunner::baseLayoutByTheConfiguredName_data()
+{
+    QTest::addColumn<QString>("configurada");
+    QTest::addColumn<QString>("esperada");
+    QTest::newRow("configured base") << "MinhaBase.fr3" << "BASE MINHA";
+    QTest::newRow("configured with a folder") << "C:\\Relatorios\\MinhaBase.fr3" << "BASE MINHA";
+    QTest::newRow("nothing configured") << "" << "BASE PADRAO";
+}
+
+void TestRunner::baseLayoutByTheConfiguredName()
+{
+    QFETCH(QString, configurada);
+    QFETCH(QString, esperada);
+    SessaoTeste s({SessaoTeste::iniPadrao()},
+                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_RELATORIOS', "
+                                  "'RELATORIO_BASE', '%1')")
+                       .arg(configurada)});
+    auto base = [](const char *texto) {
+        return QStringLiteral("<report version=\"1\" name=\"Base\">\n  <page name=\"Page1\">\n"
+                              "    <band type=\"pageHeader\" name=\"Cabecalho\" height=\"8\">\n"
+                              "      <text name=\"B\" width=\"100\" height=\"6\">%1</text>\n"
+                              "    </band>\n  </page>\n</report>\n")
+            .arg(QString::fromLatin1(texto))
+            .toUtf8();
+    };
+    gravarLayout(30, QStringLiteral("Base minha"), QStringLiteral("bases"), base("BASE MINHA"), {}, 1,
+                 QStringLiteral("MinhaBase.fr3"));
+    gravarLayout(31, QStringLiteral("Base outra"), QStringLiteral("bases"), base("BASE OUTRA"), {}, 1,
+                 QStringLiteral("OutraBase.fr3"));
+    gravarLayout(32, QStringLiteral("Base padrão"), QStringLiteral("bases"), base("BASE PADRAO"), {}, 1,
+                 QStringLiteral("RelatorioBase2.fr3"));
+    // the layout names another base than the configured one
+    QByteArray xml = layoutNomes(false);
+    xml.replace("name=\"Teste\">", "name=\"Teste\" base=\"OutraBase.fr3\">");
+    gravarLayout(33, QStringLiteral("Herdado"), QStringLiteral("frmT"), xml);
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    QString impresso;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                          [&](QWidget *w) {
+                              impresso = textoPreparado(r);
+                              w->close();
+                          },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QVERIFY2(impresso.contains(esperada), qPrintable(impresso));
+    QVERIFY(!impresso.contains(QStringLiteral("BASE OUTRA")));
+    QVERIFY(impresso.contains(QStringLiteral("ANA")));
+}
+
+void TestRunner::printingFromTheStandardPreview_data()
+{
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("printed") << true;
+    QTest::newRow("print dialog cancelled") << false;
+}
+
+void TestRunner::printingFromTheStandardPreview()
+{
+    QFETCH(bool, confirma);
+    SessaoTeste s;
+    gravarLayout(34, QStringLiteral("Lista"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    QStringList nomes;
+    for (int i = 1; i <= 7; ++i)
+        nomes << QStringLiteral("PESSOA%1").arg(i);
+    auto ds = pessoas(nomes);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    const QString arquivo = s.folder.filePath(QStringLiteral("preview.pdf"));
+    int impressoes = 0;
+    int dialogos = 0;
+    TdmFastReport::AntesDeImprimir() = [&](QPrinter &p) {
+        ++impressoes;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(arquivo);
+    };
+    TdmFastReport::DialogoImpressaoPadrao() = [&](QPrinter &, QWidget *) {
+        ++dialogos;
+        return confirma;
+    };
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                          [&](QWidget *w) {
+                              QCOMPARE(w->objectName(), QString("frxPreviewPadrao"));
+                              w->findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+                              w->close();
+                          },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    TdmFastReport::AntesDeImprimir() = nullptr;
+    QCOMPARE(resp.vistos.size(), 3);
+    QCOMPARE(dialogos, 1);
+    QCOMPARE(impressoes, 1);
+    // the whole report in one print, no error shown
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    QCOMPARE(QFile::exists(arquivo), confirma);
+    if (confirma) {
+        const QString texto = TextoDoPdf(arquivo);
+        for (const QString &n : std::as_const(nomes))
+            QVERIFY2(texto.contains(n), qPrintable(n));
+    }
 }
 
 QTEST_MAIN(TestRunner)
