@@ -1,39 +1,24 @@
 #include "reports/FFastRepSalvar.h"
 
 #include "components/TVXButton.h"
+#include "reports/ImagensJanela.h"
+#include "ui_FFastRepSalvar.h"
 
 #include <QButtonGroup>
 #include <QDialog>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
-TfrmFastRepSalvar::TfrmFastRepSalvar(QWidget *owner) : TfMdiChild(owner)
+TfrmFastRepSalvar::TfrmFastRepSalvar(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmFastRepSalvar)
 {
-    setObjectName(QStringLiteral("frmFastRepSalvar"));
-    setWindowTitle(QStringLiteral("Salvar Fast Report"));
-    setFixedSize(191, 126);
-    rgSalvar = new QGroupBox(QStringLiteral(" Opções para Salvar o Relatório "), this);
-    rgSalvar->setObjectName(QStringLiteral("rgSalvar"));
-    m_itens = new QButtonGroup(this);
-    auto *itens = new QVBoxLayout(rgSalvar);
-    const QStringList textos = {QStringLiteral("Salvar Relatório"), QStringLiteral("Criar Novo Relatório"),
-                                QStringLiteral("Cancelar")};
-    for (int i = 0; i < textos.size(); ++i) {
-        auto *r = new QRadioButton(textos.at(i), rgSalvar);
-        r->setObjectName(QStringLiteral("rgSalvar_%1").arg(i));
-        m_itens->addButton(r, i);
-        itens->addWidget(r);
-    }
-    m_itens->button(0)->setChecked(true);
-    btSalvar = new TVXButton(this);
-    btSalvar->setObjectName(QStringLiteral("btSalvar"));
-    btSalvar->setText(QStringLiteral("OK"));
-    btSalvar->setAction(QStringLiteral("OK2"));
-    btSalvar->setDefault(true);
-    auto *tudo = new QVBoxLayout(this);
-    tudo->addWidget(rgSalvar);
-    tudo->addWidget(btSalvar, 0, Qt::AlignRight);
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmFastRepSalvar")); // the base named itself first
+    rgSalvar = ui->rgSalvar;
+    btSalvar = ui->btSalvar;
+    // the items answer by their position
+    m_itens = ui->grupoSalvar;
+    const QList<QRadioButton *> itens = {ui->rgSalvar_0, ui->rgSalvar_1, ui->rgSalvar_2};
+    for (int i = 0; i < itens.size(); ++i)
+        m_itens->setId(itens.at(i), i);
+    UsarImagensPadrao(this, {btSalvar});
     connect(btSalvar, &QPushButton::clicked, this, &TfrmFastRepSalvar::btSalvarClick);
 }
 

@@ -4,42 +4,22 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/ui/Mensagens.h"
+#include "reports/ImagensJanela.h"
+#include "ui_FFastRepSaveAs.h"
 
 #include <QDialog>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QVBoxLayout>
 
-TfrmFastRepSaveAs::TfrmFastRepSaveAs(QWidget *owner) : TfMdiChild(owner)
+TfrmFastRepSaveAs::TfrmFastRepSaveAs(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmFastRepSaveAs)
 {
-    setObjectName(QStringLiteral("frmFastRepSaveAs"));
-    setWindowTitle(QStringLiteral("Descrição do relatório"));
-    resize(600, 96);
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    edDesc = new QLineEdit(GroupBox1);
-    edDesc->setObjectName(QStringLiteral("edDesc"));
-    edDesc->setMinimumWidth(577);
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmFastRepSaveAs")); // the base named itself first
+    GroupBox1 = ui->GroupBox1;
+    edDesc = ui->edDesc;
+    BitBtn1 = ui->BitBtn1;
+    BitBtn2 = ui->BitBtn2;
     // the column holds 255 characters: a longer text would be cut on storing
     edDesc->setMaxLength(TamanhoDescricao);
-    (new QVBoxLayout(GroupBox1))->addWidget(edDesc);
-
-    BitBtn1 = new TVXButton(this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("Gravar"));
-    BitBtn1->setAction(QStringLiteral("GRAVAR"));
-    BitBtn2 = new TVXButton(this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setText(QStringLiteral("Desistir"));
-    BitBtn2->setAction(QStringLiteral("DESISTIR"));
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BitBtn1);
-    botoes->addWidget(BitBtn2);
-    auto *tudo = new QVBoxLayout(this);
-    tudo->addWidget(GroupBox1);
-    tudo->addLayout(botoes);
+    UsarImagensPadrao(this, {BitBtn1, BitBtn2});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmFastRepSaveAs::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, [this] {

@@ -2,10 +2,15 @@
 
 #include "components/FMdiChild.h"
 
+#include <memory>
+
 class QGroupBox;
 class QLineEdit;
 class TClientDataSet;
 class TVXButton;
+namespace Ui {
+class TfrmFastRepSaveAs;
+}
 
 // Asks the description of a new layout; a description another layout of the
 // same window already has (exactly, letter case counts) is refused.
@@ -29,5 +34,6 @@ public:
 private:
     bool DescricaoExiste(const QString &descricao) const;
 
+    std::unique_ptr<Ui::TfrmFastRepSaveAs> ui;
     TClientDataSet *m_repForm = nullptr;
 };

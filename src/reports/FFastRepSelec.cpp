@@ -4,69 +4,34 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetTableModel.h"
+#include "reports/ImagensJanela.h"
 #include "reports/TdmFastReport.h"
+#include "ui_FFastRepSelec.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QTableView>
-#include <QVBoxLayout>
-
-namespace {
-
-TVXButton *botao(const char *nome, const QString &texto, const QString &imagem, QWidget *pai)
-{
-    auto *b = new TVXButton(pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setText(texto);
-    b->setAction(imagem);
-    return b;
-}
-
-} // namespace
 
 TfrmFastRepSelec::TfrmFastRepSelec(TdmFastReport *runner, QWidget *parent)
-    : QDialog(parent), m_runner(runner)
+    : QDialog(parent), ui(new Ui::TfrmFastRepSelec), m_runner(runner)
 {
-    setObjectName(QStringLiteral("frmFastRepSelec"));
-    setWindowTitle(QStringLiteral("Relatórios disponíveis"));
-    setFixedSize(533, 232);
-
-    GroupBox1 = new QGroupBox(QStringLiteral(" Selecione o relatório "), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    dbgRepForm = new QTableView(GroupBox1);
-    dbgRepForm->setObjectName(QStringLiteral("dbgRepForm"));
-    dbgRepForm->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgRepForm->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgRepForm->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgRepForm->verticalHeader()->setDefaultSectionSize(17);
-    dbgRepForm->verticalHeader()->hide();
+    ui->setupUi(this);
+    GroupBox1 = ui->GroupBox1;
+    dbgRepForm = ui->dbgRepForm;
+    btVisualizar = ui->btVisualizar;
+    btModificar = ui->btModificar;
+    btDesistir = ui->btDesistir;
+    dbgRepForm->horizontalHeader()->setFixedHeight(17);
     dsRepForm = new TDataSetTableModel(nullptr, this);
     dsRepForm->setObjectName(QStringLiteral("dsRepForm"));
     dbgRepForm->setModel(dsRepForm);
-    auto *grade = new QVBoxLayout(GroupBox1);
-    grade->addWidget(dbgRepForm);
-
-    btVisualizar = botao("btVisualizar", QStringLiteral("Imprimir"), QStringLiteral("IMPRIMIR"), this);
-    btModificar = botao("btModificar", QStringLiteral("Alterar"), QStringLiteral("ALTERAR"), this);
-    btModificar->setVisible(false);
-    btModificar->setEnabled(false);
-    btDesistir = botao("btDesistir", QStringLiteral("Fechar"), QStringLiteral("FECHAR"), this);
-
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btVisualizar);
-    botoes->addWidget(btModificar);
-    botoes->addWidget(btDesistir);
-    auto *tudo = new QVBoxLayout(this);
-    tudo->addWidget(GroupBox1);
-    tudo->addLayout(botoes);
+    UsarImagensPadrao(this, {btVisualizar, btModificar, btDesistir});
 
     connect(btVisualizar, &QPushButton::clicked, this, &TfrmFastRepSelec::btVisualizarClick);
     connect(btModificar, &QPushButton::clicked, this, &TfrmFastRepSelec::btModificarClick);
     connect(btDesistir, &QPushButton::clicked, this, &TfrmFastRepSelec::btDesistirClick);
     connect(dbgRepForm, &QAbstractItemView::doubleClicked, this, [this] { btVisualizarClick(); });
 }
+
+TfrmFastRepSelec::~TfrmFastRepSelec() = default;
 
 void TfrmFastRepSelec::setRepForm(TClientDataSet *cdsRepForm)
 {

@@ -2,12 +2,17 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QGroupBox;
 class QTableView;
 class TClientDataSet;
 class TDataSetTableModel;
 class TVXButton;
 class TdmFastReport;
+namespace Ui {
+class TfrmFastRepSelec;
+}
 
 // The report manager: the layouts stored for the calling window; yields the
 // code of the one to print, 0 when closed without choosing.
@@ -15,6 +20,7 @@ class TfrmFastRepSelec : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmFastRepSelec(TdmFastReport *runner, QWidget *parent = nullptr);
+    ~TfrmFastRepSelec() override;
 
     void setRepForm(TClientDataSet *cdsRepForm);
     int Codigo() const { return m_codigo; }
@@ -30,6 +36,7 @@ public:
     void btDesistirClick();
 
 private:
+    std::unique_ptr<Ui::TfrmFastRepSelec> ui;
     TdmFastReport *m_runner;
     TDataSetTableModel *dsRepForm;
     TClientDataSet *m_cds = nullptr;

@@ -3,59 +3,71 @@
 #include "components/TVXButton.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "reports/TdmFastReport.h"
+#include "components/TVXImageList.h"
+#include "reports/ImagensJanela.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "session/Sistema.h"
+#include "ui_FPreviewFastReport.h"
 
-#include <QHBoxLayout>
+#include <QIcon>
 #include <QInputDialog>
-#include <QLabel>
-#include <QSpinBox>
-#include <QStatusBar>
-#include <QVBoxLayout>
+#include <QPainter>
+
+namespace {
+
+constexpr int TamanhoImagem = 16;
+
+// A picture of the desktop's icon theme, or a sign drawn on a tile where the
+// theme has none.
+QImage Imagem(const char *icone, const char *sinal)
+{
+    const QIcon tema = QIcon::fromTheme(QString::fromLatin1(icone));
+    if (!tema.isNull()) {
+        const QImage imagem = tema.pixmap(TamanhoImagem, TamanhoImagem).toImage();
+        if (!imagem.isNull())
+            return imagem.scaled(TamanhoImagem, TamanhoImagem, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage imagem(TamanhoImagem, TamanhoImagem, QImage::Format_ARGB32_Premultiplied);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x4a, 0x55, 0x68));
+    p.drawRoundedRect(QRectF(0.5, 0.5, TamanhoImagem - 1, TamanhoImagem - 1), 3, 3);
+    QFont fonte = p.font();
+    fonte.setBold(true);
+    fonte.setPixelSize(10);
+    p.setFont(fonte);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, TamanhoImagem, TamanhoImagem), Qt::AlignCenter, QString::fromUtf8(sinal));
+    p.end();
+    return imagem.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
 
 TfrmPreviewFastReport::TfrmPreviewFastReport(QWidget *owner, TdmFastReport *runner)
-    : TfMdiChild(owner), m_runner(runner)
+    : TfMdiChild(owner), ui(new Ui::TfrmPreviewFastReport), m_runner(runner)
 {
-    setObjectName(QStringLiteral("frmPreviewFastReport"));
-    setWindowTitle(QStringLiteral("Preview"));
-    auto botao = [this](const char *nome, const QString &imagem, const QString &texto = {}) {
-        auto *b = new TVXButton(this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAction(imagem);
-        b->setText(texto.isEmpty() ? imagem : texto);
-        return b;
-    };
-    VXButton1 = botao("VXButton1", QStringLiteral("IMPRIMIR"), QStringLiteral("Imprimir"));
-    Label1 = new QLabel(QStringLiteral("Qtde Paginas por Impressão"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ceNumPag = new QSpinBox(this);
-    ceNumPag->setObjectName(QStringLiteral("ceNumPag"));
-    ceNumPag->setRange(-999999, 999999);
-    ceNumPag->setValue(1);
-    VXButton2 = botao("VXButton2", QStringLiteral("ZOOM IN"));
-    VXButton3 = botao("VXButton3", QStringLiteral("ZOOM OUT"));
-    VXButton4 = botao("VXButton4", QStringLiteral("FIRST"));
-    VXButton5 = botao("VXButton5", QStringLiteral("PRIOR"));
-    VXButton6 = botao("VXButton6", QStringLiteral("NEXT"));
-    VXButton7 = botao("VXButton7", QStringLiteral("LAST"));
-    VXButton8 = botao("VXButton8", QStringLiteral("PROCURAR"));
-    VXButton9 = botao("VXButton9", QStringLiteral("FECHAR"));
-    frxPreview = new rpt::ReportPreview(this);
-    frxPreview->setObjectName(QStringLiteral("frxPreview"));
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmPreviewFastReport")); // the base named itself first
+    VXButton1 = ui->VXButton1;
+    Label1 = ui->Label1;
+    ceNumPag = ui->ceNumPag;
+    VXButton2 = ui->VXButton2;
+    VXButton3 = ui->VXButton3;
+    VXButton4 = ui->VXButton4;
+    VXButton5 = ui->VXButton5;
+    VXButton6 = ui->VXButton6;
+    VXButton7 = ui->VXButton7;
+    VXButton8 = ui->VXButton8;
+    VXButton9 = ui->VXButton9;
+    sbPreview = ui->sbPreview;
+    frxPreview = ui->frxPreview;
     frxPreview->setOutlineVisible(true);
     frxPreview->setOutlineWidth(121);
-    sbPreview = new QStatusBar(this);
-    sbPreview->setObjectName(QStringLiteral("sbPreview"));
-
-    auto *topo = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{VXButton1, Label1, ceNumPag, VXButton2, VXButton3, VXButton4,
-                                                        VXButton5, VXButton6, VXButton7, VXButton8, VXButton9})
-        topo->addWidget(w);
-    topo->addStretch();
-    auto *tudo = new QVBoxLayout(this);
-    tudo->addLayout(topo);
-    tudo->addWidget(frxPreview, 1);
-    tudo->addWidget(sbPreview);
+    CriarImagens();
 
     connect(VXButton1, &QPushButton::clicked, this, [this] { ErrorDisplay::guarded([this] { VXButton1Click(); }); });
     connect(ceNumPag, &QSpinBox::editingFinished, this, &TfrmPreviewFastReport::ceNumPagExit);
@@ -76,6 +88,21 @@ TfrmPreviewFastReport::TfrmPreviewFastReport(QWidget *owner, TdmFastReport *runn
     connect(frxPreview, &rpt::ReportPreview::pageChanged, this, [this](int pagina) {
         sbPreview->showMessage(QStringLiteral("%1 / %2").arg(pagina + 1).arg(frxPreview->pageCount()));
     });
+}
+
+void TfrmPreviewFastReport::CriarImagens()
+{
+    VXImageList1 = new TVXImageList(this);
+    VXImageList1->setObjectName(QStringLiteral("VXImageList1"));
+    const struct { const char *acao, *icone, *sinal; } imagens[] = {
+        {"ZOOM IN", "zoom-in", "+"},   {"LAST", "go-last", ">|"},   {"NEXT", "go-next", ">"},
+        {"PRIOR", "go-previous", "<"}, {"FIRST", "go-first", "|<"}, {"ZOOM OUT", "zoom-out", "-"},
+        {"PROCURAR", "edit-find", "?"}};
+    for (const auto &i : imagens)
+        VXImageList1->AddImage(QString::fromLatin1(i.acao), Imagem(i.icone, i.sinal));
+    for (TVXButton *b : {VXButton2, VXButton3, VXButton4, VXButton5, VXButton6, VXButton7, VXButton8})
+        b->setImageList(VXImageList1);
+    UsarImagensPadrao(this, {VXButton1, VXButton9});
 }
 
 TfrmPreviewFastReport::~TfrmPreviewFastReport()

@@ -2,11 +2,17 @@
 
 #include "components/FMdiChild.h"
 
+#include <memory>
+
 class QLabel;
 class QSpinBox;
 class QStatusBar;
 class TVXButton;
+class TVXImageList;
 class TdmFastReport;
+namespace Ui {
+class TfrmPreviewFastReport;
+}
 namespace rpt {
 class ReportPreview;
 }
@@ -27,6 +33,8 @@ public:
     TVXButton *VXButton2, *VXButton3, *VXButton4, *VXButton5, *VXButton6, *VXButton7, *VXButton8, *VXButton9;
     QStatusBar *sbPreview;
     rpt::ReportPreview *frxPreview;
+    // Pictures of the navigation buttons.
+    TVXImageList *VXImageList1;
 
     void VXButton1Click();
     void ceNumPagExit();
@@ -35,5 +43,8 @@ protected:
     void FormShow() override;
 
 private:
+    void CriarImagens();
+
+    std::unique_ptr<Ui::TfrmPreviewFastReport> ui;
     TdmFastReport *m_runner;
 };

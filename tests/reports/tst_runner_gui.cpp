@@ -1,5 +1,6 @@
 #include "../session/SessaoTeste.h"
 #include "components/TVXButton.h"
+#include "components/TVXImageList.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetTableModel.h"
@@ -21,6 +22,10 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QListWidget>
@@ -108,12 +113,34 @@ QString textoPreparado(TdmFastReport &r)
 }
 
 
+// Runs the manager once: the first layout is chosen and shown, the preview's
+// text is read (and noPreview acts on the preview window) before it closes,
+// then "Fechar". Returns the text printed.
+QString imprimirUmaVez(TdmFastReport &r, QStringList *vistos = nullptr,
+                       const std::function<void(QWidget *)> &noPreview = {})
+{
+    QString impresso;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                          [&](QWidget *w) {
+                              impresso = textoPreparado(r);
+                              if (noPreview)
+                                  noPreview(w);
+                              w->close();
+                          },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    if (vistos)
+        *vistos = resp.vistos;
+    return impresso;
+}
+
 } // namespace
 
 class TestRunner : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void windowWithoutLayoutsIsNamed();
+    void windowsCarryTheirNamesAndCaptions();
     void managerListsByDescriptionAndReopensUntilClosed();
     void storedOrderAppliedAndRestored_data();
     void storedOrderAppliedAndRestored();
@@ -153,6 +180,77 @@ void TestRunner::windowWithoutLayoutsIsNamed()
     QCOMPARE(MessageBox::recorded().first().text,
              QString("DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmNada\"."));
     QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Warning);
+}
+
+void TestRunner::windowsCarryTheirNamesAndCaptions()
+{
+    SessaoTeste s;
+    QWidget dono;
+    auto botao = [](TVXButton *b, const char *texto, const char *imagem) {
+        return b->text() + QLatin1Char('|') + b->Action() == QString::fromUtf8(texto) + QLatin1Char('|')
+                                                                 + QString::fromLatin1(imagem);
+    };
+
+    TfrmFastRepSelec selec(nullptr, &dono);
+    QCOMPARE(selec.objectName(), QString("frmFastRepSelec"));
+    QCOMPARE(selec.windowTitle(), QString("Relatórios disponíveis"));
+    QCOMPARE(selec.minimumSize(), QSize(533, 232));
+    QCOMPARE(selec.maximumSize(), QSize(533, 232));
+    QCOMPARE(selec.GroupBox1->title(), QString(" Selecione o relatório "));
+    QVERIFY(botao(selec.btVisualizar, "Imprimir", "IMPRIMIR"));
+    QVERIFY(botao(selec.btModificar, "Alterar", "ALTERAR"));
+    QVERIFY(selec.btModificar->isHidden() && !selec.btModificar->isEnabled());
+    QVERIFY(botao(selec.btDesistir, "Fechar", "FECHAR"));
+    QVERIFY(selec.findChild<TDataSetTableModel *>(QStringLiteral("dsRepForm")));
+
+    TfrmFastRepSalvar salvar(&dono);
+    QCOMPARE(salvar.objectName(), QString("frmFastRepSalvar"));
+    QCOMPARE(salvar.windowTitle(), QString("Salvar Fast Report"));
+    QCOMPARE(salvar.rgSalvar->title(), QString(" Opções para Salvar o Relatório "));
+    QStringList itens;
+    for (QRadioButton *r : salvar.rgSalvar->findChildren<QRadioButton *>())
+        itens << r->text();
+    QCOMPARE(itens, (QStringList{"Salvar Relatório", "Criar Novo Relatório", "Cancelar"}));
+    QCOMPARE(salvar.ItemSelecionado(), 0);
+    salvar.setItemSelecionado(2);
+    QCOMPARE(salvar.ItemSelecionado(), 2);
+    QVERIFY(botao(salvar.btSalvar, "OK", "OK2"));
+    QVERIFY(salvar.btSalvar->isDefault());
+
+    TfrmFastRepSaveAs descricao(&dono);
+    QCOMPARE(descricao.objectName(), QString("frmFastRepSaveAs"));
+    QCOMPARE(descricao.windowTitle(), QString("Descrição do relatório"));
+    QVERIFY(botao(descricao.BitBtn1, "Gravar", "GRAVAR"));
+    QVERIFY(botao(descricao.BitBtn2, "Desistir", "DESISTIR"));
+    QCOMPARE(descricao.edDesc->maxLength(), 255);
+
+    TfrmPreviewFastReport preview(&dono, nullptr);
+    QCOMPARE(preview.objectName(), QString("frmPreviewFastReport"));
+    QCOMPARE(preview.windowTitle(), QString("Preview"));
+    QCOMPARE(preview.Label1->text(), QString("Qtde Paginas por Impressão"));
+    QCOMPARE(preview.ceNumPag->value(), 1);
+    QVERIFY(botao(preview.VXButton1, "Imprimir", "IMPRIMIR"));
+    // the top row in its order, the navigation pictures from the window's own list
+    QStringList ordem;
+    QStringList acoes;
+    const QList<QWidget *> topo = {preview.VXButton1, preview.Label1, preview.ceNumPag, preview.VXButton2,
+                                   preview.VXButton3, preview.VXButton4, preview.VXButton5, preview.VXButton6,
+                                   preview.VXButton7, preview.VXButton8, preview.VXButton9};
+    QWidget *painel = preview.VXButton1->parentWidget();
+    for (int i = 0; i < painel->layout()->count(); ++i)
+        if (QWidget *w = painel->layout()->itemAt(i)->widget())
+            ordem << w->objectName();
+    QStringList esperado;
+    for (QWidget *w : topo)
+        esperado << w->objectName();
+    QCOMPARE(ordem, esperado);
+    for (TVXButton *b : {preview.VXButton2, preview.VXButton3, preview.VXButton4, preview.VXButton5,
+                         preview.VXButton6, preview.VXButton7, preview.VXButton8, preview.VXButton9})
+        acoes << b->Action() + (b->ImageList() == preview.VXImageList1 ? QString() : QStringLiteral("*"));
+    QCOMPARE(acoes, (QStringList{"ZOOM IN", "ZOOM OUT", "FIRST", "PRIOR", "NEXT", "LAST", "PROCURAR", "FECHAR*"}));
+    QCOMPARE(preview.VXImageList1->Images().Count(), 7);
+    QVERIFY(preview.VXButton2->ResolvedIndex() >= 0);
+    QVERIFY(preview.VXButton9->ResolvedIndex() >= 0);
 }
 
 void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
@@ -220,14 +318,7 @@ void TestRunner::storedOrderAppliedAndRestored()
     TdmFastReport r(&dono);
     r.setDataSetPrincipal(ds.get());
     r.Formulario = QStringLiteral("frmT");
-    QString impresso;
-    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
-                    [&](QWidget *w) {
-                        impresso = textoPreparado(r);
-                        w->close();
-                    },
-                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
-    r.ImprimirRelatorio();
+    const QString impresso = imprimirUmaVez(r);
     QCOMPARE(r.ModoOrdenacao, comDialogo ? QString("OP") : QString("SO"));
     QStringList linhas;
     for (const QString &l : impresso.split(QLatin1Char('\n')))
@@ -627,14 +718,7 @@ void TestRunner::twoDatasets()
     TdmFastReport r(&dono);
     r.setDataSetPrincipal(ds1.get());
     r.Formulario = QStringLiteral("frmT");
-    QString impresso;
-    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
-                    [&](QWidget *w) {
-                        impresso = textoPreparado(r);
-                        w->close();
-                    },
-                    [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
-    r.ImprimirRelatorio();
+    const QString impresso = imprimirUmaVez(r);
     QCOMPARE(r.ModoOrdenacao, QString("TD"));
     QStringList linhas;
     for (const QString &l : impresso.split(QLatin1Char('\n')))
@@ -772,18 +856,13 @@ void TestRunner::masterDetailKeepsTheMastersDataSource()
     r.Formulario = QStringLiteral("frmT");
     QList<TClientDataSet *> durante;
     QStringList desligadas;
-    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
-                          [&](QWidget *w) {
-                              durante = {dsPrincipal->dataSet(), dsPedidos->dataSet(), dsItens->dataSet(),
-                                         dsAvulso->dataSet()};
-                              for (const auto &l : std::as_const(r.cdsListaDataSource))
-                                  desligadas << l.NOME_DATASOURCE + QLatin1Char('/') + l.NOME_CLIENTDATASET
-                                                    + QLatin1Char('/') + l.NOME_OWNER;
-                              w->close();
-                          },
-                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
-    r.ImprimirRelatorio();
-    QCOMPARE(resp.vistos.size(), 3);
+    QStringList vistos;
+    imprimirUmaVez(r, &vistos, [&](QWidget *) {
+        durante = {dsPrincipal->dataSet(), dsPedidos->dataSet(), dsItens->dataSet(), dsAvulso->dataSet()};
+        for (const auto &l : std::as_const(r.cdsListaDataSource))
+            desligadas << l.NOME_DATASOURCE + QLatin1Char('/') + l.NOME_CLIENTDATASET + QLatin1Char('/') + l.NOME_OWNER;
+    });
+    QCOMPARE(vistos, (QStringList{"frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
     QCOMPARE(r.ModoOrdenacao, QString("TD"));
     // the detail is not sorted apart; its master is
     QStringList ordenados;
@@ -845,14 +924,7 @@ void TestRunner::baseLayoutByTheConfiguredName()
     TdmFastReport r(&dono);
     r.setDataSetPrincipal(ds.get());
     r.Formulario = QStringLiteral("frmT");
-    QString impresso;
-    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
-                          [&](QWidget *w) {
-                              impresso = textoPreparado(r);
-                              w->close();
-                          },
-                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
-    r.ImprimirRelatorio();
+    const QString impresso = imprimirUmaVez(r);
     QVERIFY2(impresso.contains(esperada), qPrintable(impresso));
     QVERIFY(!impresso.contains(QStringLiteral("BASE OUTRA")));
     QVERIFY(impresso.contains(QStringLiteral("ANA")));
@@ -890,16 +962,10 @@ void TestRunner::printingFromTheStandardPreview()
         ++dialogos;
         return confirma;
     };
-    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
-                          [&](QWidget *w) {
-                              QCOMPARE(w->objectName(), QString("frxPreviewPadrao"));
-                              w->findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
-                              w->close();
-                          },
-                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
-    r.ImprimirRelatorio();
+    QStringList vistos;
+    imprimirUmaVez(r, &vistos, [](QWidget *w) { w->findChild<QAction *>(QStringLiteral("actPrint"))->trigger(); });
     TdmFastReport::AntesDeImprimir() = nullptr;
-    QCOMPARE(resp.vistos.size(), 3);
+    QCOMPARE(vistos, (QStringList{"frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
     QCOMPARE(dialogos, 1);
     QCOMPARE(impressoes, 1);
     // the whole report in one print, no error shown
