@@ -134,9 +134,14 @@ public:
     ImpressaoCancelada() : Exception(QStringLiteral("Impressão cancelada.")) {}
 };
 
+// A plain client dataset or the suite's own (not a further descendant): the
+// kinds whose order the runner takes over and gives back.
 bool ClientDataSetExato(TClientDataSet *ds)
 {
-    return ds && ds->metaObject()->className() == QByteArrayLiteral("TClientDataSet");
+    if (!ds)
+        return false;
+    const QByteArray classe = ds->metaObject()->className();
+    return classe == QByteArrayLiteral("TClientDataSet") || classe == QByteArrayLiteral("TVXClientDataSet");
 }
 
 // The dataset a detail follows (the master of a nested dataset field).

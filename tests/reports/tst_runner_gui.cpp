@@ -1,6 +1,7 @@
 #include "../session/SessaoTeste.h"
 #include "components/TVXButton.h"
 #include "components/TVXImageList.h"
+#include "dbaccess/VXClientDataSet.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetTableModel.h"
@@ -82,9 +83,10 @@ void gravarLayout(int codigo, const QString &descricao, const QString &formulari
 }
 
 // The caller's dataset: names and cities in insertion order.
+template <typename DataSet = TClientDataSet>
 std::unique_ptr<TClientDataSet> pessoas(const QStringList &nomes)
 {
-    auto ds = std::make_unique<TClientDataSet>();
+    std::unique_ptr<TClientDataSet> ds = std::make_unique<DataSet>();
     ds->setObjectName(QStringLiteral("cdsPessoas"));
     ds->FieldDefs().Add(QStringLiteral("NOME"), ftString, 40);
     ds->FieldDefs().Add(QStringLiteral("CIDADE"), ftString, 40);
@@ -298,11 +300,13 @@ void TestRunner::storedOrderAppliedAndRestored_data()
     QTest::addColumn<bool>("comDialogo");
     QTest::addColumn<QString>("ordem");
     QTest::addColumn<QStringList>("esperado");
+    QTest::addColumn<bool>("daSuite");
     const QStringList original{"CARLA", "ANA", "BIA"};
-    QTest::newRow("OP ascending") << true << "NOME" << QStringList{"ANA", "BIA", "CARLA"};
-    QTest::newRow("OP descending") << true << "CIDADE;NOME @DESC" << QStringList{"CARLA", "BIA", "ANA"};
-    QTest::newRow("OP without order") << true << "" << original;
-    QTest::newRow("SO ignores the order") << false << "NOME" << original;
+    QTest::newRow("OP ascending") << true << "NOME" << QStringList{"ANA", "BIA", "CARLA"} << false;
+    QTest::newRow("OP descending") << true << "CIDADE;NOME @DESC" << QStringList{"CARLA", "BIA", "ANA"} << false;
+    QTest::newRow("OP without order") << true << "" << original << false;
+    QTest::newRow("SO ignores the order") << false << "NOME" << original << false;
+    QTest::newRow("OP on the suite's dataset") << true << "NOME" << QStringList{"ANA", "BIA", "CARLA"} << true;
 }
 
 void TestRunner::storedOrderAppliedAndRestored()
@@ -310,10 +314,12 @@ void TestRunner::storedOrderAppliedAndRestored()
     QFETCH(bool, comDialogo);
     QFETCH(QString, ordem);
     QFETCH(QStringList, esperado);
+    QFETCH(bool, daSuite);
     SessaoTeste s;
     gravarLayout(7, QStringLiteral("Ordem"), QStringLiteral("frmT"), layoutNomes(comDialogo), ordem);
     QWidget dono;
-    auto ds = pessoas({QStringLiteral("CARLA"), QStringLiteral("ANA"), QStringLiteral("BIA")});
+    const QStringList nomes{QStringLiteral("CARLA"), QStringLiteral("ANA"), QStringLiteral("BIA")};
+    auto ds = daSuite ? pessoas<TVXClientDataSet>(nomes) : pessoas(nomes);
     const QStringList antes = coluna(ds.get());
     TdmFastReport r(&dono);
     r.setDataSetPrincipal(ds.get());
