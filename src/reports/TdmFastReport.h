@@ -36,6 +36,8 @@ public:
     QString NomeEmpresa;
     QString CodEmpresa;
     bool EmailPadrao = false;
+    // Read for the PDF export; the platform's PDF writer always embeds the
+    // fonts a document uses (it has no way to leave them out).
     bool EmbutirFontesPdf = false;
     bool PreviewProprio = false;
     QList<QPair<QString, QString>> VariaveisExtras;

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QAction>
 #include <QMessageBox>
 #include <QTableView>
@@ -164,6 +165,7 @@ private Q_SLOTS:
     void sortDialogInTheDesigner();
     void twoDatasets_data();
     void twoDatasets();
+    void masterDetailKeepsTheMastersDataSource_data();
     void masterDetailKeepsTheMastersDataSource();
     void baseLayoutByTheConfiguredName_data();
     void baseLayoutByTheConfiguredName();
@@ -805,9 +807,20 @@ void TestRunner::sortDialogInTheDesigner()
     QCOMPARE(coluna(ds.get()), (QStringList{"BIA", "ANA", "CAIO"}));
 }
 
+void TestRunner::masterDetailKeepsTheMastersDataSource_data()
+{
+    QTest::addColumn<bool>("naAreaMdi");
+    QTest::newRow("window of its own") << false;
+    QTest::newRow("window in the main window's MDI area") << true;
+}
+
 void TestRunner::masterDetailKeepsTheMastersDataSource()
 {
+    QFETCH(bool, naAreaMdi);
     SessaoTeste s;
+    QMainWindow principalDoPrograma;
+    auto *area = new QMdiArea(&principalDoPrograma);
+    principalDoPrograma.setCentralWidget(area);
     QByteArray xml = layoutNomes(true);
     xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
                              "height=\"20\"/>\n  </dialog>");
@@ -817,6 +830,8 @@ void TestRunner::masterDetailKeepsTheMastersDataSource()
     // dataset that belongs to no window, each shown through a data source
     QWidget dono;
     dono.setObjectName(QStringLiteral("frmPedidos"));
+    if (naAreaMdi)
+        area->addSubWindow(&dono);
     auto *principal = pessoas({QStringLiteral("ANA"), QStringLiteral("BIA")}).release();
     principal->setParent(&dono);
     auto *pedidos = new TClientDataSet(&dono);
