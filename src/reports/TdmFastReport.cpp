@@ -623,6 +623,10 @@ void TdmFastReport::RestaurarOrdenacao()
 {
     if (ModoOrdenacao == QLatin1String("TD")) {
         for (const TOrdemDataSet &o : std::as_const(cdsRepOrd)) {
+            // a stored row of a dataset that was not sorted has no order of
+            // before to go back to
+            if (!m_listaTD.contains(o.FRX_USER_NAME_RO))
+                continue;
             TClientDataSet *ds = DataSetDoRelatorio(o.FRX_USER_NAME_RO);
             if (!ds || !ds->Active())
                 continue;

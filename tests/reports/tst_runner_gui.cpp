@@ -825,6 +825,9 @@ void TestRunner::masterDetailKeepsTheMastersDataSource()
     xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
                              "height=\"20\"/>\n  </dialog>");
     gravarLayout(18, QStringLiteral("Pedidos"), QStringLiteral("frmT"), xml);
+    // an order stored for the detail: a detail is not sorted apart
+    TestDatabase::exec(s.banco, {"insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
+                                 "ORDENACAO_RO) values (0, 18, 'frxDBDataset3', 'ITEM @DESC')"});
 
     // the window: a main dataset, an order with its items (nested), and a
     // dataset that belongs to no window, each shown through a data source
@@ -871,25 +874,30 @@ void TestRunner::masterDetailKeepsTheMastersDataSource()
     principal->Last();
     principal->Next();
     QVERIFY(principal->Eof());
+    itens->setIndexFieldNames(QStringLiteral("ITEM"));
 
     TdmFastReport r(&dono);
     r.setDataSetPrincipal(principal);
     r.Formulario = QStringLiteral("frmT");
     QList<TClientDataSet *> durante;
     QStringList desligadas;
+    QString ordemDoDetalhe;
     QStringList vistos;
     imprimirUmaVez(r, &vistos, [&](QWidget *) {
+        ordemDoDetalhe = itens->IndexName() + QLatin1Char('|') + itens->IndexFieldNames();
         durante = {dsPrincipal->dataSet(), dsPedidos->dataSet(), dsItens->dataSet(), dsAvulso->dataSet()};
         for (const auto &l : std::as_const(r.cdsListaDataSource))
             desligadas << l.NOME_DATASOURCE + QLatin1Char('/') + l.NOME_CLIENTDATASET + QLatin1Char('/') + l.NOME_OWNER;
     });
     QCOMPARE(vistos, (QStringList{"frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
     QCOMPARE(r.ModoOrdenacao, QString("TD"));
-    // the detail is not sorted apart; its master is
+    // the master is sorted, the detail keeps its order during and after the run
     QStringList ordenados;
     for (const auto &o : std::as_const(r.cdsRepOrd))
         ordenados << o.FRX_USER_NAME_RO;
-    QCOMPARE(ordenados, (QStringList{"frxDBDataset1", "frxDBDataset2"}));
+    QCOMPARE(ordenados, (QStringList{"frxDBDataset1", "frxDBDataset2", "frxDBDataset3"}));
+    QCOMPARE(ordemDoDetalhe, QString("|ITEM"));
+    QCOMPARE(itens->IndexFieldNames(), QString("ITEM"));
     QCOMPARE(r.ListaMestres, QStringList{"cdsPedidos"});
     // during the run: the master and the dataset of no window keep their
     // data sources, the others are disconnected
