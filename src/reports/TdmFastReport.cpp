@@ -441,7 +441,7 @@ void TdmFastReport::PrepararOrdenacaoTD()
             if (TClientDataSet *mestre = MestreDe(ds)) {
                 if (!ListaMestres.contains(mestre->objectName()))
                     ListaMestres << mestre->objectName();
-            } else if (!ds->DataSetField()) {
+            } else {
                 lista << d->UserName();
             }
         }
