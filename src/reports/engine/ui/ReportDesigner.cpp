@@ -2,7 +2,9 @@
 
 #include "platform/core/Exception.h"
 #include "reports/engine/ui/DesignCanvas.h"
+#include "reports/engine/ui/DesignerDialogCanvas.h"
 #include "reports/engine/ui/DesignerDocument.h"
+#include "reports/engine/ui/DesignerEdits.h"
 #include "reports/engine/ui/ExpressionEditor.h"
 #include "reports/engine/ui/PropertyEditor.h"
 #include "reports/engine/ui/ReportPreview.h"
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -57,6 +60,25 @@ const BandType BandTypes[] = {BandType::ReportTitle, BandType::PageHeader,   Ban
                               BandType::ColumnFooter, BandType::PageFooter,  BandType::ReportSummary,
                               BandType::Child};
 
+enum TreeRole { NameRole = Qt::UserRole, PageRole, DialogRole };
+
+QTreeWidgetItem *treeItem(QTreeWidgetItem *parent, const QString &text, const QString &name, int page, int dialog)
+{
+    auto *item = new QTreeWidgetItem(parent, {text});
+    item->setData(0, NameRole, name);
+    item->setData(0, PageRole, page);
+    item->setData(0, DialogRole, dialog);
+    return item;
+}
+
+QScrollArea *scrolled(QWidget *canvas)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(canvas);
+    scroll->setBackgroundRole(QPalette::Dark);
+    return scroll;
+}
+
 // New objects get the suite's designer font: Arial, 13 pixels (at 96 dpi).
 constexpr double DefaultFontPoints = 13.0 * 72.0 / 96.0;
 
@@ -64,16 +86,26 @@ constexpr double DefaultFontPoints = 13.0 * 72.0 / 96.0;
 
 ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
     : QMainWindow(parent), m_report(report), m_document(new DesignerDocument(report.layout(), this)),
-      m_canvas(new DesignCanvas(m_document)), m_properties(new PropertyEditor(m_document)), m_tree(new QTreeWidget)
+      m_canvas(new DesignCanvas(m_document)), m_dialogCanvas(new DesignerDialogCanvas(m_document)), m_views(new QStackedWidget),
+      m_properties(new PropertyEditor(m_document)), m_tree(new QTreeWidget)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Editor de relatórios[*]"));
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(m_canvas);
-    scroll->setBackgroundRole(QPalette::Dark);
-    setCentralWidget(scroll);
+    m_views->addWidget(scrolled(m_canvas));
+    m_views->addWidget(scrolled(m_dialogCanvas));
+    setCentralWidget(m_views);
+    connect(m_document, &DesignerDocument::viewChanged, this,
+            [this] { m_views->setCurrentIndex(m_document->currentDialog() >= 0 ? 1 : 0); });
+    for (DesignerSurface *surface : {static_cast<DesignerSurface *>(m_canvas), static_cast<DesignerSurface *>(m_dialogCanvas)}) {
+        surface->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(surface, &QWidget::customContextMenuRequested, this, [this, surface](const QPoint &pos) {
+            std::unique_ptr<QMenu> menu(contextMenu(this));
+            menu->exec(surface->mapToGlobal(pos));
+        });
+    }
     m_tree->setObjectName(QStringLiteral("structure"));
     m_tree->setHeaderHidden(true);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto *treeDock = new QDockWidget(QStringLiteral("Estrutura"));
     treeDock->setObjectName(QStringLiteral("structureDock"));
     treeDock->setWidget(m_tree);
@@ -105,14 +137,11 @@ ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
             m_liveTimer.start();
     });
     connect(m_document, &DesignerDocument::layoutChanged, this, &ReportDesigner::rebuildTree);
-    connect(m_document, &DesignerDocument::selectionChanged, this, &ReportDesigner::selectInTree);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (!item)
-            return;
-        const int page = item->data(0, Qt::UserRole + 1).toInt();
-        m_document->setCurrentPage(page);
-        m_document->select(item->data(0, Qt::UserRole).toString());
+    connect(m_document, &DesignerDocument::selectionChanged, this, [this] {
+        showSelected();
+        selectInTree();
     });
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ReportDesigner::treeSelectionChanged);
     connect(m_canvas, &DesignCanvas::objectDoubleClicked, this, [this] { editExpression(); });
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
     rebuildTree();
@@ -161,6 +190,16 @@ void ReportDesigner::buildActions()
     bands->setMenu(bandMenu);
     bar->addWidget(bands);
     add(QStringLiteral("actAddPage"), QStringLiteral("Inserir página"), QKeySequence(), [this] { addPage(); });
+    add(QStringLiteral("actAddDialog"), QStringLiteral("Inserir diálogo"), QKeySequence(), [this] { addDialog(); });
+    auto *controls = new QToolButton;
+    controls->setObjectName(QStringLiteral("btAddControl"));
+    controls->setText(QStringLiteral("Inserir controle"));
+    controls->setPopupMode(QToolButton::InstantPopup);
+    auto *controlMenu = new QMenu(controls);
+    for (const designer::ControlKind &k : designer::controlKinds())
+        controlMenu->addAction(QString::fromUtf8(k.caption), this, [this, type = QString::fromLatin1(k.type)] { addControl(type); });
+    controls->setMenu(controlMenu);
+    bar->addWidget(controls);
     add(QStringLiteral("actDuplicate"), QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateSelection(); });
     add(QStringLiteral("actDelete"), QStringLiteral("Excluir"), QKeySequence::Delete, [this] { deleteSelection(); });
     bar->addSeparator();
@@ -181,39 +220,72 @@ void ReportDesigner::rebuildTree()
     const Layout &layout = m_document->layout();
     for (int p = 0; p < layout.pages.size(); ++p) {
         const ReportPage &page = layout.pages[p];
-        auto *pageItem = new QTreeWidgetItem(m_tree, {page.name.isEmpty() ? QStringLiteral("Página %1").arg(p + 1) : page.name});
-        pageItem->setData(0, Qt::UserRole, QString());
-        pageItem->setData(0, Qt::UserRole + 1, p);
+        auto *pageItem = treeItem(m_tree->invisibleRootItem(), page.name.isEmpty() ? QStringLiteral("Página %1").arg(p + 1) : page.name,
+                                  QString(), p, -1);
         for (const Band &band : page.bands) {
-            auto *bandItem = new QTreeWidgetItem(pageItem, {band.name + QStringLiteral(" (") + bandTypeName(band.type) + QLatin1Char(')')});
-            bandItem->setData(0, Qt::UserRole, band.name);
-            bandItem->setData(0, Qt::UserRole + 1, p);
-            for (const ReportObject &object : band.objects) {
-                auto *objectItem = new QTreeWidgetItem(bandItem, {object.name});
-                objectItem->setData(0, Qt::UserRole, object.name);
-                objectItem->setData(0, Qt::UserRole + 1, p);
-            }
+            auto *bandItem = treeItem(pageItem, band.name + QStringLiteral(" (") + bandTypeName(band.type) + QLatin1Char(')'), band.name, p, -1);
+            for (const ReportObject &object : band.objects)
+                treeItem(bandItem, object.name, object.name, p, -1);
         }
     }
-    for (const DialogPage &dialog : layout.dialogs) {
-        auto *dialogItem = new QTreeWidgetItem(m_tree, {dialog.name + QStringLiteral(" (diálogo)")});
+    for (int d = 0; d < layout.dialogs.size(); ++d) {
+        const DialogPage &dialog = layout.dialogs[d];
+        auto *dialogItem = treeItem(m_tree->invisibleRootItem(), dialog.name + QStringLiteral(" (diálogo)"), dialog.name, -1, d);
         for (const DialogControl &control : dialog.controls)
-            new QTreeWidgetItem(dialogItem, {control.name + QStringLiteral(" (") + control.type + QLatin1Char(')')});
+            treeItem(dialogItem, control.name + QStringLiteral(" (") + control.type + QLatin1Char(')'), control.name, -1, d);
     }
     m_tree->expandAll();
-    selectInTree(m_document->selection());
+    selectInTree();
 }
 
-void ReportDesigner::selectInTree(const QString &name)
+void ReportDesigner::selectInTree()
 {
     const QSignalBlocker blocker(m_tree);
-    QTreeWidgetItemIterator it(m_tree);
-    for (; *it; ++it)
-        if (!name.isEmpty() && (*it)->data(0, Qt::UserRole).toString() == name) {
-            m_tree->setCurrentItem(*it);
-            return;
-        }
-    m_tree->setCurrentItem(nullptr);
+    const QString first = m_document->selection();
+    m_tree->clearSelection();
+    QTreeWidgetItem *current = nullptr;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const QString name = (*it)->data(0, NameRole).toString();
+        if (name.isEmpty() || !m_document->isSelected(name))
+            continue;
+        (*it)->setSelected(true);
+        if (name == first)
+            current = *it;
+    }
+    m_tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+}
+
+void ReportDesigner::treeSelectionChanged()
+{
+    QTreeWidgetItem *current = m_tree->currentItem();
+    if (current && current->isSelected()) {
+        const int dialog = current->data(0, DialogRole).toInt();
+        if (dialog >= 0)
+            m_document->setCurrentDialog(dialog);
+        else
+            m_document->setCurrentPage(current->data(0, PageRole).toInt());
+    }
+    // the item clicked last is the one the property editor shows
+    QStringList names;
+    if (current && current->isSelected())
+        names.append(current->data(0, NameRole).toString());
+    for (QTreeWidgetItem *item : m_tree->selectedItems())
+        names.append(item->data(0, NameRole).toString());
+    m_document->setSelection(names);
+}
+
+void ReportDesigner::showSelected()
+{
+    const Layout &layout = m_document->layout();
+    const QString first = m_document->selection();
+    const int dialog = designer::dialogOf(layout, first);
+    if (dialog >= 0) {
+        m_document->setCurrentDialog(dialog);
+        return;
+    }
+    const int page = designer::pageOf(layout, first);
+    if (page >= 0)
+        m_document->setCurrentPage(page);
 }
 
 QString ReportDesigner::selectedBand() const
@@ -233,7 +305,7 @@ QString ReportDesigner::selectedBand() const
 void ReportDesigner::addObject(ObjectKind kind)
 {
     const QString band = selectedBand();
-    if (band.isEmpty()) {
+    if (band.isEmpty() || m_document->currentDialog() >= 0) {
         QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Selecione a banda que receberá o objeto."));
         return;
     }
@@ -279,45 +351,142 @@ void ReportDesigner::addPage()
     m_document->select(QString());
 }
 
+void ReportDesigner::addDialog()
+{
+    const QString name = m_document->freeName(QStringLiteral("DialogPage"));
+    m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
+        DialogPage dialog;
+        dialog.name = name;
+        dialog.caption = name;
+        layout.dialogs.append(dialog);
+    });
+    m_document->select(name);
+}
+
+void ReportDesigner::addControl(const QString &type)
+{
+    const designer::ControlKind *kind = designer::controlKind(type);
+    const int dialog = m_document->currentDialog();
+    if (!kind)
+        return;
+    if (dialog < 0) {
+        QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Selecione o diálogo que receberá o controle."));
+        return;
+    }
+    const QString name = m_document->freeName(QString::fromLatin1(kind->prefix));
+    m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
+        DialogControl control;
+        control.type = type;
+        control.name = name;
+        control.geometry = QRect(QPoint(8, 8), kind->size);
+        if (type != QLatin1String("edit") && type != QLatin1String("listbox") && type != QLatin1String("combobox"))
+            control.caption = name;
+        layout.dialogs[dialog].controls.append(control);
+    });
+    m_document->select(name);
+}
+
 void ReportDesigner::deleteSelection()
 {
-    const QString selected = m_document->selection();
+    const QStringList selected = m_document->selectedNames();
     if (selected.isEmpty())
         return;
-    m_document->apply(QStringLiteral("Excluir %1").arg(selected), [&](Layout &layout) {
-        for (ReportPage &page : layout.pages) {
-            page.bands.removeIf([&](const Band &b) { return b.name == selected; });
-            for (Band &band : page.bands)
-                band.objects.removeIf([&](const ReportObject &o) { return o.name == selected; });
-        }
-    });
+    m_document->apply(designer::describe(QStringLiteral("Excluir"), selected), [&](Layout &layout) { designer::removeNamed(layout, selected); });
     m_document->select(QString());
 }
 
 void ReportDesigner::duplicateSelection()
 {
     const Layout &current = m_document->layout();
-    const QString selected = m_document->selection();
-    if (const ReportObject *object = current.findObject(selected)) {
-        ReportObject copy = *object;
-        copy.name = m_document->freeName(prefixOf(copy.kind));
-        copy.geometry.translate(2, 2);
-        const QString band = selectedBand();
-        m_document->apply(QStringLiteral("Duplicar %1").arg(selected),
-                          [&](Layout &layout) { layout.findBand(band)->objects.append(copy); });
-        m_document->select(copy.name);
-    } else if (const Band *band = current.findBand(selected)) {
-        Band copy = *band;
-        copy.name = m_document->freeName(bandPrefix(copy.type));
-        QSet<QString> handedOut{copy.name};
-        for (ReportObject &o : copy.objects) {
-            o.name = m_document->freeName(prefixOf(o.kind), handedOut);
-            handedOut.insert(o.name);
+    const QStringList selected = m_document->selectedNames();
+    // names handed out to copies not yet in the layout
+    QSet<QString> handedOut;
+    auto newName = [&](const QString &prefix) {
+        const QString name = m_document->freeName(prefix, handedOut);
+        handedOut.insert(name);
+        return name;
+    };
+    QList<std::function<void(Layout &)>> edits;
+    QStringList copies;
+    for (const QString &name : selected) {
+        if (const ReportObject *object = current.findObject(name)) {
+            ReportObject copy = *object;
+            copy.name = newName(prefixOf(copy.kind));
+            copy.geometry.translate(2, 2);
+            const QString band = designer::bandOfObject(current, name)->name;
+            edits.append([copy, band](Layout &layout) { layout.findBand(band)->objects.append(copy); });
+            copies.append(copy.name);
+        } else if (const Band *band = current.findBand(name)) {
+            Band copy = *band;
+            copy.name = newName(bandPrefix(copy.type));
+            for (ReportObject &o : copy.objects)
+                o.name = newName(prefixOf(o.kind));
+            const int page = designer::pageOf(current, name);
+            edits.append([copy, page](Layout &layout) { layout.pages[page].bands.append(copy); });
+            copies.append(copy.name);
+        } else if (const DialogControl *control = designer::findControl(current, name)) {
+            DialogControl copy = *control;
+            const designer::ControlKind *kind = designer::controlKind(copy.type);
+            copy.name = newName(kind ? QString::fromLatin1(kind->prefix) : QStringLiteral("Control"));
+            copy.geometry.translate(8, 8);
+            const int dialog = designer::dialogOf(current, name);
+            edits.append([copy, dialog](Layout &layout) { layout.dialogs[dialog].controls.append(copy); });
+            copies.append(copy.name);
+        } else if (const DialogPage *dialog = current.findDialog(name)) {
+            DialogPage copy = *dialog;
+            copy.name = newName(QStringLiteral("DialogPage"));
+            for (DialogControl &c : copy.controls) {
+                const designer::ControlKind *kind = designer::controlKind(c.type);
+                c.name = newName(kind ? QString::fromLatin1(kind->prefix) : QStringLiteral("Control"));
+            }
+            edits.append([copy](Layout &layout) { layout.dialogs.append(copy); });
+            copies.append(copy.name);
         }
-        const int page = m_document->currentPage();
-        m_document->apply(QStringLiteral("Duplicar %1").arg(selected), [&](Layout &layout) { layout.pages[page].bands.append(copy); });
-        m_document->select(copy.name);
     }
+    if (edits.isEmpty())
+        return;
+    m_document->apply(designer::describe(QStringLiteral("Duplicar"), selected), [&](Layout &layout) {
+        for (const auto &edit : edits)
+            edit(layout);
+    });
+    m_document->setSelection(copies);
+}
+
+void ReportDesigner::moveSelectionToBand(const QString &band)
+{
+    QStringList objects;
+    for (const QString &name : m_document->selectedNames())
+        if (m_document->layout().findObject(name))
+            objects.append(name);
+    if (objects.isEmpty())
+        return;
+    m_document->apply(designer::describe(QStringLiteral("Mover"), objects) + QStringLiteral(" para ") + band,
+                      [&](Layout &layout) { designer::moveObjectsToBand(layout, objects, band); });
+}
+
+QMenu *ReportDesigner::contextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("designerContextMenu"));
+    const bool any = !m_document->selectedNames().isEmpty();
+    menu->addAction(QStringLiteral("Duplicar"), this, [this] { duplicateSelection(); })->setEnabled(any);
+    menu->addAction(QStringLiteral("Excluir"), this, [this] { deleteSelection(); })->setEnabled(any);
+    const Layout &layout = m_document->layout();
+    QStringList objects;
+    for (const QString &name : m_document->selectedNames())
+        if (layout.findObject(name))
+            objects.append(name);
+    QMenu *bands = menu->addMenu(QStringLiteral("Mover para a banda"));
+    bands->setObjectName(QStringLiteral("menuMoveToBand"));
+    bands->setEnabled(!objects.isEmpty() && m_document->currentDialog() < 0);
+    if (m_document->currentPage() < layout.pages.size())
+        for (const Band &band : layout.pages[m_document->currentPage()].bands) {
+            QAction *a = bands->addAction(band.name, this, [this, name = band.name] { moveSelectionToBand(name); });
+            // offered only where some selected object is not yet
+            a->setEnabled(std::any_of(objects.cbegin(), objects.cend(),
+                                      [&](const QString &o) { return designer::bandOfObject(layout, o) != &band; }));
+        }
+    return menu;
 }
 
 void ReportDesigner::editExpression()

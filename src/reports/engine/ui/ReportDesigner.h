@@ -7,19 +7,24 @@
 #include <functional>
 
 class QDockWidget;
+class QMenu;
+class QStackedWidget;
 class QTreeWidget;
 
 namespace rpt {
 
 class DesignCanvas;
+class DesignerDialogCanvas;
 class DesignerDocument;
 class PropertyEditor;
 class ReportPreview;
 
-// The report designer: a tree of pages, bands and objects, the page canvas,
-// the property editor, adding/deleting/duplicating objects and bands, the
-// expression editor, a preview with the host's data, undo/redo, and saving
-// through the host (which decides where the layout goes).
+// The report designer: a tree of pages, bands, objects, dialog pages and
+// their controls, the canvas of the report page or dialog page chosen, the
+// property editor, adding/deleting/duplicating (the whole selection at once),
+// moving objects to another band, the expression editor, a preview with the
+// host's data, undo/redo, and saving through the host (which decides where
+// the layout goes).
 class ReportDesigner : public QMainWindow {
     Q_OBJECT
 public:
@@ -32,6 +37,7 @@ public:
     void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
     DesignerDocument *document() const { return m_document; }
     DesignCanvas *canvas() const { return m_canvas; }
+    DesignerDialogCanvas *dialogCanvas() const { return m_dialogCanvas; }
     PropertyEditor *properties() const { return m_properties; }
     QTreeWidget *structure() const { return m_tree; }
 
@@ -42,8 +48,15 @@ public:
     void addObject(ObjectKind kind);
     void addBand(BandType type);
     void addPage();
+    void addDialog();
+    // A control of the given type (see the layout format) on the dialog page shown.
+    void addControl(const QString &type);
     void deleteSelection();
     void duplicateSelection();
+    // Moves the selected objects into the band, where they keep their position.
+    void moveSelectionToBand(const QString &band);
+    // The canvas's context menu for the current selection (the caller owns it).
+    QMenu *contextMenu(QWidget *parent);
     void editExpression();
     void showPreview();
     // The preview beside the canvas, prepared again after changes while shown.
@@ -59,7 +72,10 @@ protected:
 private:
     void buildActions();
     void rebuildTree();
-    void selectInTree(const QString &name);
+    void selectInTree();
+    void treeSelectionChanged();
+    // Shows the report page or dialog page holding the first selected item.
+    void showSelected();
     QString selectedBand() const;
     std::unique_ptr<Report> preparedCopy();
     void refreshLivePreview();
@@ -67,6 +83,8 @@ private:
     Report &m_report;
     DesignerDocument *m_document;
     DesignCanvas *m_canvas;
+    DesignerDialogCanvas *m_dialogCanvas;
+    QStackedWidget *m_views;
     PropertyEditor *m_properties;
     QTreeWidget *m_tree;
     SaveHandler m_saveHandler;
