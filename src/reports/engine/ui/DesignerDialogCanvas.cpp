@@ -99,7 +99,7 @@ QList<DesignerSurface::Item> DesignerDialogCanvas::items() const
     QList<Item> all;
     if (const DialogPage *d = dialog())
         for (const DialogControl &c : d->controls)
-            all.append({c.name, QRectF(c.geometry), QPointF(ClientOrigin)});
+            all.append({c.name, QRectF(designer::designedGeometry(c)), QPointF(ClientOrigin)});
     return all;
 }
 
@@ -116,7 +116,10 @@ void DesignerDialogCanvas::storeGeometries(const QString &description, const QHa
         for (auto it = geometries.cbegin(); it != geometries.cend(); ++it)
             if (DialogControl *c = designer::findControl(layout, it.key())) {
                 const QRectF g = clampToOrigin(it.value());
-                c->geometry = QRect(qRound(g.left()), qRound(g.top()), qRound(g.width()), qRound(g.height()));
+                const QSize size(qRound(g.width()), qRound(g.height()));
+                // moved only: a control without a size of its own keeps it so
+                const bool keepsNoSize = c->geometry.size() != size && designer::designedGeometry(*c).size() == size;
+                c->geometry = QRect(QPoint(qRound(g.left()), qRound(g.top())), keepsNoSize ? c->geometry.size() : size);
             }
     });
 }
@@ -142,7 +145,7 @@ void DesignerDialogCanvas::paintContent(QPainter &painter)
     painter.setPen(Qt::gray);
     painter.drawRect(f.adjusted(0, 0, -1, -1));
     for (const DialogControl &c : d->controls)
-        paintControl(painter, c, toPixels({c.name, QRectF(c.geometry), QPointF(ClientOrigin)}).toRect(), palette());
+        paintControl(painter, c, toPixels({c.name, QRectF(designer::designedGeometry(c)), QPointF(ClientOrigin)}).toRect(), palette());
 }
 
 } // namespace rpt

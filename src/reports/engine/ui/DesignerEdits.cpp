@@ -49,6 +49,16 @@ const ControlKind *controlKind(const QString &type)
     return nullptr;
 }
 
+QRect designedGeometry(const DialogControl &control)
+{
+    QRect g = control.geometry;
+    if (g.width() <= 0 || g.height() <= 0) {
+        const ControlKind *kind = controlKind(control.type);
+        g.setSize(kind ? kind->size : QSize(100, 25));
+    }
+    return g;
+}
+
 ItemKind kindOf(const Layout &layout, const QString &name)
 {
     if (name.isEmpty())

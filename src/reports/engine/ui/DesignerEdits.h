@@ -23,6 +23,9 @@ struct ControlKind {
 };
 const QList<ControlKind> &controlKinds();
 const ControlKind *controlKind(const QString &type);
+// The size a control is designed at: its own, or its kind's when it has none
+// stored (the dialog then gives the widget its natural size).
+QRect designedGeometry(const DialogControl &control);
 
 ItemKind kindOf(const Layout &layout, const QString &name);
 
