@@ -385,6 +385,41 @@ private slots:
         // a click on empty space selects the band alone
         click(canvas, QPoint(int(130 * px), master.top() + 2));
         QCOMPARE(document()->selectedNames(), QStringList{QStringLiteral("MasterData1")});
+
+        trigger("actSelectAll");
+        QCOMPARE(document()->selectedNames().size(), 11);
+        QVERIFY(!document()->isSelected(QStringLiteral("MasterData1")));
+        trigger("actDelete");
+        for (const Band &band : document()->layout().pages[0].bands)
+            QVERIFY(band.objects.isEmpty());
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+    }
+
+    void renamingABandKeepsTheBandsThatNameIt_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("referring");
+        QTest::addColumn<QString>("attribute");
+        QTest::newRow("master of a detail") << "MasterData1" << "DetailData1" << "master";
+        QTest::newRow("group of a footer") << "GroupHeader1" << "GroupFooter1" << "group";
+    }
+
+    void renamingABandKeepsTheBandsThatNameIt()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, referring);
+        QFETCH(QString, attribute);
+        document()->select(band);
+        setProperty(QStringLiteral("name"), QStringLiteral("Renomeada"));
+        QCOMPARE(document()->selection(), QStringLiteral("Renomeada"));
+        QVERIFY(!document()->layout().findBand(band));
+        document()->select(referring);
+        QCOMPARE(propertyValue(attribute), QStringLiteral("Renomeada"));
+        QVERIFY(xml().contains(QStringLiteral("%1=\"Renomeada\"").arg(attribute).toUtf8()));
+        trigger("actUndo");
+        QVERIFY(document()->layout().findBand(band));
+        QCOMPARE(propertyValue(attribute), band);
     }
 
     void duplicatingCopiesTheWholeSelectionInOneStep()
@@ -619,6 +654,14 @@ private slots:
         QCOMPARE(document()->currentDialog(), -1);
         QVERIFY(m_designer->canvas()->isVisible());
         QVERIFY(!findItem(m_designer->structure(), QStringLiteral("DialogPage1")));
+
+        // deleting the dialog page shown goes back to the report page
+        trigger("actRedo");
+        document()->select(QStringLiteral("DialogPage1"));
+        QCOMPARE(document()->currentDialog(), 0);
+        trigger("actDelete");
+        QCOMPARE(document()->currentDialog(), -1);
+        QVERIFY(m_designer->canvas()->isVisible());
     }
 };
 

@@ -165,4 +165,13 @@ bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QSt
     return true;
 }
 
+void renameBandReferences(Layout &layout, const QString &oldName, const QString &newName)
+{
+    for (ReportPage &page : layout.pages)
+        for (Band &band : page.bands)
+            for (QString *reference : {&band.master, &band.group, &band.dataBand, &band.child})
+                if (*reference == oldName)
+                    *reference = newName;
+}
+
 } // namespace rpt::designer

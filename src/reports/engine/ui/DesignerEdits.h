@@ -51,4 +51,8 @@ void removeNamed(Layout &layout, const QStringList &names);
 // when the target is not a band.
 bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QString &bandName);
 
+// After a band is renamed: the bands that name it (detail's master, group
+// footer's group, header's data band, child) name it by its new name.
+void renameBandReferences(Layout &layout, const QString &oldName, const QString &newName);
+
 } // namespace rpt::designer

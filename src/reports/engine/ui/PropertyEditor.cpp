@@ -190,7 +190,11 @@ void PropertyEditor::edited(int row, int column)
                     else
                         setShared(layout, t.names, schema::objectAttributes(), property, value, findObject);
                     break;
-                case ItemKind::Band: setShared(layout, t.names, schema::bandAttributes(), property, value, findBand); break;
+                case ItemKind::Band:
+                    setShared(layout, t.names, schema::bandAttributes(), property, value, findBand);
+                    if (property == NameRow)
+                        designer::renameBandReferences(layout, t.names.value(0), value);
+                    break;
                 case ItemKind::Dialog: setShared(layout, t.names, schema::dialogAttributes(), property, value, findDialog); break;
                 case ItemKind::Control:
                     if (property == ItemsRow)

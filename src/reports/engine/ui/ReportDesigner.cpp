@@ -202,6 +202,7 @@ void ReportDesigner::buildActions()
     bar->addWidget(controls);
     add(QStringLiteral("actDuplicate"), QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateSelection(); });
     add(QStringLiteral("actDelete"), QStringLiteral("Excluir"), QKeySequence::Delete, [this] { deleteSelection(); });
+    add(QStringLiteral("actSelectAll"), QStringLiteral("Selecionar tudo"), QKeySequence::SelectAll, [this] { selectAll(); });
     bar->addSeparator();
     add(QStringLiteral("actExpression"), QStringLiteral("Expressão..."), QKeySequence(), [this] { editExpression(); });
     add(QStringLiteral("actPreview"), QStringLiteral("Visualizar"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { showPreview(); });
@@ -391,8 +392,13 @@ void ReportDesigner::deleteSelection()
     const QStringList selected = m_document->selectedNames();
     if (selected.isEmpty())
         return;
+    const int dialog = m_document->currentDialog();
+    const bool dialogGoes = dialog >= 0 && selected.contains(m_document->layout().dialogs[dialog].name);
     m_document->apply(designer::describe(QStringLiteral("Excluir"), selected), [&](Layout &layout) { designer::removeNamed(layout, selected); });
     m_document->select(QString());
+    // the dialog page shown is gone: back to the report page rather than another dialog
+    if (dialogGoes)
+        m_document->setCurrentPage(m_document->currentPage());
 }
 
 void ReportDesigner::duplicateSelection()
@@ -450,6 +456,22 @@ void ReportDesigner::duplicateSelection()
             edit(layout);
     });
     m_document->setSelection(copies);
+}
+
+void ReportDesigner::selectAll()
+{
+    const Layout &layout = m_document->layout();
+    QStringList names;
+    const int dialog = m_document->currentDialog();
+    if (dialog >= 0) {
+        for (const DialogControl &control : layout.dialogs[dialog].controls)
+            names.append(control.name);
+    } else if (m_document->currentPage() < layout.pages.size()) {
+        for (const Band &band : layout.pages[m_document->currentPage()].bands)
+            for (const ReportObject &object : band.objects)
+                names.append(object.name);
+    }
+    m_document->setSelection(names);
 }
 
 void ReportDesigner::moveSelectionToBand(const QString &band)

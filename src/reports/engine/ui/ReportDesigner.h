@@ -53,6 +53,8 @@ public:
     void addControl(const QString &type);
     void deleteSelection();
     void duplicateSelection();
+    // Every object of the report page shown, or every control of the dialog page.
+    void selectAll();
     // Moves the selected objects into the band, where they keep their position.
     void moveSelectionToBand(const QString &band);
     // The canvas's context menu for the current selection (the caller owns it).
