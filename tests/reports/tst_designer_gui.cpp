@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -78,6 +79,17 @@ void answerNextBox()
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             lastBoxText = box->text();
             box->accept();
+        }
+    });
+}
+
+// Types the text into the next input dialog and accepts it.
+void answerNextInput(const QString &text)
+{
+    QTimer::singleShot(0, [text] {
+        if (auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            input->setTextValue(text);
+            input->accept();
         }
     });
 }
@@ -334,6 +346,13 @@ private slots:
         click(canvas, canvas->objectRect(QStringLiteral("Data")).center(), Qt::ControlModifier); // out again
         QCOMPARE(document()->selectedNames(), QStringList({QStringLiteral("Id"), QStringLiteral("Cliente")}));
         QCOMPARE(m_designer->structure()->selectedItems().size(), 2);
+        // Ctrl+click in the tree adds too
+        QTreeWidget *tree = m_designer->structure();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          tree->visualItemRect(findItem(tree, QStringLiteral("Valor"))).center());
+        QCOMPARE(document()->selection(), QStringLiteral("Valor"));
+        QCOMPARE(document()->selectedNames().size(), 3);
+        click(canvas, canvas->objectRect(QStringLiteral("Valor")).center(), Qt::ControlModifier);
         const QByteArray before = xml();
 
         const QRect r = canvas->objectRect(QStringLiteral("Cliente"));
@@ -355,6 +374,22 @@ private slots:
         trigger("actRedo");
         QCOMPARE(object(QStringLiteral("Id")).geometry, QRectF(5, 0, 15, 5));
         QCOMPARE(object(QStringLiteral("Cliente")).geometry, QRectF(25, 0, 70, 5));
+    }
+
+    void escapeDropsADrag()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        const QRect r = canvas->objectRect(QStringLiteral("Cliente"));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, r.center());
+        QMouseEvent move(QEvent::MouseMove, r.center() + QPoint(40, 0), canvas->mapToGlobal(QPoint()), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QVERIFY(canvas->objectRect(QStringLiteral("Cliente")).left() > r.left() + 30); // shown where it is dragged
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, r.center() + QPoint(40, 0));
+        QCOMPARE(object(QStringLiteral("Cliente")).geometry, QRectF(20, 0, 70, 5));
+        QCOMPARE(canvas->objectRect(QStringLiteral("Cliente")), r);
+        QCOMPARE(document()->undoStack()->count(), 0);
     }
 
     void theRubberBandSelectsWhatItTouches()
@@ -636,6 +671,40 @@ private slots:
         while (document()->undoStack()->canUndo())
             trigger("actUndo");
         QCOMPARE(xml(), before);
+    }
+
+    void doubleClickingAControlEditsItsTextOrItems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("button caption") << "btOk" << "Confirmar" << "Confirmar" << QStringList();
+        // blank lines are no entries; a ";" is part of one
+        QTest::newRow("list items") << "listDisp" << "CODIGO\n\nNOME; UF\n" << "" << QStringList{"CODIGO", "NOME; UF"};
+    }
+
+    void doubleClickingAControlEditsItsTextOrItems()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, items);
+        open(QStringLiteral("dialogpage"));
+        document()->select(QStringLiteral("dpOrdenacao"));
+        DesignerDialogCanvas *canvas = m_designer->dialogCanvas();
+        answerNextInput(typed);
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, canvas->itemRect(name).center());
+        QCOMPARE(control(name).caption, caption);
+        QCOMPARE(control(name).items, items);
+        Report check;
+        check.load(xml());
+        for (const DialogControl &stored : check.layout().findDialog(QStringLiteral("dpOrdenacao"))->controls)
+            if (stored.name == name) {
+                QCOMPARE(stored.caption, caption);
+                QCOMPARE(stored.items, items);
+            }
+        QCOMPARE(document()->undoStack()->count(), 1);
     }
 
     void dialogPagesAreAddedAndUndone()

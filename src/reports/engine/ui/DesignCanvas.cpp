@@ -149,11 +149,17 @@ void DesignCanvas::paintContent(QPainter &painter)
         return;
     const double s = pixelsPerMm();
     const int w = int((p->width() - p->leftMargin - p->rightMargin) * s);
+    // the band the dragged objects would move into
+    const Band *dropBand = isMoving() ? bandAt(mousePos()) : nullptr;
+    if (dropBand && dropBand == designer::bandOfObject(document()->layout(), grabbed()))
+        dropBand = nullptr;
     for (const Band &band : p->bands) {
         const int top = bandTop(&band);
         const int h = int(band.height * s);
         const QRect caption(0, top - CaptionPx, w, CaptionPx);
-        painter.fillRect(caption, document()->isSelected(band.name) ? QColor(255, 220, 150) : QColor(225, 230, 240));
+        painter.fillRect(caption, &band == dropBand                      ? QColor(170, 225, 170)
+                                  : document()->isSelected(band.name) ? QColor(255, 220, 150)
+                                                                      : QColor(225, 230, 240));
         painter.setPen(Qt::darkGray);
         painter.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter, bandTypeName(band.type) + QStringLiteral(": ") + band.name +
                                                                            (band.dataset.isEmpty() ? QString() : QStringLiteral(" (") + band.dataset + QLatin1Char(')')));

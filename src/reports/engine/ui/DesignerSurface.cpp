@@ -148,6 +148,7 @@ void DesignerSurface::mousePressEvent(QMouseEvent *event)
 void DesignerSurface::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
+    m_mousePos = pos;
     if (m_drag == Drag::None || !(event->buttons() & Qt::LeftButton)) {
         const Hit hit = hitAt(pos);
         setCursor(hit.corner ? Qt::SizeFDiagCursor : !hit.name.isEmpty() ? Qt::SizeAllCursor : Qt::ArrowCursor);
@@ -204,6 +205,12 @@ void DesignerSurface::mouseReleaseEvent(QMouseEvent *event)
 
 void DesignerSurface::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape && m_drag != Drag::None) {
+        m_drag = Drag::None;
+        m_rubber = {};
+        update();
+        return;
+    }
     QPointF step;
     switch (event->key()) {
     case Qt::Key_Left: step = {-grid(), 0}; break;

@@ -53,6 +53,10 @@ protected:
     virtual void paintContent(QPainter &painter) = 0;
 
     DesignerDocument *document() const { return m_document; }
+    // While the selection is dragged: the item held and where the mouse is.
+    bool isMoving() const { return m_drag == Drag::Move; }
+    const QString &grabbed() const { return m_grabbed; }
+    QPoint mousePos() const { return m_mousePos; }
     // The item's geometry as shown: as it is being moved or resized.
     QRectF shownGeometry(const Item &item) const;
     QRectF toPixels(const Item &item) const;
@@ -66,6 +70,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Arrows move the selected items a grid step; with Shift they resize them.
+    // Escape drops a drag under way.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -82,6 +87,7 @@ private:
     Drag m_drag = Drag::None;
     QString m_grabbed;
     QPoint m_pressPos;
+    QPoint m_mousePos;
     QPointF m_delta;          // units the mouse moved since the press
     QStringList m_rubberKeeps; // selection a Shift/Ctrl rubber band adds to
     QRect m_rubber;

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -143,6 +144,7 @@ ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
     });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ReportDesigner::treeSelectionChanged);
     connect(m_canvas, &DesignCanvas::objectDoubleClicked, this, [this] { editExpression(); });
+    connect(m_dialogCanvas, &DesignerSurface::itemDoubleClicked, this, &ReportDesigner::editControl);
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
     rebuildTree();
     resize(1100, 750);
@@ -525,6 +527,31 @@ void ReportDesigner::editExpression()
         if (ReportObject *o = layout.findObject(name))
             o->text = text;
     });
+}
+
+void ReportDesigner::editControl(const QString &name)
+{
+    const DialogControl *control = designer::findControl(m_document->layout(), name);
+    if (!control)
+        return;
+    const bool listed = control->type == QLatin1String("listbox") || control->type == QLatin1String("combobox");
+    bool ok = false;
+    if (listed) {
+        const QString text = QInputDialog::getMultiLineText(this, QStringLiteral("Itens de %1").arg(name), QStringLiteral("Um item por linha:"),
+                                                            control->items.join(QLatin1Char('\n')), &ok);
+        if (!ok)
+            return;
+        QStringList items = text.split(QLatin1Char('\n'));
+        items.removeIf([](const QString &item) { return item.trimmed().isEmpty(); });
+        m_document->apply(QStringLiteral("Alterar itens de %1").arg(name),
+                          [&](Layout &layout) { designer::findControl(layout, name)->items = items; });
+        return;
+    }
+    const QString caption = QInputDialog::getText(this, QStringLiteral("Texto de %1").arg(name), QStringLiteral("Texto:"), QLineEdit::Normal,
+                                                  control->caption, &ok);
+    if (ok)
+        m_document->apply(QStringLiteral("Alterar texto de %1").arg(name),
+                          [&](Layout &layout) { designer::findControl(layout, name)->caption = caption; });
 }
 
 std::unique_ptr<Report> ReportDesigner::preparedCopy()

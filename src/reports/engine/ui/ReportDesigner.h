@@ -60,6 +60,8 @@ public:
     // The canvas's context menu for the current selection (the caller owns it).
     QMenu *contextMenu(QWidget *parent);
     void editExpression();
+    // A dialog control's text, or the entries of a list or combo box (one a line).
+    void editControl(const QString &name);
     void showPreview();
     // The preview beside the canvas, prepared again after changes while shown.
     ReportPreview *livePreview() const { return m_livePreview; }
