@@ -27,6 +27,42 @@ auto controlIn(L &layout, const QString &controlName) -> decltype(&layout.dialog
 
 } // namespace
 
+const QList<ObjectKindInfo> &objectKinds()
+{
+    static const QList<ObjectKindInfo> kinds = {
+        {ObjectKind::Text, "Memo", "Texto"},
+        {ObjectKind::Line, "Line", "Linha"},
+        {ObjectKind::Rect, "Shape", "Retângulo"},
+        {ObjectKind::Picture, "Picture", "Imagem"},
+        {ObjectKind::Barcode, "Barcode", "Código de barras"},
+        {ObjectKind::RichText, "Rich", "Texto formatado"},
+        {ObjectKind::CheckBox, "CheckBox", "Caixa de marcação"},
+    };
+    return kinds;
+}
+
+QString namePrefix(ObjectKind kind)
+{
+    for (const ObjectKindInfo &k : objectKinds())
+        if (k.kind == kind)
+            return QString::fromLatin1(k.prefix);
+    return QStringLiteral("Object");
+}
+
+// "masterData" -> "MasterData"
+QString namePrefix(BandType type)
+{
+    QString name = bandTypeName(type);
+    name[0] = name[0].toUpper();
+    return name;
+}
+
+QString controlPrefix(const QString &type)
+{
+    const ControlKind *kind = controlKind(type);
+    return kind ? QString::fromLatin1(kind->prefix) : QStringLiteral("Control");
+}
+
 const QList<ControlKind> &controlKinds()
 {
     static const QList<ControlKind> kinds = {
@@ -163,6 +199,42 @@ bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QSt
     removeNamed(layout, found);
     layout.findBand(bandName)->objects.append(moved);
     return true;
+}
+
+QStringList duplicateNamed(Layout &layout, const QStringList &names, const NameGiver &newName)
+{
+    QStringList copies;
+    for (const QString &name : names) {
+        // copied before appending: appending may move what a pointer shows
+        if (const ReportObject *object = layout.findObject(name)) {
+            ReportObject copy = *object;
+            copy.name = newName(namePrefix(copy.kind));
+            copy.geometry.translate(2, 2);
+            bandOfObject(layout, name)->objects.append(copy);
+            copies.append(copy.name);
+        } else if (const Band *band = layout.findBand(name)) {
+            Band copy = *band;
+            copy.name = newName(namePrefix(copy.type));
+            for (ReportObject &o : copy.objects)
+                o.name = newName(namePrefix(o.kind));
+            layout.pages[pageOf(layout, name)].bands.append(copy);
+            copies.append(copy.name);
+        } else if (const DialogControl *control = findControl(layout, name)) {
+            DialogControl copy = *control;
+            copy.name = newName(controlPrefix(copy.type));
+            copy.geometry.translate(8, 8);
+            layout.dialogs[dialogOf(layout, name)].controls.append(copy);
+            copies.append(copy.name);
+        } else if (const DialogPage *dialog = layout.findDialog(name)) {
+            DialogPage copy = *dialog;
+            copy.name = newName(QStringLiteral("DialogPage"));
+            for (DialogControl &c : copy.controls)
+                c.name = newName(controlPrefix(c.type));
+            layout.dialogs.append(copy);
+            copies.append(copy.name);
+        }
+    }
+    return copies;
 }
 
 void renameBandReferences(Layout &layout, const QString &oldName, const QString &newName)

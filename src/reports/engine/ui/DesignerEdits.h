@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QStringList>
+#include <functional>
 
 // Where a named band, object, dialog page or dialog control is in a layout,
 // and the designer's edits that span more than one place (deleting a mixed
@@ -12,6 +13,20 @@
 namespace rpt::designer {
 
 enum class ItemKind { None, Band, Object, Dialog, Control };
+
+// The kinds of report object the designer inserts: kind, prefix of new
+// names, caption in the designer's menu.
+struct ObjectKindInfo {
+    ObjectKind kind;
+    const char *prefix;
+    const char *caption;
+};
+const QList<ObjectKindInfo> &objectKinds();
+
+// Prefixes of new names: "Memo", "MasterData", "Button"...
+QString namePrefix(ObjectKind kind);
+QString namePrefix(BandType type);
+QString controlPrefix(const QString &type);
 
 // The kinds of dialog control: stored type, prefix of new names, caption in
 // the designer's menu, size of a new one.
@@ -50,6 +65,15 @@ void removeNamed(Layout &layout, const QStringList &names);
 // given, to the target band, keeping their geometry. False (and no change)
 // when the target is not a band.
 bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QString &bandName);
+
+// Gives a name not used yet, starting with the prefix.
+using NameGiver = std::function<QString(const QString &prefix)>;
+
+// Copies the named objects (into their band, 2 mm lower right), bands (with
+// their objects, at the end of their page), dialog controls (8 px lower
+// right) and dialog pages (with their controls), each copy and each object or
+// control in it under a new name. Returns the copies' names.
+QStringList duplicateNamed(Layout &layout, const QStringList &names, const NameGiver &newName);
 
 // After a band is renamed: the bands that name it (detail's master, group
 // footer's group, header's data band, child) name it by its new name.

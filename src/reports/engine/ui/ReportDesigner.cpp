@@ -5,6 +5,7 @@
 #include "reports/engine/ui/DesignerDialogCanvas.h"
 #include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/DesignerEdits.h"
+#include "reports/engine/ui/DesignerTree.h"
 #include "reports/engine/ui/ExpressionEditor.h"
 #include "reports/engine/ui/PropertyEditor.h"
 #include "reports/engine/ui/ReportPreview.h"
@@ -26,51 +27,11 @@ namespace rpt {
 
 namespace {
 
-struct KindInfo {
-    ObjectKind kind;
-    const char *prefix;
-    const char *caption;
-};
-
-constexpr KindInfo Kinds[] = {
-    {ObjectKind::Text, "Memo", "Texto"},           {ObjectKind::Line, "Line", "Linha"},
-    {ObjectKind::Rect, "Shape", "Retângulo"},      {ObjectKind::Picture, "Picture", "Imagem"},
-    {ObjectKind::Barcode, "Barcode", "Código de barras"}, {ObjectKind::RichText, "Rich", "Texto formatado"},
-    {ObjectKind::CheckBox, "CheckBox", "Caixa de marcação"},
-};
-
-QString prefixOf(ObjectKind kind)
-{
-    for (const KindInfo &k : Kinds)
-        if (k.kind == kind)
-            return QString::fromLatin1(k.prefix);
-    return QStringLiteral("Object");
-}
-
-// "masterData" -> "MasterData"
-QString bandPrefix(BandType type)
-{
-    QString name = bandTypeName(type);
-    name[0] = name[0].toUpper();
-    return name;
-}
-
 const BandType BandTypes[] = {BandType::ReportTitle, BandType::PageHeader,   BandType::ColumnHeader,
                               BandType::Header,      BandType::GroupHeader,  BandType::MasterData,
                               BandType::DetailData,  BandType::GroupFooter,  BandType::Footer,
                               BandType::ColumnFooter, BandType::PageFooter,  BandType::ReportSummary,
                               BandType::Child};
-
-enum TreeRole { NameRole = Qt::UserRole, PageRole, DialogRole };
-
-QTreeWidgetItem *treeItem(QTreeWidgetItem *parent, const QString &text, const QString &name, int page, int dialog)
-{
-    auto *item = new QTreeWidgetItem(parent, {text});
-    item->setData(0, NameRole, name);
-    item->setData(0, PageRole, page);
-    item->setData(0, DialogRole, dialog);
-    return item;
-}
 
 QScrollArea *scrolled(QWidget *canvas)
 {
@@ -88,7 +49,7 @@ constexpr double DefaultFontPoints = 13.0 * 72.0 / 96.0;
 ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
     : QMainWindow(parent), m_report(report), m_document(new DesignerDocument(report.layout(), this)),
       m_canvas(new DesignCanvas(m_document)), m_dialogCanvas(new DesignerDialogCanvas(m_document)), m_views(new QStackedWidget),
-      m_properties(new PropertyEditor(m_document)), m_tree(new QTreeWidget)
+      m_properties(new PropertyEditor(m_document)), m_tree(new DesignerTree(m_document))
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Editor de relatórios[*]"));
@@ -104,9 +65,6 @@ ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
             menu->exec(surface->mapToGlobal(pos));
         });
     }
-    m_tree->setObjectName(QStringLiteral("structure"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto *treeDock = new QDockWidget(QStringLiteral("Estrutura"));
     treeDock->setObjectName(QStringLiteral("structureDock"));
     treeDock->setWidget(m_tree);
@@ -137,16 +95,10 @@ ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
         if (m_liveDock->isVisible())
             m_liveTimer.start();
     });
-    connect(m_document, &DesignerDocument::layoutChanged, this, &ReportDesigner::rebuildTree);
-    connect(m_document, &DesignerDocument::selectionChanged, this, [this] {
-        showSelected();
-        selectInTree();
-    });
-    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ReportDesigner::treeSelectionChanged);
+    connect(m_document, &DesignerDocument::selectionChanged, this, &ReportDesigner::showSelected);
     connect(m_canvas, &DesignCanvas::objectDoubleClicked, this, [this] { editExpression(); });
     connect(m_dialogCanvas, &DesignerSurface::itemDoubleClicked, this, &ReportDesigner::editControl);
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
-    rebuildTree();
     resize(1100, 750);
 }
 
@@ -178,7 +130,7 @@ void ReportDesigner::buildActions()
     objects->setText(QStringLiteral("Inserir objeto"));
     objects->setPopupMode(QToolButton::InstantPopup);
     auto *objectMenu = new QMenu(objects);
-    for (const KindInfo &k : Kinds)
+    for (const designer::ObjectKindInfo &k : designer::objectKinds())
         objectMenu->addAction(QString::fromUtf8(k.caption), this, [this, kind = k.kind] { addObject(kind); });
     objects->setMenu(objectMenu);
     bar->addWidget(objects);
@@ -216,67 +168,6 @@ void ReportDesigner::buildActions()
     add(QStringLiteral("actZoomOut"), QStringLiteral("Reduzir"), QKeySequence::ZoomOut, [this] { m_canvas->setZoom(m_canvas->pixelsPerMm() * 25.4 / 96.0 - 0.25); });
 }
 
-void ReportDesigner::rebuildTree()
-{
-    const QSignalBlocker blocker(m_tree);
-    m_tree->clear();
-    const Layout &layout = m_document->layout();
-    for (int p = 0; p < layout.pages.size(); ++p) {
-        const ReportPage &page = layout.pages[p];
-        auto *pageItem = treeItem(m_tree->invisibleRootItem(), page.name.isEmpty() ? QStringLiteral("Página %1").arg(p + 1) : page.name,
-                                  QString(), p, -1);
-        for (const Band &band : page.bands) {
-            auto *bandItem = treeItem(pageItem, band.name + QStringLiteral(" (") + bandTypeName(band.type) + QLatin1Char(')'), band.name, p, -1);
-            for (const ReportObject &object : band.objects)
-                treeItem(bandItem, object.name, object.name, p, -1);
-        }
-    }
-    for (int d = 0; d < layout.dialogs.size(); ++d) {
-        const DialogPage &dialog = layout.dialogs[d];
-        auto *dialogItem = treeItem(m_tree->invisibleRootItem(), dialog.name + QStringLiteral(" (diálogo)"), dialog.name, -1, d);
-        for (const DialogControl &control : dialog.controls)
-            treeItem(dialogItem, control.name + QStringLiteral(" (") + control.type + QLatin1Char(')'), control.name, -1, d);
-    }
-    m_tree->expandAll();
-    selectInTree();
-}
-
-void ReportDesigner::selectInTree()
-{
-    const QSignalBlocker blocker(m_tree);
-    const QString first = m_document->selection();
-    m_tree->clearSelection();
-    QTreeWidgetItem *current = nullptr;
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        const QString name = (*it)->data(0, NameRole).toString();
-        if (name.isEmpty() || !m_document->isSelected(name))
-            continue;
-        (*it)->setSelected(true);
-        if (name == first)
-            current = *it;
-    }
-    m_tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-}
-
-void ReportDesigner::treeSelectionChanged()
-{
-    QTreeWidgetItem *current = m_tree->currentItem();
-    if (current && current->isSelected()) {
-        const int dialog = current->data(0, DialogRole).toInt();
-        if (dialog >= 0)
-            m_document->setCurrentDialog(dialog);
-        else
-            m_document->setCurrentPage(current->data(0, PageRole).toInt());
-    }
-    // the item clicked last is the one the property editor shows
-    QStringList names;
-    if (current && current->isSelected())
-        names.append(current->data(0, NameRole).toString());
-    for (QTreeWidgetItem *item : m_tree->selectedItems())
-        names.append(item->data(0, NameRole).toString());
-    m_document->setSelection(names);
-}
-
 void ReportDesigner::showSelected()
 {
     const Layout &layout = m_document->layout();
@@ -297,12 +188,8 @@ QString ReportDesigner::selectedBand() const
     const QString selected = m_document->selection();
     if (layout.findBand(selected))
         return selected;
-    for (const ReportPage &page : layout.pages)
-        for (const Band &band : page.bands)
-            for (const ReportObject &object : band.objects)
-                if (object.name == selected)
-                    return band.name;
-    return {};
+    const Band *band = designer::bandOfObject(layout, selected);
+    return band ? band->name : QString();
 }
 
 void ReportDesigner::addObject(ObjectKind kind)
@@ -312,7 +199,7 @@ void ReportDesigner::addObject(ObjectKind kind)
         QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Selecione a banda que receberá o objeto."));
         return;
     }
-    const QString name = m_document->freeName(prefixOf(kind));
+    const QString name = m_document->freeName(designer::namePrefix(kind));
     m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
         ReportObject object;
         object.kind = kind;
@@ -331,7 +218,7 @@ void ReportDesigner::addObject(ObjectKind kind)
 
 void ReportDesigner::addBand(BandType type)
 {
-    const QString name = m_document->freeName(bandPrefix(type));
+    const QString name = m_document->freeName(designer::namePrefix(type));
     const int page = m_document->currentPage();
     m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
         Band band;
@@ -376,7 +263,7 @@ void ReportDesigner::addControl(const QString &type)
         QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Selecione o diálogo que receberá o controle."));
         return;
     }
-    const QString name = m_document->freeName(QString::fromLatin1(kind->prefix));
+    const QString name = m_document->freeName(designer::controlPrefix(type));
     m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
         DialogControl control;
         control.type = type;
@@ -405,58 +292,17 @@ void ReportDesigner::deleteSelection()
 
 void ReportDesigner::duplicateSelection()
 {
-    const Layout &current = m_document->layout();
     const QStringList selected = m_document->selectedNames();
-    // names handed out to copies not yet in the layout
+    // names handed out to copies not yet in the layout count as taken
     QSet<QString> handedOut;
-    auto newName = [&](const QString &prefix) {
+    const designer::NameGiver newName = [&](const QString &prefix) {
         const QString name = m_document->freeName(prefix, handedOut);
         handedOut.insert(name);
         return name;
     };
-    QList<std::function<void(Layout &)>> edits;
     QStringList copies;
-    for (const QString &name : selected) {
-        if (const ReportObject *object = current.findObject(name)) {
-            ReportObject copy = *object;
-            copy.name = newName(prefixOf(copy.kind));
-            copy.geometry.translate(2, 2);
-            const QString band = designer::bandOfObject(current, name)->name;
-            edits.append([copy, band](Layout &layout) { layout.findBand(band)->objects.append(copy); });
-            copies.append(copy.name);
-        } else if (const Band *band = current.findBand(name)) {
-            Band copy = *band;
-            copy.name = newName(bandPrefix(copy.type));
-            for (ReportObject &o : copy.objects)
-                o.name = newName(prefixOf(o.kind));
-            const int page = designer::pageOf(current, name);
-            edits.append([copy, page](Layout &layout) { layout.pages[page].bands.append(copy); });
-            copies.append(copy.name);
-        } else if (const DialogControl *control = designer::findControl(current, name)) {
-            DialogControl copy = *control;
-            const designer::ControlKind *kind = designer::controlKind(copy.type);
-            copy.name = newName(kind ? QString::fromLatin1(kind->prefix) : QStringLiteral("Control"));
-            copy.geometry.translate(8, 8);
-            const int dialog = designer::dialogOf(current, name);
-            edits.append([copy, dialog](Layout &layout) { layout.dialogs[dialog].controls.append(copy); });
-            copies.append(copy.name);
-        } else if (const DialogPage *dialog = current.findDialog(name)) {
-            DialogPage copy = *dialog;
-            copy.name = newName(QStringLiteral("DialogPage"));
-            for (DialogControl &c : copy.controls) {
-                const designer::ControlKind *kind = designer::controlKind(c.type);
-                c.name = newName(kind ? QString::fromLatin1(kind->prefix) : QStringLiteral("Control"));
-            }
-            edits.append([copy](Layout &layout) { layout.dialogs.append(copy); });
-            copies.append(copy.name);
-        }
-    }
-    if (edits.isEmpty())
-        return;
-    m_document->apply(designer::describe(QStringLiteral("Duplicar"), selected), [&](Layout &layout) {
-        for (const auto &edit : edits)
-            edit(layout);
-    });
+    m_document->apply(designer::describe(QStringLiteral("Duplicar"), selected),
+                      [&](Layout &layout) { copies = designer::duplicateNamed(layout, selected, newName); });
     m_document->setSelection(copies);
 }
 

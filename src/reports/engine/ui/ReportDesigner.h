@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/engine/Report.h"
+#include "reports/engine/ui/DesignerTree.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -9,7 +10,6 @@
 class QDockWidget;
 class QMenu;
 class QStackedWidget;
-class QTreeWidget;
 
 namespace rpt {
 
@@ -75,9 +75,6 @@ protected:
 
 private:
     void buildActions();
-    void rebuildTree();
-    void selectInTree();
-    void treeSelectionChanged();
     // Shows the report page or dialog page holding the first selected item.
     void showSelected();
     QString selectedBand() const;
@@ -90,7 +87,7 @@ private:
     DesignerDialogCanvas *m_dialogCanvas;
     QStackedWidget *m_views;
     PropertyEditor *m_properties;
-    QTreeWidget *m_tree;
+    DesignerTree *m_tree;
     SaveHandler m_saveHandler;
     ReportPreview *m_livePreview = nullptr;
     QDockWidget *m_liveDock = nullptr;
