@@ -628,7 +628,9 @@ private slots:
         const QByteArray before = xml();
         m_designer->addControl(QStringLiteral("button"));
         m_designer->addControl(QStringLiteral("combobox"));
-        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(8, 8, 75, 25));
+        // cascaded: listDisp is at 8, 8 already
+        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(16, 16, 75, 25));
+        QCOMPARE(control(QStringLiteral("ComboBox1")).geometry, QRect(24, 24, 120, 22));
         QCOMPARE(control(QStringLiteral("Button1")).caption, QStringLiteral("Button1"));
         QCOMPARE(document()->selection(), QStringLiteral("ComboBox1"));
         setProperty(QStringLiteral("(itens)"), QStringLiteral("Crescente; Decrescente;;"));

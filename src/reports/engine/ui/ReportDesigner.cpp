@@ -268,7 +268,12 @@ void ReportDesigner::addControl(const QString &type)
         DialogControl control;
         control.type = type;
         control.name = name;
-        control.geometry = QRect(QPoint(8, 8), kind->size);
+        // cascaded from the top-left corner, so a new control does not hide one added before
+        QPoint at(8, 8);
+        const QList<DialogControl> &others = layout.dialogs[dialog].controls;
+        while (std::any_of(others.cbegin(), others.cend(), [&](const DialogControl &c) { return c.geometry.topLeft() == at; }))
+            at += QPoint(8, 8);
+        control.geometry = QRect(at, kind->size);
         if (type != QLatin1String("edit") && type != QLatin1String("listbox") && type != QLatin1String("combobox"))
             control.caption = name;
         layout.dialogs[dialog].controls.append(control);
