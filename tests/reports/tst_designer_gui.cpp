@@ -217,6 +217,13 @@ private slots:
         QCOMPARE(m_designer->document()->layout().pages[1].bands.size(), 1);
         QCOMPARE(m_designer->document()->layout().pages[1].bands[0].name, QStringLiteral("MasterData2"));
         QCOMPARE(m_designer->document()->layout().pages[1].name, QStringLiteral("Page2"));
+        // an object given a band of the other page goes there, and the canvas follows it
+        document()->select(QStringLiteral("Titulo"));
+        QCOMPARE(document()->currentPage(), 0);
+        setProperty(QStringLiteral("(banda)"), QStringLiteral("MasterData2"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Titulo")), QStringLiteral("MasterData2"));
+        QCOMPARE(document()->currentPage(), 1);
+        QVERIFY(m_designer->canvas()->objectRect(QStringLiteral("Titulo")).isValid());
     }
 
     void aSaveTheHostRefusesKeepsTheChanges()

@@ -95,7 +95,9 @@ ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
         if (m_liveDock->isVisible())
             m_liveTimer.start();
     });
+    // also after a change: an object moved to a band of another page is followed there
     connect(m_document, &DesignerDocument::selectionChanged, this, &ReportDesigner::showSelected);
+    connect(m_document, &DesignerDocument::layoutChanged, this, &ReportDesigner::showSelected);
     connect(m_canvas, &DesignCanvas::objectDoubleClicked, this, [this] { editExpression(); });
     connect(m_dialogCanvas, &DesignerSurface::itemDoubleClicked, this, &ReportDesigner::editControl);
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
