@@ -329,12 +329,18 @@ void ReportDesigner::selectAll()
     m_document->setSelection(names);
 }
 
-void ReportDesigner::moveSelectionToBand(const QString &band)
+QStringList ReportDesigner::selectedObjects() const
 {
     QStringList objects;
     for (const QString &name : m_document->selectedNames())
         if (m_document->layout().findObject(name))
             objects.append(name);
+    return objects;
+}
+
+void ReportDesigner::moveSelectionToBand(const QString &band)
+{
+    const QStringList objects = selectedObjects();
     if (objects.isEmpty())
         return;
     m_document->apply(designer::describe(QStringLiteral("Mover"), objects) + QStringLiteral(" para ") + band,
@@ -349,10 +355,7 @@ QMenu *ReportDesigner::contextMenu(QWidget *parent)
     menu->addAction(QStringLiteral("Duplicar"), this, [this] { duplicateSelection(); })->setEnabled(any);
     menu->addAction(QStringLiteral("Excluir"), this, [this] { deleteSelection(); })->setEnabled(any);
     const Layout &layout = m_document->layout();
-    QStringList objects;
-    for (const QString &name : m_document->selectedNames())
-        if (layout.findObject(name))
-            objects.append(name);
+    const QStringList objects = selectedObjects();
     QMenu *bands = menu->addMenu(QStringLiteral("Mover para a banda"));
     bands->setObjectName(QStringLiteral("menuMoveToBand"));
     bands->setEnabled(!objects.isEmpty() && m_document->currentDialog() < 0);

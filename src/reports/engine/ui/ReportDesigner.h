@@ -78,6 +78,8 @@ private:
     // Shows the report page or dialog page holding the first selected item.
     void showSelected();
     QString selectedBand() const;
+    // The report objects among the selected items.
+    QStringList selectedObjects() const;
     std::unique_ptr<Report> preparedCopy();
     void refreshLivePreview();
 
