@@ -164,7 +164,9 @@ void DesignerSurface::mouseMoveEvent(QMouseEvent *event)
 
 void DesignerSurface::mouseReleaseEvent(QMouseEvent *event)
 {
-    const Drag drag = std::exchange(m_drag, Drag::None);
+    const Drag drag = m_drag;
+    if (drag != Drag::Move && drag != Drag::Resize)
+        m_drag = Drag::None;
     if (drag == Drag::Rubber) {
         if (!m_rubber.isNull()) {
             QStringList names = m_rubberKeeps;
@@ -180,8 +182,7 @@ void DesignerSurface::mouseReleaseEvent(QMouseEvent *event)
     }
     if (drag == Drag::None)
         return;
-    // measured again as shown while dragging, then stored
-    m_drag = drag;
+    // stored as shown while dragging
     QHash<QString, QRectF> geometries;
     QList<Item> changed;
     for (const Item &item : selectedItems()) {
