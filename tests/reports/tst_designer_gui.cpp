@@ -1,10 +1,13 @@
 // The designer driven offscreen: moving and resizing objects on the canvas,
+// selecting several (clicks with Shift/Ctrl, rubber band) and working on them
+// together, moving objects to another band, dialog pages and their controls,
 // the property editor, adding and removing, the expression editor, saving
 // through the host, undo and redo.
 #include "GoldenCase.h"
 
 #include "reports/engine/LayoutWriter.h"
 #include "reports/engine/ui/DesignCanvas.h"
+#include "reports/engine/ui/DesignerDialogCanvas.h"
 #include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/ExpressionEditor.h"
 #include "reports/engine/ui/PropertyEditor.h"
@@ -13,8 +16,11 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QXmlStreamReader>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -32,6 +38,28 @@ void drag(QWidget *widget, QPoint from, QPoint to)
         QCoreApplication::sendEvent(widget, &move);
     }
     QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+void click(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, at);
+}
+
+// The band an object is stored under, read from the layout's XML.
+QString bandInXml(const QByteArray &xml, const QString &object)
+{
+    QXmlStreamReader reader(xml);
+    QString band;
+    while (reader.readNextStartElement() || !reader.atEnd()) {
+        if (!reader.isStartElement())
+            continue;
+        const QString name = reader.attributes().value(QStringLiteral("name")).toString();
+        if (reader.name() == QLatin1String("band"))
+            band = name;
+        else if (name == object)
+            return band;
+    }
+    return {};
 }
 
 QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text)
@@ -55,6 +83,17 @@ void answerNextBox()
     });
 }
 
+// Types the text into the next input dialog and accepts it.
+void answerNextInput(const QString &text)
+{
+    QTimer::singleShot(0, [text] {
+        if (auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            input->setTextValue(text);
+            input->accept();
+        }
+    });
+}
+
 } // namespace
 
 class TestDesignerGui : public QObject {
@@ -65,6 +104,38 @@ private:
     std::unique_ptr<ReportDesigner> m_designer;
 
     const ReportObject &object(const QString &name) { return *m_designer->document()->layout().findObject(name); }
+    QByteArray xml() { return LayoutWriter::write(m_designer->document()->layout()); }
+    DesignerDocument *document() { return m_designer->document(); }
+    void trigger(const char *action) { m_designer->findChild<QAction *>(QLatin1String(action))->trigger(); }
+    const DialogControl &control(const QString &name)
+    {
+        for (const DialogControl &c : document()->layout().dialogs.value(0).controls)
+            if (c.name == name)
+                return c;
+        static const DialogControl none;
+        return none;
+    }
+    // The designer on another case of tests/reports/data.
+    void open(const QString &caseName)
+    {
+        m_designer.reset();
+        m_case = std::make_unique<GoldenCase>(GoldenCase::dataFolder() + QLatin1Char('/') + caseName);
+        m_case->load();
+        m_designer = std::make_unique<ReportDesigner>(m_case->report());
+        m_designer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_designer.get()));
+    }
+    QString propertyValue(const QString &property)
+    {
+        const int row = m_designer->properties()->rowOf(property);
+        return row < 0 ? QStringLiteral("<none>") : m_designer->properties()->item(row, 1)->text();
+    }
+    void setProperty(const QString &property, const QString &value)
+    {
+        const int row = m_designer->properties()->rowOf(property);
+        QVERIFY2(row >= 0, qPrintable(property));
+        m_designer->properties()->item(row, 1)->setText(value);
+    }
 
 private slots:
     void init()
@@ -146,6 +217,13 @@ private slots:
         QCOMPARE(m_designer->document()->layout().pages[1].bands.size(), 1);
         QCOMPARE(m_designer->document()->layout().pages[1].bands[0].name, QStringLiteral("MasterData2"));
         QCOMPARE(m_designer->document()->layout().pages[1].name, QStringLiteral("Page2"));
+        // an object given a band of the other page goes there, and the canvas follows it
+        document()->select(QStringLiteral("Titulo"));
+        QCOMPARE(document()->currentPage(), 0);
+        setProperty(QStringLiteral("(banda)"), QStringLiteral("MasterData2"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Titulo")), QStringLiteral("MasterData2"));
+        QCOMPARE(document()->currentPage(), 1);
+        QVERIFY(m_designer->canvas()->objectRect(QStringLiteral("Titulo")).isValid());
     }
 
     void aSaveTheHostRefusesKeepsTheChanges()
@@ -264,6 +342,404 @@ private slots:
         emit tree->itemDoubleClicked(field, 0);
         QCOMPARE(editor.text(), QStringLiteral("Total: [frxDBDataset1.\"CLIENTE\"]"));
         QVERIFY(findItem(tree, QStringLiteral("TotalPages")));
+    }
+
+    void shiftAndCtrlClicksSelectSeveralThatMoveTogether()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        click(canvas, canvas->objectRect(QStringLiteral("Id")).center());
+        click(canvas, canvas->objectRect(QStringLiteral("Cliente")).center(), Qt::ShiftModifier);
+        click(canvas, canvas->objectRect(QStringLiteral("Data")).center(), Qt::ControlModifier);
+        click(canvas, canvas->objectRect(QStringLiteral("Data")).center(), Qt::ControlModifier); // out again
+        QCOMPARE(document()->selectedNames(), QStringList({QStringLiteral("Id"), QStringLiteral("Cliente")}));
+        QCOMPARE(m_designer->structure()->selectedItems().size(), 2);
+        // Ctrl+click in the tree adds too
+        QTreeWidget *tree = m_designer->structure();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          tree->visualItemRect(findItem(tree, QStringLiteral("Valor"))).center());
+        QCOMPARE(document()->selection(), QStringLiteral("Valor"));
+        QCOMPARE(document()->selectedNames().size(), 3);
+        click(canvas, canvas->objectRect(QStringLiteral("Valor")).center(), Qt::ControlModifier);
+        const QByteArray before = xml();
+
+        const QRect r = canvas->objectRect(QStringLiteral("Cliente"));
+        drag(canvas, r.center(), r.center() + QPoint(int(5 * canvas->pixelsPerMm()), 0));
+        QCOMPARE(object(QStringLiteral("Id")).geometry, QRectF(5, 0, 15, 5));
+        QCOMPARE(object(QStringLiteral("Cliente")).geometry, QRectF(25, 0, 70, 5));
+        QCOMPARE(document()->undoStack()->count(), 1);
+        QCOMPARE(document()->selectedNames().size(), 2);
+
+        // arrows move the selection, one step per key
+        QTest::keyClick(canvas, Qt::Key_Down);
+        QCOMPARE(object(QStringLiteral("Id")).geometry.top(), 1.0);
+        QCOMPARE(object(QStringLiteral("Cliente")).geometry.top(), 1.0);
+        QCOMPARE(document()->undoStack()->count(), 2);
+
+        trigger("actUndo");
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        trigger("actRedo");
+        QCOMPARE(object(QStringLiteral("Id")).geometry, QRectF(5, 0, 15, 5));
+        QCOMPARE(object(QStringLiteral("Cliente")).geometry, QRectF(25, 0, 70, 5));
+    }
+
+    void escapeDropsADrag()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        const QRect r = canvas->objectRect(QStringLiteral("Cliente"));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, r.center());
+        QMouseEvent move(QEvent::MouseMove, r.center() + QPoint(40, 0), canvas->mapToGlobal(QPoint()), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QVERIFY(canvas->objectRect(QStringLiteral("Cliente")).left() > r.left() + 30); // shown where it is dragged
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, r.center() + QPoint(40, 0));
+        QCOMPARE(object(QStringLiteral("Cliente")).geometry, QRectF(20, 0, 70, 5));
+        QCOMPARE(canvas->objectRect(QStringLiteral("Cliente")), r);
+        QCOMPARE(document()->undoStack()->count(), 0);
+    }
+
+    void theRubberBandSelectsWhatItTouches()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        const double px = canvas->pixelsPerMm();
+        const QRect master = canvas->bandRect(QStringLiteral("MasterData1"));
+        const QRect detail = canvas->bandRect(QStringLiteral("DetailData1"));
+        // from the gap between Data and Valor down to the detail band, left past Data
+        drag(canvas, QPoint(int(130 * px), master.top() + 2), QPoint(int(92 * px), detail.top() + int(2 * px)));
+        QCOMPARE(document()->selectedNames(), QStringList({QStringLiteral("Data"), QStringLiteral("Qtde")}));
+        // with Shift it adds to the selection
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(int(17 * px), master.top() + 2));
+        QMouseEvent move(QEvent::MouseMove, QPoint(int(10 * px), master.top() + 4), canvas->mapToGlobal(QPoint()), Qt::NoButton,
+                         Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(int(10 * px), master.top() + 4));
+        QCOMPARE(document()->selectedNames(), QStringList({QStringLiteral("Data"), QStringLiteral("Qtde"), QStringLiteral("Id")}));
+
+        const QByteArray before = xml();
+        trigger("actDelete");
+        for (const char *name : {"Data", "Qtde", "Id"})
+            QVERIFY(!xml().contains(QByteArray("name=\"") + name + '"'));
+        QCOMPARE(document()->undoStack()->count(), 1);
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+
+        // a click on empty space selects the band alone
+        click(canvas, QPoint(int(130 * px), master.top() + 2));
+        QCOMPARE(document()->selectedNames(), QStringList{QStringLiteral("MasterData1")});
+
+        trigger("actSelectAll");
+        QCOMPARE(document()->selectedNames().size(), 11);
+        QVERIFY(!document()->isSelected(QStringLiteral("MasterData1")));
+        trigger("actDelete");
+        for (const Band &band : document()->layout().pages[0].bands)
+            QVERIFY(band.objects.isEmpty());
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+    }
+
+    void renamingABandKeepsTheBandsThatNameIt_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("referring");
+        QTest::addColumn<QString>("attribute");
+        QTest::newRow("master of a detail") << "MasterData1" << "DetailData1" << "master";
+        QTest::newRow("group of a footer") << "GroupHeader1" << "GroupFooter1" << "group";
+    }
+
+    void renamingABandKeepsTheBandsThatNameIt()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, referring);
+        QFETCH(QString, attribute);
+        document()->select(band);
+        setProperty(QStringLiteral("name"), QStringLiteral("Renomeada"));
+        QCOMPARE(document()->selection(), QStringLiteral("Renomeada"));
+        QVERIFY(!document()->layout().findBand(band));
+        document()->select(referring);
+        QCOMPARE(propertyValue(attribute), QStringLiteral("Renomeada"));
+        QVERIFY(xml().contains(QStringLiteral("%1=\"Renomeada\"").arg(attribute).toUtf8()));
+        trigger("actUndo");
+        QVERIFY(document()->layout().findBand(band));
+        QCOMPARE(propertyValue(attribute), band);
+    }
+
+    void duplicatingCopiesTheWholeSelectionInOneStep()
+    {
+        document()->setSelection({QStringLiteral("Id"), QStringLiteral("Produto")});
+        const QByteArray before = xml();
+        trigger("actDuplicate");
+        QCOMPARE(document()->selectedNames(), QStringList({QStringLiteral("Memo1"), QStringLiteral("Memo2")}));
+        QCOMPARE(object(QStringLiteral("Memo1")).geometry, QRectF(2, 2, 15, 5));
+        QCOMPARE(object(QStringLiteral("Memo2")).text, object(QStringLiteral("Produto")).text);
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Memo1")), QStringLiteral("MasterData1"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Memo2")), QStringLiteral("DetailData1"));
+        QCOMPARE(document()->undoStack()->count(), 1);
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        QVERIFY(document()->selectedNames().isEmpty());
+    }
+
+    void thePropertyEditorShowsAndSetsSharedValues()
+    {
+        document()->setSelection({QStringLiteral("Cliente"), QStringLiteral("Data")});
+        QCOMPARE(propertyValue(QStringLiteral("height")), QStringLiteral("5"));
+        QCOMPARE(propertyValue(QStringLiteral("left")), QString()); // 20 and 95: differ
+        PropertyEditor *editor = m_designer->properties();
+        QVERIFY(!(editor->item(editor->rowOf(QStringLiteral("name")), 1)->flags() & Qt::ItemIsEditable));
+        setProperty(QStringLiteral("left"), QStringLiteral("40"));
+        QCOMPARE(object(QStringLiteral("Cliente")).geometry.left(), 40.0);
+        QCOMPARE(object(QStringLiteral("Data")).geometry.left(), 40.0);
+        QCOMPARE(object(QStringLiteral("Valor")).geometry.left(), 140.0);
+        QCOMPARE(propertyValue(QStringLiteral("left")), QStringLiteral("40"));
+        QCOMPARE(document()->undoStack()->count(), 1);
+        trigger("actUndo");
+        QCOMPARE(object(QStringLiteral("Data")).geometry.left(), 95.0);
+    }
+
+    void draggingObjectsOntoAnotherBandMovesThemThere()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        const double px = canvas->pixelsPerMm();
+        const QByteArray before = xml();
+        const QRect r = canvas->objectRect(QStringLiteral("Cliente"));
+        const QRect detail = canvas->bandRect(QStringLiteral("DetailData1"));
+        // let go 1 mm below the detail band's top, at the object's own height
+        drag(canvas, QPoint(r.center().x(), r.top() + 1), QPoint(r.center().x(), detail.top() + int(px) + 1));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Cliente")), QStringLiteral("DetailData1"));
+        const QRectF moved = object(QStringLiteral("Cliente")).geometry;
+        QCOMPARE(moved.left(), 20.0);
+        QVERIFY2(moved.top() >= 0 && moved.top() <= 2, qPrintable(QString::number(moved.top())));
+        QCOMPARE(canvas->objectRect(QStringLiteral("Cliente")).top(), detail.top() + qRound(moved.top() * px));
+        QCOMPARE(document()->undoStack()->count(), 1);
+
+        // a selection let go over a band above, on its caption
+        document()->setSelection({QStringLiteral("Cliente"), QStringLiteral("Produto")});
+        const QRect p = canvas->objectRect(QStringLiteral("Produto"));
+        const QRect group = canvas->bandRect(QStringLiteral("GroupHeader1"));
+        drag(canvas, p.center(), QPoint(p.center().x(), group.top() - 4));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Cliente")), QStringLiteral("GroupHeader1"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Produto")), QStringLiteral("GroupHeader1"));
+        for (const char *name : {"Cliente", "Produto"})
+            QVERIFY(object(QLatin1String(name)).geometry.top() >= 0);
+
+        trigger("actUndo");
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+    }
+
+    void thePropertyEditorAndTheContextMenuMoveObjectsToABand()
+    {
+        m_designer->document()->select(QStringLiteral("Titulo"));
+        QCOMPARE(propertyValue(QStringLiteral("(banda)")), QStringLiteral("PageHeader1"));
+        answerNextBox();
+        setProperty(QStringLiteral("(banda)"), QStringLiteral("Nenhuma"));
+        QCOMPARE(lastBoxText, QStringLiteral("Valor inválido para (banda): a banda \"Nenhuma\" não existe"));
+        setProperty(QStringLiteral("(banda)"), QStringLiteral("ReportSummary1"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Titulo")), QStringLiteral("ReportSummary1"));
+        QCOMPARE(object(QStringLiteral("Titulo")).geometry, QRectF(0, 0, 120, 6));
+
+        document()->setSelection({QStringLiteral("Id"), QStringLiteral("Valor")});
+        std::unique_ptr<QMenu> menu(m_designer->contextMenu(m_designer.get()));
+        auto *bands = menu->findChild<QMenu *>(QStringLiteral("menuMoveToBand"));
+        QVERIFY(bands && bands->isEnabled());
+        QAction *own = nullptr;
+        QAction *footer = nullptr;
+        for (QAction *a : bands->actions()) {
+            if (a->text() == QLatin1String("MasterData1"))
+                own = a;
+            if (a->text() == QLatin1String("GroupFooter1"))
+                footer = a;
+        }
+        QVERIFY(own && footer);
+        QVERIFY(!own->isEnabled());
+        footer->trigger();
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Id")), QStringLiteral("GroupFooter1"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Valor")), QStringLiteral("GroupFooter1"));
+        QCOMPARE(document()->undoStack()->count(), 2);
+        trigger("actUndo");
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Id")), QStringLiteral("MasterData1"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Valor")), QStringLiteral("MasterData1"));
+        // the moved layout still reads back
+        trigger("actRedo");
+        Report check;
+        check.load(xml());
+    }
+
+    void dialogPagesAreInTheTreeAndShownOnTheirCanvas()
+    {
+        open(QStringLiteral("dialogpage"));
+        QTreeWidget *tree = m_designer->structure();
+        QTreeWidgetItem *dialog = findItem(tree, QStringLiteral("dpOrdenacao (diálogo)"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->childCount(), 9);
+        tree->setCurrentItem(dialog);
+        QCOMPARE(document()->currentDialog(), 0);
+        QVERIFY(m_designer->dialogCanvas()->isVisible());
+        QVERIFY(!m_designer->canvas()->isVisible());
+        QCOMPARE(propertyValue(QStringLiteral("caption")), QStringLiteral("Ordenação"));
+        tree->setCurrentItem(findItem(tree, QStringLiteral("btOk")));
+        QCOMPARE(document()->selection(), QStringLiteral("btOk"));
+        QCOMPARE(propertyValue(QStringLiteral("modalResult")), QStringLiteral("ok"));
+        // choosing an object of the report page brings its canvas back
+        tree->setCurrentItem(findItem(tree, QStringLiteral("Titulo")));
+        QCOMPARE(document()->currentDialog(), -1);
+        QVERIFY(m_designer->canvas()->isVisible());
+    }
+
+    void dialogControlsAreMovedResizedAndRenamed()
+    {
+        open(QStringLiteral("dialogpage"));
+        document()->select(QStringLiteral("btOk"));
+        DesignerDialogCanvas *canvas = m_designer->dialogCanvas();
+        QVERIFY(canvas->isVisible());
+        const QByteArray before = xml();
+        const QRect ok = canvas->itemRect(QStringLiteral("btOk"));
+        QCOMPARE(ok.size(), QSize(75, 25)); // a button without a size of its own is designed at a usable one
+        drag(canvas, ok.center(), ok.center() + QPoint(21, 7));
+        QCOMPARE(control(QStringLiteral("btOk")).geometry.topLeft(), QPoint(320, 268));
+        QVERIFY(xml().contains("name=\"btOk\" left=\"320\" top=\"268\" caption")); // still without a size
+
+        const QRect up = canvas->itemRect(QStringLiteral("sbUp"));
+        drag(canvas, up.bottomRight(), up.bottomRight() + QPoint(10, 3));
+        QCOMPARE(control(QStringLiteral("sbUp")).geometry, QRect(170, 40, 40, 28));
+
+        document()->select(QStringLiteral("btOk"));
+        for (const QString &taken : {QStringLiteral("listDisp"), QStringLiteral("Titulo"), QStringLiteral("dpOrdenacao"), QString()}) {
+            answerNextBox();
+            setProperty(QStringLiteral("name"), taken);
+            QVERIFY2(lastBoxText.contains(QStringLiteral("vazio ou já existe")), qPrintable(taken));
+        }
+        answerNextBox();
+        setProperty(QStringLiteral("type"), QStringLiteral("slider"));
+        QVERIFY(lastBoxText.contains(QStringLiteral("tipo de controle desconhecido")));
+        setProperty(QStringLiteral("name"), QStringLiteral("btConfirmar"));
+        setProperty(QStringLiteral("caption"), QStringLiteral("Confirmar"));
+        QCOMPARE(document()->selection(), QStringLiteral("btConfirmar"));
+        QVERIFY(xml().contains("name=\"btConfirmar\" left=\"320\" top=\"268\" caption=\"Confirmar\""));
+        QVERIFY(findItem(m_designer->structure(), QStringLiteral("btConfirmar")));
+
+        for (int i = 0; i < 4; ++i)
+            trigger("actUndo");
+        QCOMPARE(xml(), before);
+    }
+
+    void dialogControlsAreAddedSelectedTogetherAndDeleted()
+    {
+        open(QStringLiteral("dialogpage"));
+        answerNextBox();
+        m_designer->addControl(QStringLiteral("button"));
+        QCOMPARE(lastBoxText, QStringLiteral("Selecione o diálogo que receberá o controle."));
+
+        document()->select(QStringLiteral("dpOrdenacao"));
+        const QByteArray before = xml();
+        m_designer->addControl(QStringLiteral("button"));
+        m_designer->addControl(QStringLiteral("combobox"));
+        // cascaded: listDisp is at 8, 8 already
+        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(16, 16, 75, 25));
+        QCOMPARE(control(QStringLiteral("ComboBox1")).geometry, QRect(24, 24, 120, 22));
+        QCOMPARE(control(QStringLiteral("Button1")).caption, QStringLiteral("Button1"));
+        QCOMPARE(document()->selection(), QStringLiteral("ComboBox1"));
+        setProperty(QStringLiteral("(itens)"), QStringLiteral("Crescente; Decrescente;;"));
+        QCOMPARE(control(QStringLiteral("ComboBox1")).items, QStringList({QStringLiteral("Crescente"), QStringLiteral("Decrescente")}));
+        QVERIFY(xml().contains("<item>Crescente</item>"));
+        QVERIFY(xml().contains("<item>Decrescente</item>"));
+
+        // a rubber band over the two speed buttons, then both moved down by the arrow
+        DesignerDialogCanvas *canvas = m_designer->dialogCanvas();
+        const QPoint client(DesignerDialogCanvas::MarginPx, DesignerDialogCanvas::MarginPx + DesignerDialogCanvas::TitlePx);
+        drag(canvas, client + QPoint(215, 30), client + QPoint(165, 100));
+        QCOMPARE(document()->selectedNames(), QStringList({QStringLiteral("sbUp"), QStringLiteral("sbDown")}));
+        QTest::keyClick(canvas, Qt::Key_Down);
+        QCOMPARE(control(QStringLiteral("sbUp")).geometry.top(), 44);
+        QCOMPARE(control(QStringLiteral("sbDown")).geometry.top(), 74);
+        trigger("actDuplicate");
+        QCOMPARE(document()->selectedNames(), QStringList({QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2")}));
+        QCOMPARE(control(QStringLiteral("SpeedButton1")).geometry.topLeft(), QPoint(178, 52));
+        trigger("actDelete");
+        QVERIFY(!xml().contains("SpeedButton"));
+
+        document()->setSelection({QStringLiteral("Button1"), QStringLiteral("sbUp")});
+        trigger("actDelete");
+        QVERIFY(!xml().contains("name=\"Button1\""));
+        QVERIFY(!xml().contains("name=\"sbUp\""));
+        QVERIFY(!findItem(m_designer->structure(), QStringLiteral("sbUp")));
+
+        QByteArray saved;
+        m_designer->setSaveHandler([&](Report &report) {
+            saved = report.save();
+            return true;
+        });
+        trigger("actSave");
+        QVERIFY(saved.contains("name=\"ComboBox1\""));
+        QVERIFY(!saved.contains("name=\"sbUp\""));
+        Report check;
+        check.load(saved);
+        QVERIFY(!document()->isModified());
+
+        while (document()->undoStack()->canUndo())
+            trigger("actUndo");
+        QCOMPARE(xml(), before);
+    }
+
+    void doubleClickingAControlEditsItsTextOrItems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("button caption") << "btOk" << "Confirmar" << "Confirmar" << QStringList();
+        // blank lines are no entries; a ";" is part of one
+        QTest::newRow("list items") << "listDisp" << "CODIGO\n\nNOME; UF\n" << "" << QStringList{"CODIGO", "NOME; UF"};
+    }
+
+    void doubleClickingAControlEditsItsTextOrItems()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, items);
+        open(QStringLiteral("dialogpage"));
+        document()->select(QStringLiteral("dpOrdenacao"));
+        DesignerDialogCanvas *canvas = m_designer->dialogCanvas();
+        answerNextInput(typed);
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, canvas->itemRect(name).center());
+        QCOMPARE(control(name).caption, caption);
+        QCOMPARE(control(name).items, items);
+        Report check;
+        check.load(xml());
+        for (const DialogControl &stored : check.layout().findDialog(QStringLiteral("dpOrdenacao"))->controls)
+            if (stored.name == name) {
+                QCOMPARE(stored.caption, caption);
+                QCOMPARE(stored.items, items);
+            }
+        QCOMPARE(document()->undoStack()->count(), 1);
+    }
+
+    void dialogPagesAreAddedAndUndone()
+    {
+        trigger("actAddDialog");
+        QCOMPARE(document()->layout().dialogs.size(), 1);
+        QCOMPARE(document()->selection(), QStringLiteral("DialogPage1"));
+        QCOMPARE(document()->currentDialog(), 0);
+        QVERIFY(m_designer->dialogCanvas()->isVisible());
+        m_designer->addControl(QStringLiteral("listbox"));
+        QCOMPARE(control(QStringLiteral("ListBox1")).geometry, QRect(8, 8, 150, 120));
+        QVERIFY(xml().contains("<dialog name=\"DialogPage1\""));
+        trigger("actUndo");
+        trigger("actUndo");
+        QVERIFY(document()->layout().dialogs.isEmpty());
+        QCOMPARE(document()->currentDialog(), -1);
+        QVERIFY(m_designer->canvas()->isVisible());
+        QVERIFY(!findItem(m_designer->structure(), QStringLiteral("DialogPage1")));
+
+        // deleting the dialog page shown goes back to the report page
+        trigger("actRedo");
+        document()->select(QStringLiteral("DialogPage1"));
+        QCOMPARE(document()->currentDialog(), 0);
+        trigger("actDelete");
+        QCOMPARE(document()->currentDialog(), -1);
+        QVERIFY(m_designer->canvas()->isVisible());
     }
 };
 

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "reports/engine/Layout.h"
-
-#include <QWidget>
+#include "reports/engine/ui/DesignerSurface.h"
 
 namespace rpt {
 
-class DesignerDocument;
-
-// The page being designed: its bands one under the other, each under a
-// caption strip, with their objects on a grid. Click selects, dragging moves
-// an object, dragging its bottom-right corner resizes it; the change is made
-// in the document on release, snapped to the grid.
-class DesignCanvas : public QWidget {
+// The report page being designed: its bands one under the other, each under a
+// caption strip, with their objects on a millimetre grid. Clicking empty space
+// in a band selects the band. Objects dragged and let go over another band
+// move into it, keeping where they were let go.
+class DesignCanvas : public DesignerSurface {
     Q_OBJECT
 public:
     static constexpr double GridMm = 1.0;
@@ -22,44 +19,31 @@ public:
 
     double pixelsPerMm() const { return m_zoom * 96.0 / 25.4; }
     void setZoom(double zoom);
-    // Where an object is drawn, in widget pixels (for tests and hit tests).
-    QRect objectRect(const QString &name) const;
+    // Where an object or a band's body is drawn, in widget pixels.
+    QRect objectRect(const QString &name) const { return itemRect(name); }
     QRect bandRect(const QString &name) const;
+    // The band whose caption or body is at pos; null when none.
+    const Band *bandAt(const QPoint &pos) const;
 
     QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    // Arrows move the selected object a grid step; with Shift they resize it.
-    void keyPressEvent(QKeyEvent *event) override;
 
 signals:
     void objectDoubleClicked(const QString &name);
 
+protected:
+    QList<Item> items() const override;
+    QString areaAt(const QPoint &pos) const override;
+    double scale() const override { return pixelsPerMm(); }
+    double grid() const override { return GridMm; }
+    void storeGeometries(const QString &description, const QHash<QString, QRectF> &geometries, const QString &grabbed,
+                         const QPoint &dropPos) override;
+    void paintContent(QPainter &painter) override;
+
 private:
-    struct Hit {
-        const Band *band = nullptr;
-        const ReportObject *object = nullptr;
-        bool corner = false;
-    };
     const ReportPage *page() const;
     int bandTop(const Band *band) const;
-    QRectF toPixels(const Band *band, const QRectF &mm) const;
-    Hit hitAt(const QPoint &pos) const;
-    double snap(double mm) const;
 
-    DesignerDocument *m_document;
     double m_zoom = 1.0;
-    // dragging
-    QString m_dragged;
-    bool m_resizing = false;
-    QPoint m_pressPos;
-    QRectF m_startGeometry;
-    QRectF m_dragGeometry;
 };
 
 } // namespace rpt

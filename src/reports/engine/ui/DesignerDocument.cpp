@@ -71,25 +71,70 @@ void DesignerDocument::replaceLayout(const Layout &layout)
     m_layout = layout;
     if (m_page >= m_layout.pages.size())
         m_page = std::max(0, int(m_layout.pages.size()) - 1);
+    const bool dialogGone = m_dialog >= m_layout.dialogs.size();
+    if (dialogGone)
+        m_dialog = -1;
     emit layoutChanged();
-    if (!m_selection.isEmpty() && !m_layout.findObject(m_selection) && !m_layout.findBand(m_selection))
-        select(QString());
+    if (dialogGone)
+        emit viewChanged();
+    // names an undone insertion or a deletion took away leave the selection
+    QSet<QString> names;
+    collectNames(m_layout, names);
+    QStringList kept = m_selection;
+    kept.removeIf([&](const QString &name) { return !names.contains(name); });
+    setSelection(kept);
 }
 
 void DesignerDocument::setCurrentPage(int page)
 {
-    if (page == m_page || page < 0 || page >= m_layout.pages.size())
+    if ((page == m_page && m_dialog < 0) || page < 0 || page >= m_layout.pages.size())
         return;
+    const bool pageChanged = page != m_page;
     m_page = page;
-    emit currentPageChanged(page);
+    m_dialog = -1;
+    if (pageChanged)
+        emit currentPageChanged(page);
+    emit viewChanged();
+}
+
+void DesignerDocument::setCurrentDialog(int dialog)
+{
+    if (dialog == m_dialog || dialog < 0 || dialog >= m_layout.dialogs.size())
+        return;
+    m_dialog = dialog;
+    emit viewChanged();
 }
 
 void DesignerDocument::select(const QString &name)
 {
-    if (name == m_selection)
+    setSelection(name.isEmpty() ? QStringList() : QStringList{name});
+}
+
+void DesignerDocument::setSelection(const QStringList &names)
+{
+    QStringList unique;
+    for (const QString &name : names)
+        if (!name.isEmpty() && !unique.contains(name))
+            unique.append(name);
+    if (unique == m_selection)
         return;
-    m_selection = name;
-    emit selectionChanged(name);
+    m_selection = unique;
+    emit selectionChanged(selection());
+}
+
+void DesignerDocument::toggleSelected(const QString &name)
+{
+    QStringList names = m_selection;
+    if (!names.removeOne(name))
+        names.append(name);
+    setSelection(names);
+}
+
+bool DesignerDocument::isNameTaken(const QString &name) const
+{
+    QSet<QString> names;
+    collectNames(m_layout, names);
+    return names.contains(name);
 }
 
 QString DesignerDocument::freeName(const QString &prefix, const QSet<QString> &alsoTaken) const

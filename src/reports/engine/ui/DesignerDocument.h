@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QUndoStack>
 #include <functional>
 
@@ -11,8 +12,10 @@ namespace rpt {
 
 // The layout being designed, with undo: every change is made through apply(),
 // which keeps the layout as it was before and after, so undo and redo are
-// exact whatever the change was. Also holds the selection (an object or band
-// name) and the page shown.
+// exact whatever the change was. Also holds the selection (names of objects,
+// bands, dialog pages or dialog controls; the first is the one the property
+// editor and single-item actions work on) and what is shown: a report page or
+// a dialog page.
 class DesignerDocument : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +35,20 @@ public:
 
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
-    QString selection() const { return m_selection; }
+    // The dialog page shown instead of a report page; -1 when a report page is.
+    int currentDialog() const { return m_dialog; }
+    void setCurrentDialog(int dialog);
+
+    // The first selected name (empty when nothing is selected).
+    QString selection() const { return m_selection.value(0); }
+    const QStringList &selectedNames() const { return m_selection; }
+    bool isSelected(const QString &name) const { return m_selection.contains(name); }
     void select(const QString &name);
+    void setSelection(const QStringList &names);
+    // Adds the name to the selection, or takes it out when it is there.
+    void toggleSelected(const QString &name);
+
+    bool isNameTaken(const QString &name) const;
 
     // A name not yet used in the layout: the prefix followed by a number.
     // Names in `alsoTaken` count as used too (names handed out for a change
@@ -45,14 +60,18 @@ public:
 
 signals:
     void layoutChanged();
-    void selectionChanged(const QString &name);
+    // Also when only the names after the first changed.
+    void selectionChanged(const QString &first);
     void currentPageChanged(int page);
+    // A report page or a dialog page came into view.
+    void viewChanged();
 
 private:
     Layout m_layout;
     QUndoStack m_undo;
     int m_page = 0;
-    QString m_selection;
+    int m_dialog = -1;
+    QStringList m_selection;
 };
 
 } // namespace rpt

@@ -9,31 +9,78 @@
 
 namespace rpt {
 
+using designer::ItemKind;
+
 namespace {
 
 const QString ContentRow = QStringLiteral("(conteúdo)");
+const QString BandRow = QStringLiteral("(banda)");
+const QString ItemsRow = QStringLiteral("(itens)");
+const QString NameRow = QStringLiteral("name");
 
-template <typename T>
-void fillRows(QTableWidget *table, const T &target, const schema::Attributes<T> &attributes)
+// Finders that work on a const or a mutable layout alike.
+const auto findObject = [](auto &layout, const QString &name) { return layout.findObject(name); };
+const auto findBand = [](auto &layout, const QString &name) { return layout.findBand(name); };
+const auto findDialog = [](auto &layout, const QString &name) { return designer::findDialog(layout, name); };
+const auto findControl = [](auto &layout, const QString &name) { return designer::findControl(layout, name); };
+auto findPage(int index)
+{
+    return [index](auto &layout, const QString &) { return index < layout.pages.size() ? &layout.pages[index] : nullptr; };
+}
+
+void addRow(QTableWidget *table, const QString &property, const QStringList &values, bool editable)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    auto *name = new QTableWidgetItem(property);
+    name->setFlags(Qt::ItemIsEnabled);
+    table->setItem(row, 0, name);
+    const bool shared = values.count(values.value(0)) == values.size();
+    auto *value = new QTableWidgetItem(shared ? values.value(0) : QString());
+    if (!shared)
+        value->setToolTip(QStringLiteral("Valores diferentes nos itens selecionados"));
+    if (!editable)
+        value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    table->setItem(row, 1, value);
+}
+
+template <typename Find>
+QStringList valuesOf(const Layout &layout, const QStringList &names, Find find, const auto &get)
+{
+    QStringList values;
+    for (const QString &name : names)
+        if (const auto *target = find(layout, name))
+            values.append(get(*target));
+    return values;
+}
+
+template <typename T, typename Find>
+void fillShared(QTableWidget *table, const Layout &layout, const QStringList &names, const schema::Attributes<T> &attributes, Find find)
 {
     for (const auto &a : attributes) {
-        const int row = table->rowCount();
-        table->insertRow(row);
-        auto *name = new QTableWidgetItem(QString::fromLatin1(a.name));
-        name->setFlags(Qt::ItemIsEnabled);
-        table->setItem(row, 0, name);
-        table->setItem(row, 1, new QTableWidgetItem(a.get(target)));
+        const QString property = QString::fromLatin1(a.name);
+        addRow(table, property, valuesOf(layout, names, find, a.get), names.size() == 1 || property != NameRow);
     }
 }
 
-template <typename T>
-void setSchemaValue(T &target, const schema::Attributes<T> &attributes, const QString &name, const QString &value)
+template <typename T, typename Find>
+void setShared(Layout &layout, const QStringList &names, const schema::Attributes<T> &attributes, const QString &property,
+               const QString &value, Find find)
 {
     for (const auto &a : attributes)
-        if (name == QLatin1String(a.name)) {
-            a.set(target, value);
-            return;
-        }
+        if (property == QLatin1String(a.name))
+            for (const QString &name : names)
+                if (T *target = find(layout, name))
+                    a.set(*target, value);
+}
+
+QStringList splitItems(const QString &value)
+{
+    QStringList items;
+    for (const QString &item : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!item.trimmed().isEmpty())
+            items.append(item.trimmed());
+    return items;
 }
 
 } // namespace
@@ -46,7 +93,7 @@ PropertyEditor::PropertyEditor(DesignerDocument *document, QWidget *parent) : QT
     verticalHeader()->hide();
     connect(document, &DesignerDocument::layoutChanged, this, &PropertyEditor::refresh);
     connect(document, &DesignerDocument::selectionChanged, this, &PropertyEditor::refresh);
-    connect(document, &DesignerDocument::currentPageChanged, this, &PropertyEditor::refresh);
+    connect(document, &DesignerDocument::viewChanged, this, &PropertyEditor::refresh);
     connect(this, &QTableWidget::cellChanged, this, &PropertyEditor::edited);
     refresh();
 }
@@ -59,26 +106,67 @@ int PropertyEditor::rowOf(const QString &property) const
     return -1;
 }
 
+PropertyEditor::Target PropertyEditor::target() const
+{
+    const Layout &layout = m_document->layout();
+    Target t;
+    t.page = m_document->currentPage();
+    t.kind = designer::kindOf(layout, m_document->selection());
+    if (t.kind != ItemKind::None) {
+        for (const QString &name : m_document->selectedNames())
+            if (designer::kindOf(layout, name) == t.kind)
+                t.names.append(name);
+    } else if (m_document->currentDialog() >= 0) {
+        t.kind = ItemKind::Dialog;
+        t.names = {layout.dialogs[m_document->currentDialog()].name};
+    }
+    return t;
+}
+
 void PropertyEditor::refresh()
 {
     m_filling = true;
     setRowCount(0);
     const Layout &layout = m_document->layout();
-    const QString selected = m_document->selection();
-    if (const ReportObject *o = layout.findObject(selected)) {
-        fillRows(this, *o, schema::objectAttributes());
-        const int row = rowCount();
-        insertRow(row);
-        auto *name = new QTableWidgetItem(ContentRow);
-        name->setFlags(Qt::ItemIsEnabled);
-        setItem(row, 0, name);
-        setItem(row, 1, new QTableWidgetItem(o->text));
-    } else if (const Band *b = layout.findBand(selected)) {
-        fillRows(this, *b, schema::bandAttributes());
-    } else if (m_document->currentPage() < layout.pages.size()) {
-        fillRows(this, layout.pages[m_document->currentPage()], schema::pageAttributes());
+    const Target t = target();
+    switch (t.kind) {
+    case ItemKind::Object:
+        fillShared(this, layout, t.names, schema::objectAttributes(), findObject);
+        addRow(this, ContentRow, valuesOf(layout, t.names, findObject, [](const ReportObject &o) { return o.text; }), true);
+        addRow(this, BandRow, valuesOf(layout, t.names, [](const Layout &l, const QString &n) { return designer::bandOfObject(l, n); },
+                                       [](const Band &b) { return b.name; }),
+               true);
+        break;
+    case ItemKind::Band:
+        fillShared(this, layout, t.names, schema::bandAttributes(), findBand);
+        break;
+    case ItemKind::Dialog:
+        fillShared(this, layout, t.names, schema::dialogAttributes(), findDialog);
+        break;
+    case ItemKind::Control:
+        fillShared(this, layout, t.names, schema::controlAttributes(), findControl);
+        addRow(this, ItemsRow,
+               valuesOf(layout, t.names, findControl, [](const DialogControl &c) { return c.items.join(QStringLiteral("; ")); }), true);
+        break;
+    case ItemKind::None:
+        if (t.page < layout.pages.size())
+            fillShared(this, layout, {QString()}, schema::pageAttributes(), findPage(t.page));
+        break;
     }
     m_filling = false;
+}
+
+QString PropertyEditor::refusal(const Target &t, const QString &property, const QString &value) const
+{
+    const Layout &layout = m_document->layout();
+    if (property == NameRow && t.kind != ItemKind::None && value != t.names.value(0) &&
+        (value.trimmed().isEmpty() || m_document->isNameTaken(value)))
+        return QStringLiteral("o nome \"%1\" está vazio ou já existe").arg(value);
+    if (t.kind == ItemKind::Object && property == BandRow && !layout.findBand(value))
+        return QStringLiteral("a banda \"%1\" não existe").arg(value);
+    if (t.kind == ItemKind::Control && property == QLatin1String("type") && !designer::controlKind(value))
+        return QStringLiteral("tipo de controle desconhecido \"%1\"").arg(value);
+    return {};
 }
 
 void PropertyEditor::edited(int row, int column)
@@ -87,24 +175,37 @@ void PropertyEditor::edited(int row, int column)
         return;
     const QString property = item(row, 0)->text();
     const QString value = item(row, 1)->text();
-    const QString selected = m_document->selection();
-    const int pageIndex = m_document->currentPage();
-    QString error;
-    if (property == QLatin1String("name") && value != selected &&
-        (value.isEmpty() || m_document->layout().findObject(value) || m_document->layout().findBand(value)))
-        error = QStringLiteral("o nome \"%1\" está vazio ou já existe").arg(value);
+    const Target t = target();
+    QString error = refusal(t, property, value);
     if (error.isEmpty()) {
         try {
             m_document->apply(QStringLiteral("Alterar %1").arg(property), [&](Layout &layout) {
-                if (ReportObject *o = layout.findObject(selected)) {
-                    if (property == ContentRow)
-                        o->text = value;
+                switch (t.kind) {
+                case ItemKind::Object:
+                    if (property == BandRow)
+                        designer::moveObjectsToBand(layout, t.names, value);
+                    else if (property == ContentRow)
+                        for (const QString &name : t.names)
+                            layout.findObject(name)->text = value;
                     else
-                        setSchemaValue(*o, schema::objectAttributes(), property, value);
-                } else if (Band *b = layout.findBand(selected)) {
-                    setSchemaValue(*b, schema::bandAttributes(), property, value);
-                } else if (pageIndex < layout.pages.size()) {
-                    setSchemaValue(layout.pages[pageIndex], schema::pageAttributes(), property, value);
+                        setShared(layout, t.names, schema::objectAttributes(), property, value, findObject);
+                    break;
+                case ItemKind::Band:
+                    setShared(layout, t.names, schema::bandAttributes(), property, value, findBand);
+                    if (property == NameRow)
+                        designer::renameBandReferences(layout, t.names.value(0), value);
+                    break;
+                case ItemKind::Dialog: setShared(layout, t.names, schema::dialogAttributes(), property, value, findDialog); break;
+                case ItemKind::Control:
+                    if (property == ItemsRow)
+                        for (const QString &name : t.names)
+                            designer::findControl(layout, name)->items = splitItems(value);
+                    else
+                        setShared(layout, t.names, schema::controlAttributes(), property, value, findControl);
+                    break;
+                case ItemKind::None:
+                    setShared(layout, {QString()}, schema::pageAttributes(), property, value, findPage(t.page));
+                    break;
                 }
             });
         } catch (const std::invalid_argument &e) {
@@ -116,7 +217,7 @@ void PropertyEditor::edited(int row, int column)
         refresh();
         return;
     }
-    if (property == QLatin1String("name"))
+    if (property == NameRow && t.kind != ItemKind::None)
         m_document->select(value);
 }
 

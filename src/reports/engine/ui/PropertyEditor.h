@@ -1,14 +1,24 @@
 #pragma once
 
+#include "reports/engine/ui/DesignerEdits.h"
+
 #include <QTableWidget>
 
 namespace rpt {
 
 class DesignerDocument;
 
-// The properties of the selected object or band (or of the page when nothing
-// is selected), as stored in the layout, each editable as text. A value the
-// layout format does not accept is refused with the reason and not applied.
+// The properties of the selection (objects, bands, dialog pages or dialog
+// controls; of the report page or dialog page shown when nothing is
+// selected), as stored in the layout, each editable as text. With several
+// items of the same kind selected, a value they share is shown (a blank when
+// they differ) and an edit sets it on all of them in one undoable step; the
+// name is then read-only. A value the layout format does not accept is
+// refused with the reason and not applied.
+//
+// Besides the stored attributes: "(conteúdo)" is an object's text,
+// "(banda)" the band holding it (naming another band moves it there),
+// "(itens)" the entries of a list or combo box, separated by ";".
 class PropertyEditor : public QTableWidget {
     Q_OBJECT
 public:
@@ -18,8 +28,17 @@ public:
     int rowOf(const QString &property) const;
 
 private:
+    struct Target {
+        designer::ItemKind kind = designer::ItemKind::None; // None: the report page shown
+        QStringList names;
+        int page = 0;
+    };
+    Target target() const;
     void refresh();
     void edited(int row, int column);
+    // Checks a value the attribute setters cannot judge alone; the reason, or
+    // empty when the value may be applied.
+    QString refusal(const Target &target, const QString &property, const QString &value) const;
 
     DesignerDocument *m_document;
     bool m_filling = false;

@@ -2,7 +2,10 @@
 
 #include "platform/core/Exception.h"
 #include "reports/engine/ui/DesignCanvas.h"
+#include "reports/engine/ui/DesignerDialogCanvas.h"
 #include "reports/engine/ui/DesignerDocument.h"
+#include "reports/engine/ui/DesignerEdits.h"
+#include "reports/engine/ui/DesignerTree.h"
 #include "reports/engine/ui/ExpressionEditor.h"
 #include "reports/engine/ui/PropertyEditor.h"
 #include "reports/engine/ui/ReportPreview.h"
@@ -11,9 +14,11 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -22,40 +27,19 @@ namespace rpt {
 
 namespace {
 
-struct KindInfo {
-    ObjectKind kind;
-    const char *prefix;
-    const char *caption;
-};
-
-constexpr KindInfo Kinds[] = {
-    {ObjectKind::Text, "Memo", "Texto"},           {ObjectKind::Line, "Line", "Linha"},
-    {ObjectKind::Rect, "Shape", "Retângulo"},      {ObjectKind::Picture, "Picture", "Imagem"},
-    {ObjectKind::Barcode, "Barcode", "Código de barras"}, {ObjectKind::RichText, "Rich", "Texto formatado"},
-    {ObjectKind::CheckBox, "CheckBox", "Caixa de marcação"},
-};
-
-QString prefixOf(ObjectKind kind)
-{
-    for (const KindInfo &k : Kinds)
-        if (k.kind == kind)
-            return QString::fromLatin1(k.prefix);
-    return QStringLiteral("Object");
-}
-
-// "masterData" -> "MasterData"
-QString bandPrefix(BandType type)
-{
-    QString name = bandTypeName(type);
-    name[0] = name[0].toUpper();
-    return name;
-}
-
 const BandType BandTypes[] = {BandType::ReportTitle, BandType::PageHeader,   BandType::ColumnHeader,
                               BandType::Header,      BandType::GroupHeader,  BandType::MasterData,
                               BandType::DetailData,  BandType::GroupFooter,  BandType::Footer,
                               BandType::ColumnFooter, BandType::PageFooter,  BandType::ReportSummary,
                               BandType::Child};
+
+QScrollArea *scrolled(QWidget *canvas)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(canvas);
+    scroll->setBackgroundRole(QPalette::Dark);
+    return scroll;
+}
 
 // New objects get the suite's designer font: Arial, 13 pixels (at 96 dpi).
 constexpr double DefaultFontPoints = 13.0 * 72.0 / 96.0;
@@ -64,16 +48,23 @@ constexpr double DefaultFontPoints = 13.0 * 72.0 / 96.0;
 
 ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
     : QMainWindow(parent), m_report(report), m_document(new DesignerDocument(report.layout(), this)),
-      m_canvas(new DesignCanvas(m_document)), m_properties(new PropertyEditor(m_document)), m_tree(new QTreeWidget)
+      m_canvas(new DesignCanvas(m_document)), m_dialogCanvas(new DesignerDialogCanvas(m_document)), m_views(new QStackedWidget),
+      m_properties(new PropertyEditor(m_document)), m_tree(new DesignerTree(m_document))
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Editor de relatórios[*]"));
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(m_canvas);
-    scroll->setBackgroundRole(QPalette::Dark);
-    setCentralWidget(scroll);
-    m_tree->setObjectName(QStringLiteral("structure"));
-    m_tree->setHeaderHidden(true);
+    m_views->addWidget(scrolled(m_canvas));
+    m_views->addWidget(scrolled(m_dialogCanvas));
+    setCentralWidget(m_views);
+    connect(m_document, &DesignerDocument::viewChanged, this,
+            [this] { m_views->setCurrentIndex(m_document->currentDialog() >= 0 ? 1 : 0); });
+    for (DesignerSurface *surface : {static_cast<DesignerSurface *>(m_canvas), static_cast<DesignerSurface *>(m_dialogCanvas)}) {
+        surface->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(surface, &QWidget::customContextMenuRequested, this, [this, surface](const QPoint &pos) {
+            std::unique_ptr<QMenu> menu(contextMenu(this));
+            menu->exec(surface->mapToGlobal(pos));
+        });
+    }
     auto *treeDock = new QDockWidget(QStringLiteral("Estrutura"));
     treeDock->setObjectName(QStringLiteral("structureDock"));
     treeDock->setWidget(m_tree);
@@ -104,18 +95,12 @@ ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
         if (m_liveDock->isVisible())
             m_liveTimer.start();
     });
-    connect(m_document, &DesignerDocument::layoutChanged, this, &ReportDesigner::rebuildTree);
-    connect(m_document, &DesignerDocument::selectionChanged, this, &ReportDesigner::selectInTree);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (!item)
-            return;
-        const int page = item->data(0, Qt::UserRole + 1).toInt();
-        m_document->setCurrentPage(page);
-        m_document->select(item->data(0, Qt::UserRole).toString());
-    });
+    // also after a change: an object moved to a band of another page is followed there
+    connect(m_document, &DesignerDocument::selectionChanged, this, &ReportDesigner::showSelected);
+    connect(m_document, &DesignerDocument::layoutChanged, this, &ReportDesigner::showSelected);
     connect(m_canvas, &DesignCanvas::objectDoubleClicked, this, [this] { editExpression(); });
+    connect(m_dialogCanvas, &DesignerSurface::itemDoubleClicked, this, &ReportDesigner::editControl);
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
-    rebuildTree();
     resize(1100, 750);
 }
 
@@ -147,7 +132,7 @@ void ReportDesigner::buildActions()
     objects->setText(QStringLiteral("Inserir objeto"));
     objects->setPopupMode(QToolButton::InstantPopup);
     auto *objectMenu = new QMenu(objects);
-    for (const KindInfo &k : Kinds)
+    for (const designer::ObjectKindInfo &k : designer::objectKinds())
         objectMenu->addAction(QString::fromUtf8(k.caption), this, [this, kind = k.kind] { addObject(kind); });
     objects->setMenu(objectMenu);
     bar->addWidget(objects);
@@ -161,8 +146,19 @@ void ReportDesigner::buildActions()
     bands->setMenu(bandMenu);
     bar->addWidget(bands);
     add(QStringLiteral("actAddPage"), QStringLiteral("Inserir página"), QKeySequence(), [this] { addPage(); });
+    add(QStringLiteral("actAddDialog"), QStringLiteral("Inserir diálogo"), QKeySequence(), [this] { addDialog(); });
+    auto *controls = new QToolButton;
+    controls->setObjectName(QStringLiteral("btAddControl"));
+    controls->setText(QStringLiteral("Inserir controle"));
+    controls->setPopupMode(QToolButton::InstantPopup);
+    auto *controlMenu = new QMenu(controls);
+    for (const designer::ControlKind &k : designer::controlKinds())
+        controlMenu->addAction(QString::fromUtf8(k.caption), this, [this, type = QString::fromLatin1(k.type)] { addControl(type); });
+    controls->setMenu(controlMenu);
+    bar->addWidget(controls);
     add(QStringLiteral("actDuplicate"), QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateSelection(); });
     add(QStringLiteral("actDelete"), QStringLiteral("Excluir"), QKeySequence::Delete, [this] { deleteSelection(); });
+    add(QStringLiteral("actSelectAll"), QStringLiteral("Selecionar tudo"), QKeySequence::SelectAll, [this] { selectAll(); });
     bar->addSeparator();
     add(QStringLiteral("actExpression"), QStringLiteral("Expressão..."), QKeySequence(), [this] { editExpression(); });
     add(QStringLiteral("actPreview"), QStringLiteral("Visualizar"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { showPreview(); });
@@ -174,46 +170,18 @@ void ReportDesigner::buildActions()
     add(QStringLiteral("actZoomOut"), QStringLiteral("Reduzir"), QKeySequence::ZoomOut, [this] { m_canvas->setZoom(m_canvas->pixelsPerMm() * 25.4 / 96.0 - 0.25); });
 }
 
-void ReportDesigner::rebuildTree()
+void ReportDesigner::showSelected()
 {
-    const QSignalBlocker blocker(m_tree);
-    m_tree->clear();
     const Layout &layout = m_document->layout();
-    for (int p = 0; p < layout.pages.size(); ++p) {
-        const ReportPage &page = layout.pages[p];
-        auto *pageItem = new QTreeWidgetItem(m_tree, {page.name.isEmpty() ? QStringLiteral("Página %1").arg(p + 1) : page.name});
-        pageItem->setData(0, Qt::UserRole, QString());
-        pageItem->setData(0, Qt::UserRole + 1, p);
-        for (const Band &band : page.bands) {
-            auto *bandItem = new QTreeWidgetItem(pageItem, {band.name + QStringLiteral(" (") + bandTypeName(band.type) + QLatin1Char(')')});
-            bandItem->setData(0, Qt::UserRole, band.name);
-            bandItem->setData(0, Qt::UserRole + 1, p);
-            for (const ReportObject &object : band.objects) {
-                auto *objectItem = new QTreeWidgetItem(bandItem, {object.name});
-                objectItem->setData(0, Qt::UserRole, object.name);
-                objectItem->setData(0, Qt::UserRole + 1, p);
-            }
-        }
+    const QString first = m_document->selection();
+    const int dialog = designer::dialogOf(layout, first);
+    if (dialog >= 0) {
+        m_document->setCurrentDialog(dialog);
+        return;
     }
-    for (const DialogPage &dialog : layout.dialogs) {
-        auto *dialogItem = new QTreeWidgetItem(m_tree, {dialog.name + QStringLiteral(" (diálogo)")});
-        for (const DialogControl &control : dialog.controls)
-            new QTreeWidgetItem(dialogItem, {control.name + QStringLiteral(" (") + control.type + QLatin1Char(')')});
-    }
-    m_tree->expandAll();
-    selectInTree(m_document->selection());
-}
-
-void ReportDesigner::selectInTree(const QString &name)
-{
-    const QSignalBlocker blocker(m_tree);
-    QTreeWidgetItemIterator it(m_tree);
-    for (; *it; ++it)
-        if (!name.isEmpty() && (*it)->data(0, Qt::UserRole).toString() == name) {
-            m_tree->setCurrentItem(*it);
-            return;
-        }
-    m_tree->setCurrentItem(nullptr);
+    const int page = designer::pageOf(layout, first);
+    if (page >= 0)
+        m_document->setCurrentPage(page);
 }
 
 QString ReportDesigner::selectedBand() const
@@ -222,22 +190,18 @@ QString ReportDesigner::selectedBand() const
     const QString selected = m_document->selection();
     if (layout.findBand(selected))
         return selected;
-    for (const ReportPage &page : layout.pages)
-        for (const Band &band : page.bands)
-            for (const ReportObject &object : band.objects)
-                if (object.name == selected)
-                    return band.name;
-    return {};
+    const Band *band = designer::bandOfObject(layout, selected);
+    return band ? band->name : QString();
 }
 
 void ReportDesigner::addObject(ObjectKind kind)
 {
     const QString band = selectedBand();
-    if (band.isEmpty()) {
+    if (band.isEmpty() || m_document->currentDialog() >= 0) {
         QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Selecione a banda que receberá o objeto."));
         return;
     }
-    const QString name = m_document->freeName(prefixOf(kind));
+    const QString name = m_document->freeName(designer::namePrefix(kind));
     m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
         ReportObject object;
         object.kind = kind;
@@ -256,7 +220,7 @@ void ReportDesigner::addObject(ObjectKind kind)
 
 void ReportDesigner::addBand(BandType type)
 {
-    const QString name = m_document->freeName(bandPrefix(type));
+    const QString name = m_document->freeName(designer::namePrefix(type));
     const int page = m_document->currentPage();
     m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
         Band band;
@@ -279,45 +243,130 @@ void ReportDesigner::addPage()
     m_document->select(QString());
 }
 
+void ReportDesigner::addDialog()
+{
+    const QString name = m_document->freeName(QStringLiteral("DialogPage"));
+    m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
+        DialogPage dialog;
+        dialog.name = name;
+        dialog.caption = name;
+        layout.dialogs.append(dialog);
+    });
+    m_document->select(name);
+}
+
+void ReportDesigner::addControl(const QString &type)
+{
+    const designer::ControlKind *kind = designer::controlKind(type);
+    const int dialog = m_document->currentDialog();
+    if (!kind)
+        return;
+    if (dialog < 0) {
+        QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Selecione o diálogo que receberá o controle."));
+        return;
+    }
+    const QString name = m_document->freeName(designer::controlPrefix(type));
+    m_document->apply(QStringLiteral("Inserir %1").arg(name), [&](Layout &layout) {
+        DialogControl control;
+        control.type = type;
+        control.name = name;
+        // cascaded from the top-left corner, so a new control does not hide one added before
+        QPoint at(8, 8);
+        const QList<DialogControl> &others = layout.dialogs[dialog].controls;
+        while (std::any_of(others.cbegin(), others.cend(), [&](const DialogControl &c) { return c.geometry.topLeft() == at; }))
+            at += QPoint(8, 8);
+        control.geometry = QRect(at, kind->size);
+        if (type != QLatin1String("edit") && type != QLatin1String("listbox") && type != QLatin1String("combobox"))
+            control.caption = name;
+        layout.dialogs[dialog].controls.append(control);
+    });
+    m_document->select(name);
+}
+
 void ReportDesigner::deleteSelection()
 {
-    const QString selected = m_document->selection();
+    const QStringList selected = m_document->selectedNames();
     if (selected.isEmpty())
         return;
-    m_document->apply(QStringLiteral("Excluir %1").arg(selected), [&](Layout &layout) {
-        for (ReportPage &page : layout.pages) {
-            page.bands.removeIf([&](const Band &b) { return b.name == selected; });
-            for (Band &band : page.bands)
-                band.objects.removeIf([&](const ReportObject &o) { return o.name == selected; });
-        }
-    });
+    const int dialog = m_document->currentDialog();
+    const bool dialogGoes = dialog >= 0 && selected.contains(m_document->layout().dialogs[dialog].name);
+    m_document->apply(designer::describe(QStringLiteral("Excluir"), selected), [&](Layout &layout) { designer::removeNamed(layout, selected); });
     m_document->select(QString());
+    // the dialog page shown is gone: back to the report page rather than another dialog
+    if (dialogGoes)
+        m_document->setCurrentPage(m_document->currentPage());
 }
 
 void ReportDesigner::duplicateSelection()
 {
-    const Layout &current = m_document->layout();
-    const QString selected = m_document->selection();
-    if (const ReportObject *object = current.findObject(selected)) {
-        ReportObject copy = *object;
-        copy.name = m_document->freeName(prefixOf(copy.kind));
-        copy.geometry.translate(2, 2);
-        const QString band = selectedBand();
-        m_document->apply(QStringLiteral("Duplicar %1").arg(selected),
-                          [&](Layout &layout) { layout.findBand(band)->objects.append(copy); });
-        m_document->select(copy.name);
-    } else if (const Band *band = current.findBand(selected)) {
-        Band copy = *band;
-        copy.name = m_document->freeName(bandPrefix(copy.type));
-        QSet<QString> handedOut{copy.name};
-        for (ReportObject &o : copy.objects) {
-            o.name = m_document->freeName(prefixOf(o.kind), handedOut);
-            handedOut.insert(o.name);
-        }
-        const int page = m_document->currentPage();
-        m_document->apply(QStringLiteral("Duplicar %1").arg(selected), [&](Layout &layout) { layout.pages[page].bands.append(copy); });
-        m_document->select(copy.name);
+    const QStringList selected = m_document->selectedNames();
+    // names handed out to copies not yet in the layout count as taken
+    QSet<QString> handedOut;
+    const designer::NameGiver newName = [&](const QString &prefix) {
+        const QString name = m_document->freeName(prefix, handedOut);
+        handedOut.insert(name);
+        return name;
+    };
+    QStringList copies;
+    m_document->apply(designer::describe(QStringLiteral("Duplicar"), selected),
+                      [&](Layout &layout) { copies = designer::duplicateNamed(layout, selected, newName); });
+    m_document->setSelection(copies);
+}
+
+void ReportDesigner::selectAll()
+{
+    const Layout &layout = m_document->layout();
+    QStringList names;
+    const int dialog = m_document->currentDialog();
+    if (dialog >= 0) {
+        for (const DialogControl &control : layout.dialogs[dialog].controls)
+            names.append(control.name);
+    } else if (m_document->currentPage() < layout.pages.size()) {
+        for (const Band &band : layout.pages[m_document->currentPage()].bands)
+            for (const ReportObject &object : band.objects)
+                names.append(object.name);
     }
+    m_document->setSelection(names);
+}
+
+QStringList ReportDesigner::selectedObjects() const
+{
+    QStringList objects;
+    for (const QString &name : m_document->selectedNames())
+        if (m_document->layout().findObject(name))
+            objects.append(name);
+    return objects;
+}
+
+void ReportDesigner::moveSelectionToBand(const QString &band)
+{
+    const QStringList objects = selectedObjects();
+    if (objects.isEmpty())
+        return;
+    m_document->apply(designer::describe(QStringLiteral("Mover"), objects) + QStringLiteral(" para ") + band,
+                      [&](Layout &layout) { designer::moveObjectsToBand(layout, objects, band); });
+}
+
+QMenu *ReportDesigner::contextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("designerContextMenu"));
+    const bool any = !m_document->selectedNames().isEmpty();
+    menu->addAction(QStringLiteral("Duplicar"), this, [this] { duplicateSelection(); })->setEnabled(any);
+    menu->addAction(QStringLiteral("Excluir"), this, [this] { deleteSelection(); })->setEnabled(any);
+    const Layout &layout = m_document->layout();
+    const QStringList objects = selectedObjects();
+    QMenu *bands = menu->addMenu(QStringLiteral("Mover para a banda"));
+    bands->setObjectName(QStringLiteral("menuMoveToBand"));
+    bands->setEnabled(!objects.isEmpty() && m_document->currentDialog() < 0);
+    if (m_document->currentPage() < layout.pages.size())
+        for (const Band &band : layout.pages[m_document->currentPage()].bands) {
+            QAction *a = bands->addAction(band.name, this, [this, name = band.name] { moveSelectionToBand(name); });
+            // offered only where some selected object is not yet
+            a->setEnabled(std::any_of(objects.cbegin(), objects.cend(),
+                                      [&](const QString &o) { return designer::bandOfObject(layout, o) != &band; }));
+        }
+    return menu;
 }
 
 void ReportDesigner::editExpression()
@@ -334,6 +383,31 @@ void ReportDesigner::editExpression()
         if (ReportObject *o = layout.findObject(name))
             o->text = text;
     });
+}
+
+void ReportDesigner::editControl(const QString &name)
+{
+    const DialogControl *control = designer::findControl(m_document->layout(), name);
+    if (!control)
+        return;
+    const bool listed = control->type == QLatin1String("listbox") || control->type == QLatin1String("combobox");
+    bool ok = false;
+    if (listed) {
+        const QString text = QInputDialog::getMultiLineText(this, QStringLiteral("Itens de %1").arg(name), QStringLiteral("Um item por linha:"),
+                                                            control->items.join(QLatin1Char('\n')), &ok);
+        if (!ok)
+            return;
+        QStringList items = text.split(QLatin1Char('\n'));
+        items.removeIf([](const QString &item) { return item.trimmed().isEmpty(); });
+        m_document->apply(QStringLiteral("Alterar itens de %1").arg(name),
+                          [&](Layout &layout) { designer::findControl(layout, name)->items = items; });
+        return;
+    }
+    const QString caption = QInputDialog::getText(this, QStringLiteral("Texto de %1").arg(name), QStringLiteral("Texto:"), QLineEdit::Normal,
+                                                  control->caption, &ok);
+    if (ok)
+        m_document->apply(QStringLiteral("Alterar texto de %1").arg(name),
+                          [&](Layout &layout) { designer::findControl(layout, name)->caption = caption; });
 }
 
 std::unique_ptr<Report> ReportDesigner::preparedCopy()

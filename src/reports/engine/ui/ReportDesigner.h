@@ -1,25 +1,30 @@
 #pragma once
 
 #include "reports/engine/Report.h"
+#include "reports/engine/ui/DesignerTree.h"
 
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
 
 class QDockWidget;
-class QTreeWidget;
+class QMenu;
+class QStackedWidget;
 
 namespace rpt {
 
 class DesignCanvas;
+class DesignerDialogCanvas;
 class DesignerDocument;
 class PropertyEditor;
 class ReportPreview;
 
-// The report designer: a tree of pages, bands and objects, the page canvas,
-// the property editor, adding/deleting/duplicating objects and bands, the
-// expression editor, a preview with the host's data, undo/redo, and saving
-// through the host (which decides where the layout goes).
+// The report designer: a tree of pages, bands, objects, dialog pages and
+// their controls, the canvas of the report page or dialog page chosen, the
+// property editor, adding/deleting/duplicating (the whole selection at once),
+// moving objects to another band, the expression editor, a preview with the
+// host's data, undo/redo, and saving through the host (which decides where
+// the layout goes).
 class ReportDesigner : public QMainWindow {
     Q_OBJECT
 public:
@@ -32,6 +37,7 @@ public:
     void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
     DesignerDocument *document() const { return m_document; }
     DesignCanvas *canvas() const { return m_canvas; }
+    DesignerDialogCanvas *dialogCanvas() const { return m_dialogCanvas; }
     PropertyEditor *properties() const { return m_properties; }
     QTreeWidget *structure() const { return m_tree; }
 
@@ -42,9 +48,20 @@ public:
     void addObject(ObjectKind kind);
     void addBand(BandType type);
     void addPage();
+    void addDialog();
+    // A control of the given type (see the layout format) on the dialog page shown.
+    void addControl(const QString &type);
     void deleteSelection();
     void duplicateSelection();
+    // Every object of the report page shown, or every control of the dialog page.
+    void selectAll();
+    // Moves the selected objects into the band, where they keep their position.
+    void moveSelectionToBand(const QString &band);
+    // The canvas's context menu for the current selection (the caller owns it).
+    QMenu *contextMenu(QWidget *parent);
     void editExpression();
+    // A dialog control's text, or the entries of a list or combo box (one a line).
+    void editControl(const QString &name);
     void showPreview();
     // The preview beside the canvas, prepared again after changes while shown.
     ReportPreview *livePreview() const { return m_livePreview; }
@@ -58,17 +75,21 @@ protected:
 
 private:
     void buildActions();
-    void rebuildTree();
-    void selectInTree(const QString &name);
+    // Shows the report page or dialog page holding the first selected item.
+    void showSelected();
     QString selectedBand() const;
+    // The report objects among the selected items.
+    QStringList selectedObjects() const;
     std::unique_ptr<Report> preparedCopy();
     void refreshLivePreview();
 
     Report &m_report;
     DesignerDocument *m_document;
     DesignCanvas *m_canvas;
+    DesignerDialogCanvas *m_dialogCanvas;
+    QStackedWidget *m_views;
     PropertyEditor *m_properties;
-    QTreeWidget *m_tree;
+    DesignerTree *m_tree;
     SaveHandler m_saveHandler;
     ReportPreview *m_livePreview = nullptr;
     QDockWidget *m_liveDock = nullptr;
