@@ -151,6 +151,28 @@ private slots:
         QCOMPARE(text, QStringLiteral("    n1\n    n2          par\n    n4          par\n\f\n"));
     }
 
+    // A total shown ahead of its rows may also decide whether its band
+    // prints, and a child band of the header shows the same group's total.
+    void totalsAheadOfTheirRowsDriveVisibility()
+    {
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("G"), QStringLiteral("N")});
+        for (const auto &[g, n] : {std::pair{"A", 1}, {"A", 2}, {"B", 3}, {"C", 4}, {"C", 5}, {"C", 6}})
+            data.appendRow({QString::fromLatin1(g), n});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"groupHeader\" name=\"G\" height=\"5\" condition=\"ds.&quot;G&quot;\" "
+                    "child=\"C\" visible=\"COUNT(M) &gt; 1\">"
+                    "<text name=\"H\" width=\"40\" height=\"5\">[ds.\"G\"]: [COUNT(M)]</text></band>"
+                    "<band type=\"child\" name=\"C\" height=\"5\">"
+                    "<text name=\"S\" width=\"40\" height=\"5\">soma [SUM(ds.\"N\", M)]</text></band>"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" dataset=\"ds\">"
+                    "<text name=\"A\" width=\"20\" height=\"5\">[ds.\"N\"]</text></band>"
+                    "</page></report>");
+        const QString text = TextExport::toText(report.prepare());
+        QCOMPARE(text, QStringLiteral("    A: 2\n    soma 3\n    1\n    2\n    3\n    C: 3\n    soma 15\n    4\n    5\n    6\n\f\n"));
+    }
+
     void groupKeptTogetherStartsOnTheNextPage_data()
     {
         QTest::addColumn<bool>("keepTogether");

@@ -51,6 +51,7 @@ struct ReportPreparer::CompiledBand {
     QVector<int> masterFields;
     QVector<int> detailFields;
     int masterDataset = -1;
+    QVector<int> aheadTotals;  // totals this band shows of the rows printed after it
 };
 
 struct ReportPreparer::Aggregate {
@@ -61,7 +62,35 @@ struct ReportPreparer::Aggregate {
     double sum = 0;
     qint64 count = 0;
     QVariant min, max;
+    // A total shown before its rows (group header, title, page header...)
+    // is known only once they have printed: each pass records the value every
+    // print of its band ends up with, and the next pass shows those.
+    bool ahead = false;
+    const Band *opener = nullptr;  // the band whose print starts its rows
+    QVector<QVariant> recorded;
+    QVector<QVariant> shown;
+    bool hasShown = false;
+    int print = -1;
 
+    void startPass()
+    {
+        reset();
+        print = -1;
+        recorded.clear();
+    }
+    // Called as its band starts to print: the rows that follow are its own.
+    void beginPrint()
+    {
+        closePrint();
+        reset();
+        recorded.append(QVariant());
+        ++print;
+    }
+    void closePrint()
+    {
+        if (print >= 0 && print < recorded.size())
+            recorded[print] = compute();
+    }
     void reset()
     {
         sum = 0;
@@ -69,6 +98,12 @@ struct ReportPreparer::Aggregate {
         min = max = QVariant();
     }
     QVariant value() const
+    {
+        if (ahead && hasShown)
+            return shown.value(print);
+        return compute();
+    }
+    QVariant compute() const
     {
         const QString &f = spec.function;
         if (f == QLatin1String("COUNT"))
@@ -113,13 +148,29 @@ std::unique_ptr<PreparedReport> ReportPreparer::run()
     m_script.setGlobal(QStringLiteral("Line"), 0);
     m_script.runScript(m_layout.script);
     compile();
-    if (m_twoPass) {
+    if (m_twoPass || m_aheadTotals) {
         m_totalPages = pass(nullptr);
         m_script.setGlobal(QStringLiteral("TotalPages"), m_totalPages);
     }
-    auto report = std::make_unique<PreparedReport>();
-    pass(report.get());
-    return report;
+    // Totals shown ahead may change what prints (a band visible by its
+    // total, a page total moving rows): the pass that shows them records them
+    // again, and runs once more while they differ from what it showed.
+    constexpr int MaxPasses = 3;
+    for (int attempt = 1;; ++attempt) {
+        for (auto &a : m_aggregates)
+            if (a->ahead) {
+                a->shown = a->recorded;
+                a->hasShown = true;
+            }
+        auto report = std::make_unique<PreparedReport>();
+        const int pages = pass(report.get());
+        const bool settled = std::all_of(m_aggregates.cbegin(), m_aggregates.cend(),
+                                         [](const auto &a) { return !a->ahead || a->recorded == a->shown; });
+        if (settled || attempt == MaxPasses)
+            return report;
+        m_totalPages = pages;
+        m_script.setGlobal(QStringLiteral("TotalPages"), m_totalPages);
+    }
 }
 
 // ---- compiling -------------------------------------------------------------
@@ -129,6 +180,9 @@ void ReportPreparer::compile()
     for (const ReportPage &page : m_layout.pages)
         for (const Band &band : page.bands)
             compileBand(band, page);
+    for (int i = 0; i < m_aggregates.size(); ++i)
+        if (m_aggregates[i]->ahead)
+            m_bands.value(m_aggregates[i]->opener)->aheadTotals.append(i);
 }
 
 const Band *ReportPreparer::bandNamed(const QString &name, const QString &owner) const
@@ -330,8 +384,54 @@ int ReportPreparer::registerAggregate(const AggregateSpec &spec, const Band *con
         throw LayoutError(QStringLiteral("O total %1 do objeto %2 não tem banda de dados").arg(spec.function, owner));
     if (!spec.expression.isEmpty())
         aggregate->expression = compileExpression(spec.expression, owner, container);
+    aggregate->opener = &printOwner(*container);
+    aggregate->ahead = printsBeforeRows(*aggregate->opener, *aggregate->dataBand);
+    m_aheadTotals = m_aheadTotals || aggregate->ahead;
     m_aggregates.append(aggregate);
     return int(m_aggregates.size() - 1);
+}
+
+// A child band prints where the band it hangs from does; its totals start
+// with that band's print even when the child itself is hidden.
+const Band &ReportPreparer::printOwner(const Band &band) const
+{
+    const Band *owner = &band;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const Band *parent = nullptr;
+        for (const ReportPage &page : m_layout.pages)
+            for (const Band &b : page.bands)
+                if (b.child == owner->name && &b != owner)
+                    parent = &b;
+        if (!parent)
+            break;
+        owner = parent;
+    }
+    return *owner;
+}
+
+// Whether a band (one that is not a child) showing a total of dataBand
+// prints before the rows it totals: headers, the title, a master row
+// totalling its details. Those totals take a counting pass.
+bool ReportPreparer::printsBeforeRows(const Band &owner, const Band &dataBand) const
+{
+    switch (owner.type) {
+    case BandType::ReportTitle:
+    case BandType::PageHeader:
+    case BandType::ColumnHeader:
+    case BandType::Header:
+    case BandType::GroupHeader:
+        return true;
+    case BandType::MasterData:
+    case BandType::DetailData:
+        for (const Band *b = &dataBand; b && b != &owner && !b->master.isEmpty();) {
+            b = m_layout.findBand(b->master);
+            if (b == &owner)
+                return true;
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 QVariant ReportPreparer::fieldValue(int dataset, int field) const
@@ -352,9 +452,11 @@ int ReportPreparer::pass(PreparedReport *sink)
     m_pageNumber = 0;
     m_pageOpen = false;
     for (auto &a : m_aggregates)
-        a->reset();
+        a->startPass();
     for (const ReportPage &page : m_layout.pages)
         runPage(page);
+    for (auto &a : m_aggregates)
+        a->closePrint();
     return m_pageNumber;
 }
 
@@ -580,6 +682,8 @@ bool ReportPreparer::isVisible(const Expression *visible)
 bool ReportPreparer::printBand(const Band *band, bool furniture)
 {
     const CompiledBand &cb = *m_bands.value(band);
+    for (int a : cb.aheadTotals)
+        m_aggregates[a]->beginPrint();
     if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
         return false;
     BandInstance instance = layoutBand(*band);
@@ -619,7 +723,7 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
 void ReportPreparer::afterPrinted(const Band &band, const BandInstance &instance)
 {
     for (auto &a : m_aggregates)
-        if (a->container == &band && !isDataBand(band.type))
+        if (a->container == &band && !isDataBand(band.type) && !a->ahead)
             a->reset();
     if (band.type == BandType::GroupHeader && m_sink) {
         for (const Primitive &p : instance.items)

@@ -23,7 +23,8 @@ struct PrepareOptions {
 
 // Runs a layout over its datasets and produces the prepared pages: bands in
 // order, groups, master-detail, totals, page furniture, stretching, page
-// breaks, and a second pass when the total page count is shown.
+// breaks, and a first counting pass when the total page count or a total
+// placed before its rows is shown.
 class ReportPreparer : private ArgumentSource {
 public:
     ReportPreparer(const Layout &layout, const QList<DataSource *> &sources, const QVector<UserFunction> &functions,
@@ -47,6 +48,8 @@ private:
     Expression compileExpression(const QString &text, const QString &owner, const Band *container);
     int registerAggregate(const AggregateSpec &spec, const Band *container, const QString &owner);
     const Band *defaultAggregateBand(const Band *container) const;
+    const Band &printOwner(const Band &band) const;
+    bool printsBeforeRows(const Band &owner, const Band &dataBand) const;
     const Band *bandNamed(const QString &name, const QString &owner) const;
 
     // ArgumentSource
@@ -93,6 +96,7 @@ private:
     QVector<std::shared_ptr<Aggregate>> m_aggregates;
     QVector<int> m_rows;  // current row of each dataset
     bool m_twoPass = false;
+    bool m_aheadTotals = false;  // totals shown before their rows: a counting pass first
     bool m_usesLine = false;  // the row number is handed to the script only when shown
     int m_totalPages = 0;
 
