@@ -194,6 +194,9 @@ const Attributes<ReportPage> &pageAttributes()
         number("topMargin", &ReportPage::topMargin, 0, MaxMillimetres),
         number("rightMargin", &ReportPage::rightMargin, 0, MaxMillimetres),
         number("bottomMargin", &ReportPage::bottomMargin, 0, MaxMillimetres),
+        integer("columns", &ReportPage::columns, 1, 20),
+        number("columnWidth", &ReportPage::columnWidth, 0, MaxMillimetres),
+        number("columnGap", &ReportPage::columnGap, 0, MaxMillimetres),
     };
     return a;
 }

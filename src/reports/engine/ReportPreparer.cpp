@@ -476,13 +476,19 @@ void ReportPreparer::runPage(const ReportPage &page)
         }
     }
     startPage();
+    // with columns, the title and the summary take the page's whole width
+    m_fullWidth = true;
     if (m_furniture->title)
         printBand(m_furniture->title);
+    m_fullWidth = false;
     for (const Band &band : page.bands)
         if (band.type == BandType::MasterData)
             printDataBand(band);
+    closeColumns();
+    m_fullWidth = true;
     if (m_furniture->summary)
         printBand(m_furniture->summary);
+    m_fullWidth = false;
     finishPage(true);
 }
 
@@ -598,8 +604,9 @@ void ReportPreparer::printDataBand(const Band &band)
         }
         for (int level = (i == 0 ? 0 : changed); level < groups.size(); ++level) {
             const Band *g = groups[level];
+            openColumn();
             if (g->keepTogether && !m_atTop && !groupFits(groups, level, band, rows, i))
-                newPage();
+                breakFlow();
             m_groupLevel = level0 + level;
             printBand(g);
         }
@@ -688,21 +695,22 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
         return false;
     BandInstance instance = layoutBand(*band);
     if (!furniture) {
+        openColumn();
         if (band->startNewPage && !m_atTop)
-            newPage();
+            breakFlow();
         while (instance.height > room() + Epsilon) {
-            // a band that fits on a page of its own moves there whole; only a
-            // taller one is split
+            // a band that fits on a page (column) of its own moves there
+            // whole; only a taller one is split
             if (band->allowSplit && room() > Epsilon && instance.height > m_limit - m_bodyTop + Epsilon) {
                 BandInstance rest = splitOff(instance, room());
                 place(instance, m_y);
-                newPage();
+                breakFlow();
                 instance = std::move(rest);
                 continue;
             }
             if (m_atTop)
                 break;  // taller than a whole page and not allowed to split: printed cut
-            newPage();
+            breakFlow();
         }
     }
     place(instance, m_y);
@@ -962,7 +970,8 @@ void ReportPreparer::place(const BandInstance &instance, double top)
 {
     if (!m_sink)
         return;
-    const QPointF origin(m_page->leftMargin, m_page->topMargin + top);
+    const double column = m_columnOpen ? m_column * (m_page->effectiveColumnWidth() + m_page->columnGap) : 0.0;
+    const QPointF origin(m_page->leftMargin + column, m_page->topMargin + top);
     for (Primitive p : instance.items) {
         p.rect.translate(origin);
         m_current.items.append(std::move(p));
@@ -987,18 +996,24 @@ void ReportPreparer::startPage()
         m_limit -= m_furniture->columnFooter->height;
     m_y = 0;
     m_atTop = true;
+    m_column = 0;
+    m_columnOpen = false;
+    m_columnsBottom = 0;
     if (m_furniture->pageHeader && (m_pageNumber > 1 || m_furniture->pageHeader->printOnFirstPage))
         printBand(m_furniture->pageHeader, true);
-    if (m_furniture->columnHeader)
+    if (m_furniture->columnHeader && m_page->columns <= 1)
         printBand(m_furniture->columnHeader, true);
     m_bodyTop = m_y;
+    m_columnTop = m_y;
 }
 
 void ReportPreparer::finishPage(bool last)
 {
     if (!m_pageOpen)
         return;
-    if (m_furniture->columnFooter) {
+    if (m_page->columns > 1) {
+        closeColumn();
+    } else if (m_furniture->columnFooter) {
         m_y = m_limit;
         printBand(m_furniture->columnFooter, true);
     }
@@ -1016,6 +1031,60 @@ void ReportPreparer::newPage()
 {
     finishPage(false);
     startPage();
+}
+
+// ---- columns ---------------------------------------------------------------
+// On a page with columns the body bands fill a column down, then the next one
+// across, then the next page; each column has its own column header and
+// footer. The page header and footer, the title and the summary span the page.
+
+void ReportPreparer::openColumn()
+{
+    if (m_page->columns <= 1 || m_columnOpen || m_fullWidth)
+        return;
+    if (m_column == 0)
+        m_columnTop = m_y;
+    m_y = m_columnTop;
+    m_columnOpen = true;
+    if (m_furniture->columnHeader)
+        printBand(m_furniture->columnHeader, true);
+    m_bodyTop = m_y;
+    m_atTop = true;
+}
+
+void ReportPreparer::closeColumn()
+{
+    if (!m_columnOpen)
+        return;
+    m_columnsBottom = std::max(m_columnsBottom, m_y);
+    if (m_furniture->columnFooter) {
+        m_y = m_limit;
+        printBand(m_furniture->columnFooter, true);
+    }
+    m_columnOpen = false;
+}
+
+// The columns end: what follows starts under the longest one.
+void ReportPreparer::closeColumns()
+{
+    if (!m_columnOpen)
+        return;
+    closeColumn();
+    m_y = m_columnsBottom;
+    m_column = 0;
+    m_atTop = false;
+}
+
+// Where the flow goes when the room runs out: the next column, else the next page.
+void ReportPreparer::breakFlow()
+{
+    if (m_columnOpen && m_column + 1 < m_page->columns) {
+        closeColumn();
+        ++m_column;
+    } else {
+        newPage();
+    }
+    openColumn();
 }
 
 } // namespace rpt

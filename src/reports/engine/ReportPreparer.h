@@ -82,6 +82,10 @@ private:
     void startPage();
     void finishPage(bool last);
     void newPage();
+    void openColumn();
+    void closeColumn();
+    void closeColumns();
+    void breakFlow();
     double room() const { return m_limit - m_y; }
 
     const Layout &m_layout;
@@ -112,6 +116,12 @@ private:
     double m_limit = 0;
     double m_contentHeight = 0;
     bool m_atTop = true;
+    // columns of the page
+    int m_column = 0;
+    bool m_columnOpen = false;
+    bool m_fullWidth = false;  // title and summary: not in a column
+    double m_columnTop = 0;
+    double m_columnsBottom = 0;
     int m_groupLevel = 0;
 };
 
