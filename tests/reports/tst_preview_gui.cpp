@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -159,28 +160,56 @@ private slots:
         QVERIFY(!QFile::exists(file + QStringLiteral(".html")));
     }
 
-    void printsAPageRangeWithoutDialog()
+    // Printed to a PDF file: each printed page names its own number, so the
+    // order of the pages shows the range and the copies one after another.
+    void printsPageRangesAndCopiesWithoutDialog_data()
     {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QList<int>>("printed");
+        QTest::newRow("range") << 2 << 3 << 1 << QList<int>{2, 3};
+        QTest::newRow("all, two copies") << 0 << 0 << 2 << QList<int>{1, 2, 3, 1, 2, 3};
+        QTest::newRow("one page, three copies") << 3 << 3 << 3 << QList<int>{3, 3, 3};
+        QTest::newRow("range, two copies") << 1 << 2 << 2 << QList<int>{1, 2, 1, 2};
+        QTest::newRow("no copies means one") << 0 << 0 << 0 << QList<int>{1, 2, 3};
+    }
+
+    void printsPageRangesAndCopiesWithoutDialog()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, copies);
+        QFETCH(QList<int>, printed);
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         if (pdftotext.isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        const QString file = m_dir.filePath(QStringLiteral("impresso.pdf"));
+        const QString file = m_dir.filePath(QStringLiteral("impresso-%1.pdf").arg(QTest::currentDataTag()));
         printer.setOutputFileName(file);
         PrintOptions options;
-        options.fromPage = 2;
-        options.toPage = 3;
+        options.fromPage = from;
+        options.toPage = to;
+        options.copies = copies;
         options.showDialog = false;
         QVERIFY(ReportPrinter::print(*m_pages->report().prepared(), printer, options));
         QProcess p;
-        p.start(pdftotext, {file, QStringLiteral("-")});
+        p.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(30000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        QCOMPARE(text.count(QLatin1Char('\f')), 2);
-        QVERIFY(!text.contains(QStringLiteral("Item 01")));
-        QVERIFY(text.contains(QStringLiteral("Item 14")));
-        QVERIFY(text.contains(QStringLiteral("Página 3 de 3")));
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        QCOMPARE(pages.takeLast().trimmed(), QString());  // after the last page break
+        QList<int> numbers;
+        static const QRegularExpression pageNofM(QStringLiteral("Página (\\d+) de 3"));
+        for (const QString &page : pages) {
+            const QRegularExpressionMatch m = pageNofM.match(page);
+            numbers.append(m.hasMatch() ? m.captured(1).toInt() : -1);
+        }
+        QCOMPARE(numbers, printed);
+        // and each page carries its own rows, not a copy of the first page
+        const QStringList firstItem{QStringLiteral("Item 01"), QStringLiteral("Item 14"), QStringLiteral("Item 27")};
+        for (int i = 0; i < pages.size(); ++i)
+            QVERIFY2(pages[i].contains(firstItem[printed[i] - 1]), qPrintable(pages[i]));
     }
 
     void dialogControlsAreFoundByName()
