@@ -3,6 +3,7 @@
 
 #include "reports/engine/LayoutReader.h"
 #include "reports/engine/ui/FileChooser.h"
+#include "reports/engine/ui/PageThumbnails.h"
 #include "reports/engine/ui/ReportDialog.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
@@ -99,6 +100,61 @@ private slots:
         QCOMPARE(countYellow(preview.currentImage()), 0);
     }
 
+    void thumbnailsShowThePagesAndGoToTheOneClicked()
+    {
+        ReportPreview preview;
+        preview.resize(900, 700);
+        preview.setReport(m_pages->report().prepared());
+        PageThumbnails *thumbnails = preview.findChild<PageThumbnails *>(QStringLiteral("thumbnails"));
+        QVERIFY(thumbnails);
+        QVERIFY(thumbnails->isHidden());
+        preview.setThumbnailsVisible(true);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(thumbnails->model()->rowCount(), 3);
+        const QModelIndex third = thumbnails->model()->index(2, 0);
+        QCOMPARE(third.data().toString(), QStringLiteral("3"));
+        // a small picture of the page: white paper with dark text on it
+        const QImage picture = third.data(Qt::DecorationRole).value<QImage>();
+        QCOMPARE(picture.width(), PageThumbnails::ThumbnailWidth);
+        const auto page = m_pages->report().prepared()->page(2);
+        QVERIFY(qAbs(picture.height() - PageThumbnails::ThumbnailWidth * page->height / page->width) <= 1);
+        int dark = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 160;
+        QVERIFY(dark > 10);
+        QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() - 3), QColor(Qt::white));
+        const QRect rect = thumbnails->visualRect(third);
+        QVERIFY(thumbnails->viewport()->rect().contains(rect.center()));
+        QTest::mouseClick(thumbnails->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(preview.pageNumber(), 2);
+        // and the list follows the pages turned elsewhere
+        preview.first();
+        QCOMPARE(thumbnails->currentIndex().row(), 0);
+    }
+
+    void thumbnailsDrawOnlyThePagesInSight()
+    {
+        Report report;
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"masterData\" name=\"M\" height=\"200\" rowCount=\"400\">"
+                    "<text name=\"T\" width=\"50\" height=\"5\">Folha [Line]</text></band></page></report>");
+        ReportPreview preview;
+        preview.resize(900, 700);
+        preview.setReport(&report.prepare());
+        QCOMPARE(preview.pageCount(), 400);
+        preview.setThumbnailsVisible(true);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        PageThumbnails *thumbnails = preview.thumbnails();
+        QTRY_VERIFY(thumbnails->drawnCount() > 0);
+        QVERIFY2(thumbnails->drawnCount() < 20, qPrintable(QString::number(thumbnails->drawnCount())));
+        preview.last();
+        QTRY_VERIFY(thumbnails->viewport()->rect().intersects(thumbnails->visualRect(thumbnails->model()->index(399, 0))));
+        QVERIFY(thumbnails->drawnCount() < 40);
+    }
+
     void outlineListsTheGroups()
     {
         ReportPreview preview;
@@ -149,6 +205,13 @@ private slots:
         QTest::keyClicks(find, QStringLiteral("Item 15"));
         QTest::keyClick(find, Qt::Key_Return);
         QCOMPARE(window.preview()->pageNumber(), 1);
+        QAction *thumbnails = window.findChild<QAction *>(QStringLiteral("actThumbnails"));
+        QVERIFY(thumbnails);
+        thumbnails->trigger();
+        QVERIFY(window.preview()->thumbnails()->isVisible());
+        QCOMPARE(window.preview()->thumbnails()->currentIndex().row(), 1);
+        thumbnails->trigger();
+        QVERIFY(!window.preview()->thumbnails()->isVisible());
         const QString file = m_dir.filePath(QStringLiteral("saida"));
         FileChooser::setNextFileName(file);
         window.exportTo(ExportFormat::Csv);
