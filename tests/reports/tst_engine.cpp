@@ -173,6 +173,35 @@ private slots:
         QCOMPARE(text, QStringLiteral("    A: 2\n    soma 3\n    1\n    2\n    3\n    C: 3\n    soma 15\n    4\n    5\n    6\n\f\n"));
     }
 
+    // On a page with columns a new group asked to start anew goes to the
+    // next column, and after the last column to the next page; a band too
+    // tall for a column continues in the next one.
+    void columnsTakeBreaksAndSplitBands()
+    {
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("G"), QStringLiteral("N")});
+        for (const auto &[g, n] : {std::pair{"A", 1}, {"A", 2}, {"B", 3}, {"C", 4}})
+            data.appendRow({QString::fromLatin1(g), n});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\" paperWidth=\"120\" paperHeight=\"60\" columns=\"2\" columnGap=\"10\">"
+                    "<band type=\"groupHeader\" name=\"G\" height=\"5\" condition=\"ds.&quot;G&quot;\" startNewPage=\"true\">"
+                    "<text name=\"H\" width=\"40\" height=\"5\">Grupo [ds.\"G\"]</text></band>"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" dataset=\"ds\" stretch=\"true\" allowSplit=\"true\">"
+                    "<text name=\"A\" width=\"40\" height=\"5\" stretch=\"true\">[ds.\"N\" == 4 ? 'l1\\nl2\\nl3\\nl4\\nl5\\nl6\\nl7\\nl8\\nl9\\nl10\\nl11\\nl12\\nl13' : ds.\"N\"]</text></band>"
+                    "</page></report>");
+        const PreparedReport &prepared = report.prepare();
+        QCOMPARE(prepared.pageCount(), 2);
+        const QStringList pages = TextExport::toText(prepared).split(QLatin1Char('\f'));
+        // 100 mm to print: columns of 45 mm, the second 55 mm (22 characters) right of the first
+        QVERIFY2(pages[0].startsWith(QStringLiteral("    Grupo A               Grupo B\n    1                     3\n    2\n")), qPrintable(pages[0]));
+        const QString second = pages[1].trimmed();
+        // 40 mm of room under the header: the row of 13 lines goes on at the
+        // top of the second column
+        QCOMPARE(second.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Grupo C               l9"));
+        QVERIFY2(second.contains(QStringLiteral("\n    l8")), qPrintable(second));
+        QVERIFY(second.contains(QStringLiteral("l13")));
+    }
+
     void groupKeptTogetherStartsOnTheNextPage_data()
     {
         QTest::addColumn<bool>("keepTogether");
