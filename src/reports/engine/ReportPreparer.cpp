@@ -632,7 +632,13 @@ bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, c
     const CompiledBand &cb = *m_bands.value(&dataBand);
     const double pageRoom = m_limit - m_bodyTop;
     const QStringList key = groupKeys(groups.mid(0, level + 1));
+    // the header is measured with the totals of the group it is about to open
+    const QVector<int> &ahead = m_bands.value(groups[level])->aheadTotals;
+    for (int a : ahead)
+        ++m_aggregates[a]->print;
     double need = layoutBand(*groups[level]).height;
+    for (int a : ahead)
+        --m_aggregates[a]->print;
     const double headerAndFirst = need + layoutBand(dataBand).height;
     for (int j = first; j < rows.size() && need <= pageRoom; ++j) {
         if (cb.dataset >= 0)
