@@ -1055,7 +1055,10 @@ void ReportPreparer::openColumn()
     if (m_furniture->columnHeader)
         printBand(m_furniture->columnHeader, true);
     m_bodyTop = m_y;
-    m_atTop = true;
+    // under the title the first column is not the top of a page: a band too
+    // tall for the room there still moves on
+    if (m_column > 0)
+        m_atTop = true;
 }
 
 void ReportPreparer::closeColumn()
