@@ -173,6 +173,44 @@ private slots:
         QCOMPARE(text, QStringLiteral("    A: 2\n    soma 3\n    1\n    2\n    3\n    C: 3\n    soma 15\n    4\n    5\n    6\n\f\n"));
     }
 
+    // Group headers shown by their totals move rows to other pages than the
+    // counting pass saw: the page totals in the header still count the rows
+    // printed under them.
+    void pageTotalsAheadFollowBandsShownByTheirTotals()
+    {
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("G"), QStringLiteral("N")});
+        // groups of 1 to 4 rows; only those of 3 or more show their header
+        for (int i = 0, group = 0; i < 40; ++group)
+            for (int k = 0; k <= group % 4 && i < 40; ++k, ++i)
+                data.appendRow({QStringLiteral("G%1").arg(group), i});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\" paperHeight=\"80\">"
+                    "<band type=\"pageHeader\" name=\"PH\" height=\"5\">"
+                    "<text name=\"C\" width=\"60\" height=\"5\">linhas: [COUNT(M)]</text></band>"
+                    "<band type=\"groupHeader\" name=\"G\" height=\"7\" condition=\"ds.&quot;G&quot;\" visible=\"COUNT(M) &gt; 2\">"
+                    "<text name=\"H\" width=\"40\" height=\"5\">grupo</text></band>"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" dataset=\"ds\">"
+                    "<text name=\"A\" width=\"20\" height=\"5\">[ds.\"N\"]</text></band>"
+                    "</page></report>");
+        const PreparedReport &prepared = report.prepare();
+        const QStringList pages = TextExport::toText(prepared).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY(prepared.pageCount() > 2);
+        int rows = 0, groups = 0;
+        static const QRegularExpression number(QStringLiteral("^\\s+\\d+$"));
+        static const QRegularExpression header(QStringLiteral("linhas: (\\d+)"));
+        for (int p = 0; p < prepared.pageCount(); ++p) {
+            const QStringList lines = pages[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const int onPage = int(std::count_if(lines.cbegin(), lines.cend(),
+                                                 [](const QString &l) { return number.match(l).hasMatch(); }));
+            groups += int(lines.filter(QStringLiteral("grupo")).size());
+            QCOMPARE(header.match(pages[p]).captured(1).toInt(), onPage);
+            rows += onPage;
+        }
+        QCOMPARE(rows, 40);
+        QVERIFY(groups > 0);
+    }
+
     // On a page with columns a new group asked to start anew goes to the
     // next column, and after the last column to the next page; a band too
     // tall for a column continues in the next one.
