@@ -295,6 +295,12 @@ private slots:
         QTest::newRow("unknown barcode")
             << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"pdf417\">1</barcode></band>")
             << QStringLiteral("O código de barras B tem um tipo desconhecido \"pdf417\"");
+        QTest::newRow("columns on a title")
+            << QByteArray("<band type=\"reportTitle\" name=\"T\" columns=\"2\"/>")
+            << QStringLiteral("A banda T tem colunas, mas só bandas de dados as têm");
+        QTest::newRow("band columns wider than the page")
+            << QByteArray("<band type=\"masterData\" name=\"M\" rowCount=\"1\" columns=\"4\" columnWidth=\"50\"/>")
+            << QStringLiteral("As 4 colunas da banda M não cabem na largura de impressão");
     }
 
     void hostileLayoutsEndWithAClearError()

@@ -34,6 +34,8 @@ private:
         band.detailFields = {QStringLiteral("PEDIDO"), QStringLiteral("FILIAL")};
         band.stretch = true;
         band.printOnLastPage = false;
+        band.columns = 3;
+        band.columnWidth = 50;
         ReportObject memo;
         memo.name = QStringLiteral("Memo1");
         memo.geometry = QRectF(1.5, 2, 80, 5);
@@ -91,6 +93,8 @@ private slots:
         QCOMPARE(back.pages[0].bands[0].printOnLastPage, false);
         QCOMPARE(back.pages[0].landscape, true);
         QCOMPARE(back.pages[0].columns, 2);
+        QCOMPARE(back.pages[0].bands[0].columns, 3);
+        QCOMPARE(back.pages[0].bands[0].columnWidth, 50.0);
         QCOMPARE(back.pages[0].columnGap, 4.5);
         QCOMPARE(back.dialogs[0].controls[0].items, original.dialogs[0].controls[0].items);
         QCOMPARE(back.dialogs[0].controls[1].checked, true);

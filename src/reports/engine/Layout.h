@@ -86,6 +86,9 @@ struct Band {
     bool printOnFirstPage = true; // page header/footer
     bool printOnLastPage = true;
     QString visible;              // expression; empty = always
+    int columns = 1;              // data band: rows side by side, across then down (labels)
+    double columnWidth = 0.0;     // mm; 0 = the width shared by the columns
+    double columnGap = 0.0;       // mm
     QList<ReportObject> objects;
 };
 

@@ -222,6 +222,9 @@ const Attributes<Band> &bandAttributes()
         flag("printOnFirstPage", &Band::printOnFirstPage),
         flag("printOnLastPage", &Band::printOnLastPage),
         text("visible", &Band::visible),
+        integer("columns", &Band::columns, 1, 100),
+        number("columnWidth", &Band::columnWidth, 0, MaxMillimetres),
+        number("columnGap", &Band::columnGap, 0, MaxMillimetres),
     };
     return a;
 }

@@ -51,6 +51,7 @@ struct ReportPreparer::CompiledBand {
     QVector<int> masterFields;
     QVector<int> detailFields;
     int masterDataset = -1;
+    double cellStep = 0;  // data band in columns: mm from one row's cell to the next
     QVector<int> aheadTotals;  // totals this band shows of the rows printed after it
 };
 
@@ -210,7 +211,7 @@ void ReportPreparer::checkChains(const Band &band) const
     }
 }
 
-void ReportPreparer::compileBand(const Band &band, const ReportPage &)
+void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
 {
     checkChains(band);
     auto compiled = std::make_shared<CompiledBand>();
@@ -224,6 +225,18 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &)
             throw LayoutError(QStringLiteral("O grupo %1 não tem condição").arg(band.name));
         compiled->condition = compileExpression(band.condition, band.name, &band);
         compiled->hasCondition = true;
+    }
+    if (band.columns > 1) {
+        if (!isDataBand(band.type))
+            throw LayoutError(QStringLiteral("A banda %1 tem colunas, mas só bandas de dados as têm").arg(band.name));
+        const double room = page.columns > 1 ? page.effectiveColumnWidth() : page.printableWidth();
+        const double width = band.columnWidth > 0 ? band.columnWidth
+                                                  : (room - (band.columns - 1) * band.columnGap) / band.columns;
+        if (width <= 0 || band.columns * width + (band.columns - 1) * band.columnGap > room + 0.01)
+            throw LayoutError(QStringLiteral("As %1 colunas da banda %2 não cabem na largura de impressão")
+                                  .arg(band.columns)
+                                  .arg(band.name));
+        compiled->cellStep = width + band.columnGap;
     }
     if (isDataBand(band.type) && !band.dataset.isEmpty()) {
         for (int i = 0; i < m_sources.size(); ++i)
@@ -700,7 +713,9 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
     if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
         return false;
     BandInstance instance = layoutBand(*band);
-    if (!furniture) {
+    const bool nextCell = !furniture && m_cells.band == band && instance.height <= m_limit - m_cells.top + Epsilon;
+    if (!furniture && !nextCell) {
+        m_cells = {};  // any other band, or a row with no room beside the others, starts a new line
         openColumn();
         if (band->startNewPage && !m_atTop)
             breakFlow();
@@ -719,8 +734,18 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
             breakFlow();
         }
     }
-    place(instance, m_y);
-    m_y += instance.height;
+    if (nextCell) {
+        place(instance, m_cells.top, m_cells.column * cb.cellStep);
+        m_cells.height = std::max(m_cells.height, instance.height);
+        m_y = m_cells.top + m_cells.height;
+    } else {
+        if (!furniture && band->columns > 1)
+            m_cells = {band, m_y, instance.height, 0};
+        place(instance, m_y);
+        m_y += instance.height;
+    }
+    if (m_cells.band == band && ++m_cells.column == band->columns)
+        m_cells = {};
     if (!furniture)
         m_atTop = false;
     afterPrinted(*band, instance);
@@ -972,12 +997,12 @@ ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, do
     return rest;
 }
 
-void ReportPreparer::place(const BandInstance &instance, double top)
+void ReportPreparer::place(const BandInstance &instance, double top, double left)
 {
     if (!m_sink)
         return;
     const double column = m_columnOpen ? m_column * (m_page->effectiveColumnWidth() + m_page->columnGap) : 0.0;
-    const QPointF origin(m_page->leftMargin + column, m_page->topMargin + top);
+    const QPointF origin(m_page->leftMargin + column + left, m_page->topMargin + top);
     for (Primitive p : instance.items) {
         p.rect.translate(origin);
         m_current.items.append(std::move(p));
@@ -1005,6 +1030,7 @@ void ReportPreparer::startPage()
     m_column = 0;
     m_columnOpen = false;
     m_columnsBottom = 0;
+    m_cells = {};
     if (m_furniture->pageHeader && (m_pageNumber > 1 || m_furniture->pageHeader->printOnFirstPage))
         printBand(m_furniture->pageHeader, true);
     if (m_furniture->columnHeader && m_page->columns <= 1)

@@ -74,7 +74,7 @@ private:
     void layoutObject(const ReportObject &object, const CompiledObject &compiled, BandInstance &instance);
     QString renderMemo(const CompiledObject &compiled, const ReportObject &object, QVariant *single);
     BandInstance splitOff(BandInstance &instance, double room);
-    void place(const BandInstance &instance, double top);
+    void place(const BandInstance &instance, double top, double left = 0);
     void afterPrinted(const Band &band, const BandInstance &instance);
     void accumulate(const Band &dataBand);
 
@@ -122,6 +122,14 @@ private:
     bool m_fullWidth = false;  // title and summary: not in a column
     double m_columnTop = 0;
     double m_columnsBottom = 0;
+    // the line of a data band in columns being filled across
+    struct CellLine {
+        const Band *band = nullptr;
+        double top = 0;
+        double height = 0;
+        int column = 0;  // where the next cell goes
+    };
+    CellLine m_cells;
     int m_groupLevel = 0;
 };
 
