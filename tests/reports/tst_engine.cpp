@@ -151,6 +151,95 @@ private slots:
         QCOMPARE(text, QStringLiteral("    n1\n    n2          par\n    n4          par\n\f\n"));
     }
 
+    // A total shown ahead of its rows may also decide whether its band
+    // prints, and a child band of the header shows the same group's total.
+    void totalsAheadOfTheirRowsDriveVisibility()
+    {
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("G"), QStringLiteral("N")});
+        for (const auto &[g, n] : {std::pair{"A", 1}, {"A", 2}, {"B", 3}, {"C", 4}, {"C", 5}, {"C", 6}})
+            data.appendRow({QString::fromLatin1(g), n});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"groupHeader\" name=\"G\" height=\"5\" condition=\"ds.&quot;G&quot;\" "
+                    "child=\"C\" visible=\"COUNT(M) &gt; 1\">"
+                    "<text name=\"H\" width=\"40\" height=\"5\">[ds.\"G\"]: [COUNT(M)]</text></band>"
+                    "<band type=\"child\" name=\"C\" height=\"5\">"
+                    "<text name=\"S\" width=\"40\" height=\"5\">soma [SUM(ds.\"N\", M)]</text></band>"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" dataset=\"ds\">"
+                    "<text name=\"A\" width=\"20\" height=\"5\">[ds.\"N\"]</text></band>"
+                    "</page></report>");
+        const QString text = TextExport::toText(report.prepare());
+        QCOMPARE(text, QStringLiteral("    A: 2\n    soma 3\n    1\n    2\n    3\n    C: 3\n    soma 15\n    4\n    5\n    6\n\f\n"));
+    }
+
+    // Group headers shown by their totals move rows to other pages than the
+    // counting pass saw: the page totals in the header still count the rows
+    // printed under them.
+    void pageTotalsAheadFollowBandsShownByTheirTotals()
+    {
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("G"), QStringLiteral("N")});
+        // groups of 1 to 4 rows; only those of 3 or more show their header
+        for (int i = 0, group = 0; i < 40; ++group)
+            for (int k = 0; k <= group % 4 && i < 40; ++k, ++i)
+                data.appendRow({QStringLiteral("G%1").arg(group), i});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\" paperHeight=\"80\">"
+                    "<band type=\"pageHeader\" name=\"PH\" height=\"5\">"
+                    "<text name=\"C\" width=\"60\" height=\"5\">linhas: [COUNT(M)]</text></band>"
+                    "<band type=\"groupHeader\" name=\"G\" height=\"7\" condition=\"ds.&quot;G&quot;\" visible=\"COUNT(M) &gt; 2\">"
+                    "<text name=\"H\" width=\"40\" height=\"5\">grupo</text></band>"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" dataset=\"ds\">"
+                    "<text name=\"A\" width=\"20\" height=\"5\">[ds.\"N\"]</text></band>"
+                    "</page></report>");
+        const PreparedReport &prepared = report.prepare();
+        const QStringList pages = TextExport::toText(prepared).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY(prepared.pageCount() > 2);
+        int rows = 0, groups = 0;
+        static const QRegularExpression number(QStringLiteral("^\\s+\\d+$"));
+        static const QRegularExpression header(QStringLiteral("linhas: (\\d+)"));
+        for (int p = 0; p < prepared.pageCount(); ++p) {
+            const QStringList lines = pages[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const int onPage = int(std::count_if(lines.cbegin(), lines.cend(),
+                                                 [](const QString &l) { return number.match(l).hasMatch(); }));
+            groups += int(lines.filter(QStringLiteral("grupo")).size());
+            QCOMPARE(header.match(pages[p]).captured(1).toInt(), onPage);
+            rows += onPage;
+        }
+        QCOMPARE(rows, 40);
+        QVERIFY(groups > 0);
+    }
+
+    // On a page with columns a new group asked to start anew goes to the
+    // next column, and after the last column to the next page; a band too
+    // tall for a column continues in the next one.
+    void columnsTakeBreaksAndSplitBands()
+    {
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("G"), QStringLiteral("N")});
+        for (const auto &[g, n] : {std::pair{"A", 1}, {"A", 2}, {"B", 3}, {"C", 4}})
+            data.appendRow({QString::fromLatin1(g), n});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\" paperWidth=\"120\" paperHeight=\"60\" columns=\"2\" columnGap=\"10\">"
+                    "<band type=\"groupHeader\" name=\"G\" height=\"5\" condition=\"ds.&quot;G&quot;\" startNewPage=\"true\">"
+                    "<text name=\"H\" width=\"40\" height=\"5\">Grupo [ds.\"G\"]</text></band>"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" dataset=\"ds\" stretch=\"true\" allowSplit=\"true\">"
+                    "<text name=\"A\" width=\"40\" height=\"5\" stretch=\"true\">[ds.\"N\" == 4 ? 'l1\\nl2\\nl3\\nl4\\nl5\\nl6\\nl7\\nl8\\nl9\\nl10\\nl11\\nl12\\nl13' : ds.\"N\"]</text></band>"
+                    "</page></report>");
+        const PreparedReport &prepared = report.prepare();
+        QCOMPARE(prepared.pageCount(), 2);
+        const QStringList pages = TextExport::toText(prepared).split(QLatin1Char('\f'));
+        // 100 mm to print: columns of 45 mm, the second 55 mm (22 characters) right of the first
+        QVERIFY2(pages[0].startsWith(QStringLiteral("    Grupo A               Grupo B\n    1                     3\n    2\n")), qPrintable(pages[0]));
+        const QString second = pages[1].trimmed();
+        // 40 mm of room under the header: the row of 13 lines goes on at the
+        // top of the second column
+        QCOMPARE(second.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Grupo C               l9"));
+        QVERIFY2(second.contains(QStringLiteral("\n    l8")), qPrintable(second));
+        QVERIFY(second.contains(QStringLiteral("l13")));
+    }
+
     void groupKeptTogetherStartsOnTheNextPage_data()
     {
         QTest::addColumn<bool>("keepTogether");
@@ -206,6 +295,12 @@ private slots:
         QTest::newRow("unknown barcode")
             << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"pdf417\">1</barcode></band>")
             << QStringLiteral("O código de barras B tem um tipo desconhecido \"pdf417\"");
+        QTest::newRow("columns on a title")
+            << QByteArray("<band type=\"reportTitle\" name=\"T\" columns=\"2\"/>")
+            << QStringLiteral("A banda T tem colunas, mas só bandas de dados as têm");
+        QTest::newRow("band columns wider than the page")
+            << QByteArray("<band type=\"masterData\" name=\"M\" rowCount=\"1\" columns=\"4\" columnWidth=\"50\"/>")
+            << QStringLiteral("As 4 colunas da banda M não cabem na largura de impressão");
     }
 
     void hostileLayoutsEndWithAClearError()

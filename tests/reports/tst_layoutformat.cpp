@@ -23,6 +23,8 @@ private:
         page.name = QStringLiteral("Page1");
         page.landscape = true;
         page.leftMargin = 15.5;
+        page.columns = 2;
+        page.columnGap = 4.5;
         Band band;
         band.type = BandType::DetailData;
         band.name = QStringLiteral("DetailData1");
@@ -32,6 +34,8 @@ private:
         band.detailFields = {QStringLiteral("PEDIDO"), QStringLiteral("FILIAL")};
         band.stretch = true;
         band.printOnLastPage = false;
+        band.columns = 3;
+        band.columnWidth = 50;
         ReportObject memo;
         memo.name = QStringLiteral("Memo1");
         memo.geometry = QRectF(1.5, 2, 80, 5);
@@ -88,6 +92,10 @@ private slots:
         QCOMPARE(back.pages[0].bands[0].masterFields, original.pages[0].bands[0].masterFields);
         QCOMPARE(back.pages[0].bands[0].printOnLastPage, false);
         QCOMPARE(back.pages[0].landscape, true);
+        QCOMPARE(back.pages[0].columns, 2);
+        QCOMPARE(back.pages[0].bands[0].columns, 3);
+        QCOMPARE(back.pages[0].bands[0].columnWidth, 50.0);
+        QCOMPARE(back.pages[0].columnGap, 4.5);
         QCOMPARE(back.dialogs[0].controls[0].items, original.dialogs[0].controls[0].items);
         QCOMPARE(back.dialogs[0].controls[1].checked, true);
     }
@@ -139,6 +147,15 @@ private slots:
         QTest::newRow("margins eat the page")
             << QByteArray("<report version=\"1\"><page name=\"P\" leftMargin=\"150\" rightMargin=\"60\"/></report>")
             << QStringLiteral("margens");
+        QTest::newRow("columns wider than the page")
+            << QByteArray("<report version=\"1\"><page name=\"P\" columns=\"3\" columnWidth=\"70\"/></report>")
+            << QStringLiteral("as 3 colunas da página P não cabem");
+        QTest::newRow("gaps eat the columns")
+            << QByteArray("<report version=\"1\"><page name=\"P\" columns=\"2\" columnGap=\"200\"/></report>")
+            << QStringLiteral("não cabem");
+        QTest::newRow("no columns")
+            << QByteArray("<report version=\"1\"><page name=\"P\" columns=\"0\"/></report>")
+            << QStringLiteral("fora do intervalo");
         QTest::newRow("duplicate name")
             << QByteArray("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"B\"><text name=\"M\"/><line name=\"M\"/></band></page></report>")
             << QStringLiteral("o nome M aparece mais de uma vez");

@@ -3,6 +3,7 @@
 
 #include "reports/engine/LayoutReader.h"
 #include "reports/engine/ui/FileChooser.h"
+#include "reports/engine/ui/PageThumbnails.h"
 #include "reports/engine/ui/ReportDialog.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -98,6 +100,61 @@ private slots:
         QCOMPARE(countYellow(preview.currentImage()), 0);
     }
 
+    void thumbnailsShowThePagesAndGoToTheOneClicked()
+    {
+        ReportPreview preview;
+        preview.resize(900, 700);
+        preview.setReport(m_pages->report().prepared());
+        PageThumbnails *thumbnails = preview.findChild<PageThumbnails *>(QStringLiteral("thumbnails"));
+        QVERIFY(thumbnails);
+        QVERIFY(thumbnails->isHidden());
+        preview.setThumbnailsVisible(true);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(thumbnails->model()->rowCount(), 3);
+        const QModelIndex third = thumbnails->model()->index(2, 0);
+        QCOMPARE(third.data().toString(), QStringLiteral("3"));
+        // a small picture of the page: white paper with dark text on it
+        const QImage picture = third.data(Qt::DecorationRole).value<QImage>();
+        QCOMPARE(picture.width(), PageThumbnails::ThumbnailWidth);
+        const auto page = m_pages->report().prepared()->page(2);
+        QVERIFY(qAbs(picture.height() - PageThumbnails::ThumbnailWidth * page->height / page->width) <= 1);
+        int dark = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 160;
+        QVERIFY(dark > 10);
+        QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() - 3), QColor(Qt::white));
+        const QRect rect = thumbnails->visualRect(third);
+        QVERIFY(thumbnails->viewport()->rect().contains(rect.center()));
+        QTest::mouseClick(thumbnails->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(preview.pageNumber(), 2);
+        // and the list follows the pages turned elsewhere
+        preview.first();
+        QCOMPARE(thumbnails->currentIndex().row(), 0);
+    }
+
+    void thumbnailsDrawOnlyThePagesInSight()
+    {
+        Report report;
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"masterData\" name=\"M\" height=\"200\" rowCount=\"400\">"
+                    "<text name=\"T\" width=\"50\" height=\"5\">Folha [Line]</text></band></page></report>");
+        ReportPreview preview;
+        preview.resize(900, 700);
+        preview.setReport(&report.prepare());
+        QCOMPARE(preview.pageCount(), 400);
+        preview.setThumbnailsVisible(true);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        PageThumbnails *thumbnails = preview.thumbnails();
+        QTRY_VERIFY(thumbnails->drawnCount() > 0);
+        QVERIFY2(thumbnails->drawnCount() < 20, qPrintable(QString::number(thumbnails->drawnCount())));
+        preview.last();
+        QTRY_VERIFY(thumbnails->viewport()->rect().intersects(thumbnails->visualRect(thumbnails->model()->index(399, 0))));
+        QVERIFY(thumbnails->drawnCount() < 40);
+    }
+
     void outlineListsTheGroups()
     {
         ReportPreview preview;
@@ -148,6 +205,13 @@ private slots:
         QTest::keyClicks(find, QStringLiteral("Item 15"));
         QTest::keyClick(find, Qt::Key_Return);
         QCOMPARE(window.preview()->pageNumber(), 1);
+        QAction *thumbnails = window.findChild<QAction *>(QStringLiteral("actThumbnails"));
+        QVERIFY(thumbnails);
+        thumbnails->trigger();
+        QVERIFY(window.preview()->thumbnails()->isVisible());
+        QCOMPARE(window.preview()->thumbnails()->currentIndex().row(), 1);
+        thumbnails->trigger();
+        QVERIFY(!window.preview()->thumbnails()->isVisible());
         const QString file = m_dir.filePath(QStringLiteral("saida"));
         FileChooser::setNextFileName(file);
         window.exportTo(ExportFormat::Csv);
@@ -159,28 +223,56 @@ private slots:
         QVERIFY(!QFile::exists(file + QStringLiteral(".html")));
     }
 
-    void printsAPageRangeWithoutDialog()
+    // Printed to a PDF file: each printed page names its own number, so the
+    // order of the pages shows the range and the copies one after another.
+    void printsPageRangesAndCopiesWithoutDialog_data()
     {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QList<int>>("printed");
+        QTest::newRow("range") << 2 << 3 << 1 << QList<int>{2, 3};
+        QTest::newRow("all, two copies") << 0 << 0 << 2 << QList<int>{1, 2, 3, 1, 2, 3};
+        QTest::newRow("one page, three copies") << 3 << 3 << 3 << QList<int>{3, 3, 3};
+        QTest::newRow("range, two copies") << 1 << 2 << 2 << QList<int>{1, 2, 1, 2};
+        QTest::newRow("no copies means one") << 0 << 0 << 0 << QList<int>{1, 2, 3};
+    }
+
+    void printsPageRangesAndCopiesWithoutDialog()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, copies);
+        QFETCH(QList<int>, printed);
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         if (pdftotext.isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        const QString file = m_dir.filePath(QStringLiteral("impresso.pdf"));
+        const QString file = m_dir.filePath(QStringLiteral("impresso-%1.pdf").arg(QTest::currentDataTag()));
         printer.setOutputFileName(file);
         PrintOptions options;
-        options.fromPage = 2;
-        options.toPage = 3;
+        options.fromPage = from;
+        options.toPage = to;
+        options.copies = copies;
         options.showDialog = false;
         QVERIFY(ReportPrinter::print(*m_pages->report().prepared(), printer, options));
         QProcess p;
-        p.start(pdftotext, {file, QStringLiteral("-")});
+        p.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(30000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        QCOMPARE(text.count(QLatin1Char('\f')), 2);
-        QVERIFY(!text.contains(QStringLiteral("Item 01")));
-        QVERIFY(text.contains(QStringLiteral("Item 14")));
-        QVERIFY(text.contains(QStringLiteral("Página 3 de 3")));
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        QCOMPARE(pages.takeLast().trimmed(), QString());  // after the last page break
+        QList<int> numbers;
+        static const QRegularExpression pageNofM(QStringLiteral("Página (\\d+) de 3"));
+        for (const QString &page : pages) {
+            const QRegularExpressionMatch m = pageNofM.match(page);
+            numbers.append(m.hasMatch() ? m.captured(1).toInt() : -1);
+        }
+        QCOMPARE(numbers, printed);
+        // and each page carries its own rows, not a copy of the first page
+        const QStringList firstItem{QStringLiteral("Item 01"), QStringLiteral("Item 14"), QStringLiteral("Item 27")};
+        for (int i = 0; i < pages.size(); ++i)
+            QVERIFY2(pages[i].contains(firstItem[printed[i] - 1]), qPrintable(pages[i]));
     }
 
     void dialogControlsAreFoundByName()

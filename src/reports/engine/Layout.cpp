@@ -1,5 +1,7 @@
 #include "reports/engine/Layout.h"
 
+#include <algorithm>
+
 namespace rpt {
 
 namespace {
@@ -106,6 +108,13 @@ bool bandTypeFromName(const QString &name, BandType &type)
             return true;
         }
     return false;
+}
+
+double ReportPage::effectiveColumnWidth() const
+{
+    if (columnWidth > 0)
+        return columnWidth;
+    return (printableWidth() - (columns - 1) * columnGap) / std::max(1, columns);
 }
 
 bool isDataBand(BandType type)

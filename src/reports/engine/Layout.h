@@ -86,6 +86,9 @@ struct Band {
     bool printOnFirstPage = true; // page header/footer
     bool printOnLastPage = true;
     QString visible;              // expression; empty = always
+    int columns = 1;              // data band: rows side by side, across then down (labels)
+    double columnWidth = 0.0;     // mm; 0 = the width shared by the columns
+    double columnGap = 0.0;       // mm
     QList<ReportObject> objects;
 };
 
@@ -96,10 +99,15 @@ struct ReportPage {
     double paperHeight = 297.0;
     bool landscape = false;
     double leftMargin = 10.0, topMargin = 10.0, rightMargin = 10.0, bottomMargin = 10.0;
+    int columns = 1;              // body bands flow down a column, then to the next one
+    double columnWidth = 0.0;     // mm; 0 = the printable width shared by the columns
+    double columnGap = 0.0;       // mm between columns
     QList<Band> bands;
 
     double width() const { return landscape ? paperHeight : paperWidth; }
     double height() const { return landscape ? paperWidth : paperHeight; }
+    double printableWidth() const { return width() - leftMargin - rightMargin; }
+    double effectiveColumnWidth() const;
 };
 
 struct DialogControl {

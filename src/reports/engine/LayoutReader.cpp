@@ -148,6 +148,10 @@ private:
         readAttributes(page, schema::pageAttributes());
         if (page.leftMargin + page.rightMargin >= page.width() || page.topMargin + page.bottomMargin >= page.height())
             fail(QStringLiteral("as margens da página %1 não deixam espaço para impressão").arg(page.name));
+        if (page.columns > 1 && (page.effectiveColumnWidth() <= 0 ||
+                                 page.columns * page.effectiveColumnWidth() + (page.columns - 1) * page.columnGap >
+                                     page.printableWidth() + 0.01))
+            fail(QStringLiteral("as %1 colunas da página %2 não cabem na largura de impressão").arg(page.columns).arg(page.name));
         while (nextChild()) {
             if (m_xml.name() != QLatin1String("band"))
                 unknownElement();

@@ -194,6 +194,9 @@ const Attributes<ReportPage> &pageAttributes()
         number("topMargin", &ReportPage::topMargin, 0, MaxMillimetres),
         number("rightMargin", &ReportPage::rightMargin, 0, MaxMillimetres),
         number("bottomMargin", &ReportPage::bottomMargin, 0, MaxMillimetres),
+        integer("columns", &ReportPage::columns, 1, 20),
+        number("columnWidth", &ReportPage::columnWidth, 0, MaxMillimetres),
+        number("columnGap", &ReportPage::columnGap, 0, MaxMillimetres),
     };
     return a;
 }
@@ -219,6 +222,9 @@ const Attributes<Band> &bandAttributes()
         flag("printOnFirstPage", &Band::printOnFirstPage),
         flag("printOnLastPage", &Band::printOnLastPage),
         text("visible", &Band::visible),
+        integer("columns", &Band::columns, 1, 100),
+        number("columnWidth", &Band::columnWidth, 0, MaxMillimetres),
+        number("columnGap", &Band::columnGap, 0, MaxMillimetres),
     };
     return a;
 }

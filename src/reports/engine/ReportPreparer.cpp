@@ -51,6 +51,8 @@ struct ReportPreparer::CompiledBand {
     QVector<int> masterFields;
     QVector<int> detailFields;
     int masterDataset = -1;
+    double cellStep = 0;  // data band in columns: mm from one row's cell to the next
+    QVector<int> aheadTotals;  // totals this band shows of the rows printed after it
 };
 
 struct ReportPreparer::Aggregate {
@@ -61,7 +63,35 @@ struct ReportPreparer::Aggregate {
     double sum = 0;
     qint64 count = 0;
     QVariant min, max;
+    // A total shown before its rows (group header, title, page header...)
+    // is known only once they have printed: each pass records the value every
+    // print of its band ends up with, and the next pass shows those.
+    bool ahead = false;
+    const Band *opener = nullptr;  // the band whose print starts its rows
+    QVector<QVariant> recorded;
+    QVector<QVariant> shown;
+    bool hasShown = false;
+    int print = -1;
 
+    void startPass()
+    {
+        reset();
+        print = -1;
+        recorded.clear();
+    }
+    // Called as its band starts to print: the rows that follow are its own.
+    void beginPrint()
+    {
+        closePrint();
+        reset();
+        recorded.append(QVariant());
+        ++print;
+    }
+    void closePrint()
+    {
+        if (print >= 0 && print < recorded.size())
+            recorded[print] = compute();
+    }
     void reset()
     {
         sum = 0;
@@ -69,6 +99,12 @@ struct ReportPreparer::Aggregate {
         min = max = QVariant();
     }
     QVariant value() const
+    {
+        if (ahead && hasShown)
+            return shown.value(print);
+        return compute();
+    }
+    QVariant compute() const
     {
         const QString &f = spec.function;
         if (f == QLatin1String("COUNT"))
@@ -113,13 +149,29 @@ std::unique_ptr<PreparedReport> ReportPreparer::run()
     m_script.setGlobal(QStringLiteral("Line"), 0);
     m_script.runScript(m_layout.script);
     compile();
-    if (m_twoPass) {
+    if (m_twoPass || m_aheadTotals) {
         m_totalPages = pass(nullptr);
         m_script.setGlobal(QStringLiteral("TotalPages"), m_totalPages);
     }
-    auto report = std::make_unique<PreparedReport>();
-    pass(report.get());
-    return report;
+    // Totals shown ahead may change what prints (a band visible by its
+    // total, a page total moving rows): the pass that shows them records them
+    // again, and runs once more while they differ from what it showed.
+    constexpr int MaxPasses = 3;
+    for (int attempt = 1;; ++attempt) {
+        for (auto &a : m_aggregates)
+            if (a->ahead) {
+                a->shown = a->recorded;
+                a->hasShown = true;
+            }
+        auto report = std::make_unique<PreparedReport>();
+        const int pages = pass(report.get());
+        const bool settled = std::all_of(m_aggregates.cbegin(), m_aggregates.cend(),
+                                         [](const auto &a) { return !a->ahead || a->recorded == a->shown; });
+        if (settled || attempt == MaxPasses)
+            return report;
+        m_totalPages = pages;
+        m_script.setGlobal(QStringLiteral("TotalPages"), m_totalPages);
+    }
 }
 
 // ---- compiling -------------------------------------------------------------
@@ -129,6 +181,9 @@ void ReportPreparer::compile()
     for (const ReportPage &page : m_layout.pages)
         for (const Band &band : page.bands)
             compileBand(band, page);
+    for (int i = 0; i < m_aggregates.size(); ++i)
+        if (m_aggregates[i]->ahead)
+            m_bands.value(m_aggregates[i]->opener)->aheadTotals.append(i);
 }
 
 const Band *ReportPreparer::bandNamed(const QString &name, const QString &owner) const
@@ -156,7 +211,7 @@ void ReportPreparer::checkChains(const Band &band) const
     }
 }
 
-void ReportPreparer::compileBand(const Band &band, const ReportPage &)
+void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
 {
     checkChains(band);
     auto compiled = std::make_shared<CompiledBand>();
@@ -170,6 +225,18 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &)
             throw LayoutError(QStringLiteral("O grupo %1 não tem condição").arg(band.name));
         compiled->condition = compileExpression(band.condition, band.name, &band);
         compiled->hasCondition = true;
+    }
+    if (band.columns > 1) {
+        if (!isDataBand(band.type))
+            throw LayoutError(QStringLiteral("A banda %1 tem colunas, mas só bandas de dados as têm").arg(band.name));
+        const double room = page.columns > 1 ? page.effectiveColumnWidth() : page.printableWidth();
+        const double width = band.columnWidth > 0 ? band.columnWidth
+                                                  : (room - (band.columns - 1) * band.columnGap) / band.columns;
+        if (width <= 0 || band.columns * width + (band.columns - 1) * band.columnGap > room + 0.01)
+            throw LayoutError(QStringLiteral("As %1 colunas da banda %2 não cabem na largura de impressão")
+                                  .arg(band.columns)
+                                  .arg(band.name));
+        compiled->cellStep = width + band.columnGap;
     }
     if (isDataBand(band.type) && !band.dataset.isEmpty()) {
         for (int i = 0; i < m_sources.size(); ++i)
@@ -330,8 +397,54 @@ int ReportPreparer::registerAggregate(const AggregateSpec &spec, const Band *con
         throw LayoutError(QStringLiteral("O total %1 do objeto %2 não tem banda de dados").arg(spec.function, owner));
     if (!spec.expression.isEmpty())
         aggregate->expression = compileExpression(spec.expression, owner, container);
+    aggregate->opener = &printOwner(*container);
+    aggregate->ahead = printsBeforeRows(*aggregate->opener, *aggregate->dataBand);
+    m_aheadTotals = m_aheadTotals || aggregate->ahead;
     m_aggregates.append(aggregate);
     return int(m_aggregates.size() - 1);
+}
+
+// A child band prints where the band it hangs from does; its totals start
+// with that band's print even when the child itself is hidden.
+const Band &ReportPreparer::printOwner(const Band &band) const
+{
+    const Band *owner = &band;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const Band *parent = nullptr;
+        for (const ReportPage &page : m_layout.pages)
+            for (const Band &b : page.bands)
+                if (b.child == owner->name && &b != owner)
+                    parent = &b;
+        if (!parent)
+            break;
+        owner = parent;
+    }
+    return *owner;
+}
+
+// Whether a band (one that is not a child) showing a total of dataBand
+// prints before the rows it totals: headers, the title, a master row
+// totalling its details. Those totals take a counting pass.
+bool ReportPreparer::printsBeforeRows(const Band &owner, const Band &dataBand) const
+{
+    switch (owner.type) {
+    case BandType::ReportTitle:
+    case BandType::PageHeader:
+    case BandType::ColumnHeader:
+    case BandType::Header:
+    case BandType::GroupHeader:
+        return true;
+    case BandType::MasterData:
+    case BandType::DetailData:
+        for (const Band *b = &dataBand; b && b != &owner && !b->master.isEmpty();) {
+            b = m_layout.findBand(b->master);
+            if (b == &owner)
+                return true;
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 QVariant ReportPreparer::fieldValue(int dataset, int field) const
@@ -352,9 +465,11 @@ int ReportPreparer::pass(PreparedReport *sink)
     m_pageNumber = 0;
     m_pageOpen = false;
     for (auto &a : m_aggregates)
-        a->reset();
+        a->startPass();
     for (const ReportPage &page : m_layout.pages)
         runPage(page);
+    for (auto &a : m_aggregates)
+        a->closePrint();
     return m_pageNumber;
 }
 
@@ -374,13 +489,19 @@ void ReportPreparer::runPage(const ReportPage &page)
         }
     }
     startPage();
+    // with columns, the title and the summary take the page's whole width
+    m_fullWidth = true;
     if (m_furniture->title)
         printBand(m_furniture->title);
+    m_fullWidth = false;
     for (const Band &band : page.bands)
         if (band.type == BandType::MasterData)
             printDataBand(band);
+    closeColumns();
+    m_fullWidth = true;
     if (m_furniture->summary)
         printBand(m_furniture->summary);
+    m_fullWidth = false;
     finishPage(true);
 }
 
@@ -496,8 +617,9 @@ void ReportPreparer::printDataBand(const Band &band)
         }
         for (int level = (i == 0 ? 0 : changed); level < groups.size(); ++level) {
             const Band *g = groups[level];
+            openColumn();
             if (g->keepTogether && !m_atTop && !groupFits(groups, level, band, rows, i))
-                newPage();
+                breakFlow();
             m_groupLevel = level0 + level;
             printBand(g);
         }
@@ -523,7 +645,13 @@ bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, c
     const CompiledBand &cb = *m_bands.value(&dataBand);
     const double pageRoom = m_limit - m_bodyTop;
     const QStringList key = groupKeys(groups.mid(0, level + 1));
+    // the header is measured with the totals of the group it is about to open
+    const QVector<int> &ahead = m_bands.value(groups[level])->aheadTotals;
+    for (int a : ahead)
+        ++m_aggregates[a]->print;
     double need = layoutBand(*groups[level]).height;
+    for (int a : ahead)
+        --m_aggregates[a]->print;
     const double headerAndFirst = need + layoutBand(dataBand).height;
     for (int j = first; j < rows.size() && need <= pageRoom; ++j) {
         if (cb.dataset >= 0)
@@ -580,29 +708,44 @@ bool ReportPreparer::isVisible(const Expression *visible)
 bool ReportPreparer::printBand(const Band *band, bool furniture)
 {
     const CompiledBand &cb = *m_bands.value(band);
+    for (int a : cb.aheadTotals)
+        m_aggregates[a]->beginPrint();
     if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
         return false;
     BandInstance instance = layoutBand(*band);
-    if (!furniture) {
+    const bool nextCell = !furniture && m_cells.band == band && instance.height <= m_limit - m_cells.top + Epsilon;
+    if (!furniture && !nextCell) {
+        m_cells = {};  // any other band, or a row with no room beside the others, starts a new line
+        openColumn();
         if (band->startNewPage && !m_atTop)
-            newPage();
+            breakFlow();
         while (instance.height > room() + Epsilon) {
-            // a band that fits on a page of its own moves there whole; only a
-            // taller one is split
+            // a band that fits on a page (column) of its own moves there
+            // whole; only a taller one is split
             if (band->allowSplit && room() > Epsilon && instance.height > m_limit - m_bodyTop + Epsilon) {
                 BandInstance rest = splitOff(instance, room());
                 place(instance, m_y);
-                newPage();
+                breakFlow();
                 instance = std::move(rest);
                 continue;
             }
             if (m_atTop)
                 break;  // taller than a whole page and not allowed to split: printed cut
-            newPage();
+            breakFlow();
         }
     }
-    place(instance, m_y);
-    m_y += instance.height;
+    if (nextCell) {
+        place(instance, m_cells.top, m_cells.column * cb.cellStep);
+        m_cells.height = std::max(m_cells.height, instance.height);
+        m_y = m_cells.top + m_cells.height;
+    } else {
+        if (!furniture && band->columns > 1)
+            m_cells = {band, m_y, instance.height, 0};
+        place(instance, m_y);
+        m_y += instance.height;
+    }
+    if (m_cells.band == band && ++m_cells.column == band->columns)
+        m_cells = {};
     if (!furniture)
         m_atTop = false;
     afterPrinted(*band, instance);
@@ -619,7 +762,7 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
 void ReportPreparer::afterPrinted(const Band &band, const BandInstance &instance)
 {
     for (auto &a : m_aggregates)
-        if (a->container == &band && !isDataBand(band.type))
+        if (a->container == &band && !isDataBand(band.type) && !a->ahead)
             a->reset();
     if (band.type == BandType::GroupHeader && m_sink) {
         for (const Primitive &p : instance.items)
@@ -854,11 +997,12 @@ ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, do
     return rest;
 }
 
-void ReportPreparer::place(const BandInstance &instance, double top)
+void ReportPreparer::place(const BandInstance &instance, double top, double left)
 {
     if (!m_sink)
         return;
-    const QPointF origin(m_page->leftMargin, m_page->topMargin + top);
+    const double column = m_columnOpen ? m_column * (m_page->effectiveColumnWidth() + m_page->columnGap) : 0.0;
+    const QPointF origin(m_page->leftMargin + column + left, m_page->topMargin + top);
     for (Primitive p : instance.items) {
         p.rect.translate(origin);
         m_current.items.append(std::move(p));
@@ -883,18 +1027,25 @@ void ReportPreparer::startPage()
         m_limit -= m_furniture->columnFooter->height;
     m_y = 0;
     m_atTop = true;
+    m_column = 0;
+    m_columnOpen = false;
+    m_columnsBottom = 0;
+    m_cells = {};
     if (m_furniture->pageHeader && (m_pageNumber > 1 || m_furniture->pageHeader->printOnFirstPage))
         printBand(m_furniture->pageHeader, true);
-    if (m_furniture->columnHeader)
+    if (m_furniture->columnHeader && m_page->columns <= 1)
         printBand(m_furniture->columnHeader, true);
     m_bodyTop = m_y;
+    m_columnTop = m_y;
 }
 
 void ReportPreparer::finishPage(bool last)
 {
     if (!m_pageOpen)
         return;
-    if (m_furniture->columnFooter) {
+    if (m_page->columns > 1) {
+        closeColumn();
+    } else if (m_furniture->columnFooter) {
         m_y = m_limit;
         printBand(m_furniture->columnFooter, true);
     }
@@ -912,6 +1063,63 @@ void ReportPreparer::newPage()
 {
     finishPage(false);
     startPage();
+}
+
+// ---- columns ---------------------------------------------------------------
+// On a page with columns the body bands fill a column down, then the next one
+// across, then the next page; each column has its own column header and
+// footer. The page header and footer, the title and the summary span the page.
+
+void ReportPreparer::openColumn()
+{
+    if (m_page->columns <= 1 || m_columnOpen || m_fullWidth)
+        return;
+    if (m_column == 0)
+        m_columnTop = m_y;
+    m_y = m_columnTop;
+    m_columnOpen = true;
+    if (m_furniture->columnHeader)
+        printBand(m_furniture->columnHeader, true);
+    m_bodyTop = m_y;
+    // under the title the first column is not the top of a page: a band too
+    // tall for the room there still moves on
+    if (m_column > 0)
+        m_atTop = true;
+}
+
+void ReportPreparer::closeColumn()
+{
+    if (!m_columnOpen)
+        return;
+    m_columnsBottom = std::max(m_columnsBottom, m_y);
+    if (m_furniture->columnFooter) {
+        m_y = m_limit;
+        printBand(m_furniture->columnFooter, true);
+    }
+    m_columnOpen = false;
+}
+
+// The columns end: what follows starts under the longest one.
+void ReportPreparer::closeColumns()
+{
+    if (!m_columnOpen)
+        return;
+    closeColumn();
+    m_y = m_columnsBottom;
+    m_column = 0;
+    m_atTop = false;
+}
+
+// Where the flow goes when the room runs out: the next column, else the next page.
+void ReportPreparer::breakFlow()
+{
+    if (m_columnOpen && m_column + 1 < m_page->columns) {
+        closeColumn();
+        ++m_column;
+    } else {
+        newPage();
+    }
+    openColumn();
 }
 
 } // namespace rpt

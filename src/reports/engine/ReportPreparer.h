@@ -23,7 +23,8 @@ struct PrepareOptions {
 
 // Runs a layout over its datasets and produces the prepared pages: bands in
 // order, groups, master-detail, totals, page furniture, stretching, page
-// breaks, and a second pass when the total page count is shown.
+// breaks, and a first counting pass when the total page count or a total
+// placed before its rows is shown.
 class ReportPreparer : private ArgumentSource {
 public:
     ReportPreparer(const Layout &layout, const QList<DataSource *> &sources, const QVector<UserFunction> &functions,
@@ -47,6 +48,8 @@ private:
     Expression compileExpression(const QString &text, const QString &owner, const Band *container);
     int registerAggregate(const AggregateSpec &spec, const Band *container, const QString &owner);
     const Band *defaultAggregateBand(const Band *container) const;
+    const Band &printOwner(const Band &band) const;
+    bool printsBeforeRows(const Band &owner, const Band &dataBand) const;
     const Band *bandNamed(const QString &name, const QString &owner) const;
 
     // ArgumentSource
@@ -71,7 +74,7 @@ private:
     void layoutObject(const ReportObject &object, const CompiledObject &compiled, BandInstance &instance);
     QString renderMemo(const CompiledObject &compiled, const ReportObject &object, QVariant *single);
     BandInstance splitOff(BandInstance &instance, double room);
-    void place(const BandInstance &instance, double top);
+    void place(const BandInstance &instance, double top, double left = 0);
     void afterPrinted(const Band &band, const BandInstance &instance);
     void accumulate(const Band &dataBand);
 
@@ -79,6 +82,10 @@ private:
     void startPage();
     void finishPage(bool last);
     void newPage();
+    void openColumn();
+    void closeColumn();
+    void closeColumns();
+    void breakFlow();
     double room() const { return m_limit - m_y; }
 
     const Layout &m_layout;
@@ -93,6 +100,7 @@ private:
     QVector<std::shared_ptr<Aggregate>> m_aggregates;
     QVector<int> m_rows;  // current row of each dataset
     bool m_twoPass = false;
+    bool m_aheadTotals = false;  // totals shown before their rows: a counting pass first
     bool m_usesLine = false;  // the row number is handed to the script only when shown
     int m_totalPages = 0;
 
@@ -108,6 +116,20 @@ private:
     double m_limit = 0;
     double m_contentHeight = 0;
     bool m_atTop = true;
+    // columns of the page
+    int m_column = 0;
+    bool m_columnOpen = false;
+    bool m_fullWidth = false;  // title and summary: not in a column
+    double m_columnTop = 0;
+    double m_columnsBottom = 0;
+    // the line of a data band in columns being filled across
+    struct CellLine {
+        const Band *band = nullptr;
+        double top = 0;
+        double height = 0;
+        int column = 0;  // where the next cell goes
+    };
+    CellLine m_cells;
     int m_groupLevel = 0;
 };
 

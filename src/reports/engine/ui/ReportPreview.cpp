@@ -1,6 +1,7 @@
 #include "reports/engine/ui/ReportPreview.h"
 
 #include "reports/engine/PageRenderer.h"
+#include "reports/engine/ui/PageThumbnails.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,8 +20,8 @@ constexpr double ScreenDpi = 96.0;
 } // namespace
 
 ReportPreview::ReportPreview(QWidget *parent)
-    : QWidget(parent), m_splitter(new QSplitter(this)), m_outline(new QTreeWidget), m_scroll(new QScrollArea),
-      m_pageLabel(new QLabel)
+    : QWidget(parent), m_splitter(new QSplitter(this)), m_outline(new QTreeWidget), m_thumbnails(new PageThumbnails),
+      m_scroll(new QScrollArea), m_pageLabel(new QLabel)
 {
     m_outline->setObjectName(QStringLiteral("outline"));
     m_outline->setHeaderHidden(true);
@@ -30,8 +31,13 @@ ReportPreview::ReportPreview(QWidget *parent)
     m_pageLabel->setObjectName(QStringLiteral("page"));
     m_scroll->setWidget(m_pageLabel);
     m_splitter->addWidget(m_outline);
+    m_splitter->addWidget(m_thumbnails);
     m_splitter->addWidget(m_scroll);
-    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 1);
+    m_splitter->setCollapsible(1, false);
+    m_thumbnails->hide();
+    connect(m_thumbnails, &PageThumbnails::pageRequested, this, &ReportPreview::setPageNumber);
+    connect(this, &ReportPreview::pageChanged, m_thumbnails, &PageThumbnails::setCurrentPage);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
@@ -46,6 +52,7 @@ void ReportPreview::setReport(const PreparedReport *report)
     m_hits.clear();
     m_hit = -1;
     buildOutline();
+    m_thumbnails->setReport(report);
     render();
     emit pageChanged(m_page);
 }
@@ -105,7 +112,24 @@ void ReportPreview::setOutlineVisible(bool visible)
 
 void ReportPreview::setOutlineWidth(int width)
 {
-    m_splitter->setSizes({width, std::max(100, this->width() - width)});
+    const int thumbnails = m_thumbnails->isHidden() ? 0 : m_thumbnails->sizeHint().width();
+    m_splitter->setSizes({width, thumbnails, std::max(100, this->width() - width - thumbnails)});
+}
+
+void ReportPreview::setThumbnailsVisible(bool visible)
+{
+    m_thumbnails->setVisible(visible);
+    if (!visible)
+        return;
+    // a pane hidden when the sizes were set has none: give it its width
+    QList<int> sizes = m_splitter->sizes();
+    const int width = m_thumbnails->sizeHint().width();
+    if (sizes.size() == 3 && sizes[1] < width) {
+        sizes[2] = std::max(100, sizes[2] - (width - sizes[1]));
+        sizes[1] = width;
+        m_splitter->setSizes(sizes);
+    }
+    m_thumbnails->setCurrentPage(m_page);
 }
 
 void ReportPreview::render()

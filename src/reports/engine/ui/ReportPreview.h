@@ -13,9 +13,12 @@ class QTreeWidgetItem;
 
 namespace rpt {
 
+class PageThumbnails;
+
 // Shows a prepared report page by page: zoom, first/prior/next/last page,
 // text search with the hits highlighted, and an outline of the group headers
-// (clicking an entry goes to its page).
+// (clicking an entry goes to its page), and on request small pictures of
+// the pages (clicking one goes to its page).
 class ReportPreview : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +50,8 @@ public:
     void setOutlineVisible(bool visible);
     void setOutlineWidth(int width);
     QTreeWidget *outline() const { return m_outline; }
+    void setThumbnailsVisible(bool visible);
+    PageThumbnails *thumbnails() const { return m_thumbnails; }
     // The picture of the current page as shown.
     QImage currentImage() const { return m_image; }
 
@@ -66,6 +71,7 @@ private:
     QImage m_image;
     QSplitter *m_splitter;
     QTreeWidget *m_outline;
+    PageThumbnails *m_thumbnails;
     QScrollArea *m_scroll;
     QLabel *m_pageLabel;
 };

@@ -46,6 +46,9 @@ ReportPreviewWindow::ReportPreviewWindow(Report &report, QWidget *parent)
     bar->addWidget(m_pageLabel);
     add(QStringLiteral("actNext"), QStringLiteral("Próxima"), [this] { m_preview->next(); });
     add(QStringLiteral("actLast"), QStringLiteral("Última"), [this] { m_preview->last(); });
+    QAction *thumbnails = add(QStringLiteral("actThumbnails"), QStringLiteral("Miniaturas"),
+                              [this](bool checked) { m_preview->setThumbnailsVisible(checked); });
+    thumbnails->setCheckable(true);
     bar->addSeparator();
     m_find->setObjectName(QStringLiteral("edFind"));
     m_find->setPlaceholderText(QStringLiteral("Localizar"));
