@@ -9,21 +9,19 @@
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/MessageBox.h"
 #include "registry/ConsultaThread.h"
+#include "reports/ImagensJanela.h"
 #include "session/Sistema.h"
 #include "support/HttpZpx.h"
 #include "support/LeitorJson.h"
 #include "support/ServicosZenvik.h"
 #include "textutil/Documento.h"
+#include "ui_FAtualizarCadClienteSintegra.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -100,10 +98,12 @@ void maiusculas(QLineEdit *edit)
 
 const QColor TfrmAtualizarCadClienteSintegra::CorDiferente(255, 193, 193);
 
-TfrmAtualizarCadClienteSintegra::TfrmAtualizarCadClienteSintegra(QWidget *owner) : TfMdiChild(owner)
+TfrmAtualizarCadClienteSintegra::TfrmAtualizarCadClienteSintegra(QWidget *owner)
+    : TfMdiChild(owner), ui(new Ui::TfrmAtualizarCadClienteSintegra)
 {
-    setObjectName(QStringLiteral("frmAtualizarCadClienteSintegra"));
-    CriarTela();
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmAtualizarCadClienteSintegra")); // the base named itself first
+    LigarTela();
 }
 
 TfrmAtualizarCadClienteSintegra::~TfrmAtualizarCadClienteSintegra()
@@ -126,101 +126,57 @@ QString TfrmAtualizarCadClienteSintegra::PastaTemp()
     return QDir(AppPaths::executableDir()).filePath(QStringLiteral("temp"));
 }
 
-void TfrmAtualizarCadClienteSintegra::CriarTela()
+void TfrmAtualizarCadClienteSintegra::LigarTela()
 {
-    resize(760, 520);
-    auto *raiz = new QVBoxLayout(this);
-    auto *topo = new QHBoxLayout;
-    lblCNPJ = new QLabel(this);
-    lblCNPJ->setObjectName(QStringLiteral("lblCNPJ"));
-    topo->addWidget(lblCNPJ);
-    topo->addStretch();
-    topo->addWidget(new QLabel(QStringLiteral("Você possui"), this));
-    lblSaldoCreditos = new QLabel(this);
-    lblSaldoCreditos->setObjectName(QStringLiteral("lblSaldoCreditos"));
-    topo->addWidget(lblSaldoCreditos);
-    raiz->addLayout(topo);
+    edtNome = ui->edtNome;
+    edtIE = ui->edtIE;
+    edtRua = ui->edtRua;
+    edtNumero = ui->edtNumero;
+    edtComplemento = ui->edtComplemento;
+    edtBairro = ui->edtBairro;
+    edtCEP = ui->edtCEP;
+    edtCidade = ui->edtCidade;
+    edtUF = ui->edtUF;
+    edtFone = ui->edtFone;
+    edtEmail = ui->edtEmail;
+    edtStatus = ui->edtStatus;
+    cbRegimeTributario = ui->cbRegimeTributario;
+    lblCNPJ = ui->lblCNPJ;
+    lblSaldoCreditos = ui->lblSaldoCreditos;
+    dblRTrib = ui->dblRTrib;
+    lblRTrib = ui->Label25;
+    btPesquisar = ui->btPesquisar;
+    btGravar = ui->btGravar;
+    btFechar = ui->btFechar;
+    UsarImagensPadrao(this, {btPesquisar, btGravar, btFechar});
 
-    auto *grade = new QGridLayout;
-    grade->addWidget(new QLabel(QStringLiteral("<b>Cadastro Receita</b>"), this), 0, 1);
-    grade->addWidget(new QLabel(QStringLiteral("<b>Cadastro Atual</b>"), this), 0, 2);
-    struct TDef {
-        const char *campo, *legenda, *edit, *atual, *rotulo;
-        int largura;
-        QLineEdit **destino;
+    // each registry edit, its field of the current record, and the caption
+    // and text that copy the current value back when clicked
+    m_campos = {
+        {QStringLiteral("NOME"), edtNome, ui->Label1, ui->dblNome},
+        {QStringLiteral("IE"), edtIE, ui->Label2, ui->dblIE},
+        {QStringLiteral("RUA"), edtRua, ui->Label3, ui->dblRua},
+        {QStringLiteral("NUMERO"), edtNumero, ui->Label4, ui->dblNumero},
+        {QStringLiteral("BAIRRO"), edtBairro, ui->Label5, ui->dblBairro},
+        {QStringLiteral("COMPL"), edtComplemento, ui->Label6, ui->dblComplemento},
+        {QStringLiteral("CEP"), edtCEP, ui->Label7, ui->dblCEP},
+        {QStringLiteral("CIDADE"), edtCidade, ui->Label8, ui->dblCidade},
+        {QStringLiteral("UF"), edtUF, ui->Label9, ui->dblUF},
+        {QStringLiteral("FONE"), edtFone, ui->Label10, ui->dblFone},
+        {QStringLiteral("EMAIL"), edtEmail, ui->Label11, ui->dblEmail},
     };
-    // widths: the narrower of the registry's and the suite's columns
-    const TDef defs[] = {
-        {"NOME", "Nome:", "edtNome", "dblNome", "Label1", 60, &edtNome},
-        {"IE", "IE:", "edtIE", "dblIE", "Label2", 15, &edtIE},
-        {"RUA", "Rua:", "edtRua", "dblRua", "Label3", 40, &edtRua},
-        {"NUMERO", "Número:", "edtNumero", "dblNumero", "Label4", 10, &edtNumero},
-        {"BAIRRO", "Bairro:", "edtBairro", "dblBairro", "Label5", 20, &edtBairro},
-        {"COMPL", "Compl:", "edtComplemento", "dblComplemento", "Label6", 30, &edtComplemento},
-        {"CEP", "CEP:", "edtCEP", "dblCEP", "Label7", 9, &edtCEP},
-        {"CIDADE", "Cidade:", "edtCidade", "dblCidade", "Label8", 30, &edtCidade},
-        {"UF", "UF:", "edtUF", "dblUF", "Label9", 2, &edtUF},
-        {"FONE", "Fone:", "edtFone", "dblFone", "Label10", 20, &edtFone},
-        {"EMAIL", "Email:", "edtEmail", "dblEmail", "Label11", 100, &edtEmail},
-    };
-    int linha = 1;
-    for (const TDef &d : defs) {
-        auto *legenda = new QLabel(QString::fromUtf8(d.legenda), this);
-        legenda->setObjectName(QString::fromLatin1(d.rotulo));
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(d.edit));
-        edit->setMaxLength(d.largura);
-        maiusculas(edit);
-        auto *atual = new QLabel(this);
-        atual->setObjectName(QString::fromLatin1(d.atual));
-        atual->setTextFormat(Qt::PlainText);
-        atual->setCursor(Qt::PointingHandCursor);
-        legenda->setCursor(Qt::PointingHandCursor);
-        legenda->installEventFilter(this);
-        atual->installEventFilter(this);
-        grade->addWidget(legenda, linha, 0);
-        grade->addWidget(edit, linha, 1);
-        grade->addWidget(atual, linha, 2);
-        *d.destino = edit;
-        const QString campo = QString::fromLatin1(d.campo);
-        m_campos.append({campo, edit, legenda, atual});
+    for (const TCampo &c : std::as_const(m_campos)) {
+        maiusculas(c.edit);
+        c.legenda->installEventFilter(this);
+        c.atual->installEventFilter(this);
+        QLineEdit *edit = c.edit;
+        const QString campo = c.campo;
         connect(edit, &QLineEdit::textChanged, this, [this, edit, campo] { CompararCampo(edit, campo); });
-        ++linha;
     }
-    lblRTrib = new QLabel(QStringLiteral("R. Trib.:"), this);
-    lblRTrib->setObjectName(QStringLiteral("Label25"));
-    cbRegimeTributario = new QComboBox(this);
-    cbRegimeTributario->setObjectName(QStringLiteral("cbRegimeTributario"));
     for (const TRegime &r : Regimes)
         cbRegimeTributario->addItem(QString::fromUtf8(r.item), QString::fromLatin1(r.codigo));
-    dblRTrib = new QLabel(this);
-    dblRTrib->setObjectName(QStringLiteral("dblRTrib"));
     lblRTrib->installEventFilter(this);
     dblRTrib->installEventFilter(this);
-    grade->addWidget(lblRTrib, linha, 0);
-    grade->addWidget(cbRegimeTributario, linha, 1);
-    grade->addWidget(dblRTrib, linha, 2);
-    ++linha;
-    grade->addWidget(new QLabel(QStringLiteral("Status:"), this), linha, 0);
-    edtStatus = new QLineEdit(this);
-    edtStatus->setObjectName(QStringLiteral("edtStatus"));
-    edtStatus->setReadOnly(true);
-    grade->addWidget(edtStatus, linha, 1);
-    grade->setColumnStretch(1, 1);
-    grade->setColumnStretch(2, 1);
-    raiz->addLayout(grade);
-
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    btPesquisar = new QPushButton(QStringLiteral("&Pesquisar"), this);
-    btPesquisar->setObjectName(QStringLiteral("btPesquisar"));
-    btGravar = new QPushButton(QStringLiteral("&Gravar"), this);
-    btGravar->setObjectName(QStringLiteral("btGravar"));
-    btFechar = new QPushButton(QStringLiteral("&Fechar"), this);
-    btFechar->setObjectName(QStringLiteral("btFechar"));
-    for (QPushButton *b : {btPesquisar, btGravar, btFechar})
-        botoes->addWidget(b);
-    raiz->addLayout(botoes);
 
     auto guardado = [this](void (TfrmAtualizarCadClienteSintegra::*metodo)()) {
         return [this, metodo] { ErrorDisplay::guarded([this, metodo] { (this->*metodo)(); }); };

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "components/FMdiChild.h"
+#include "components/TVXButton.h"
 #include "platform/net/HttpClient.h"
 #include "registry/RespostaConsulta.h"
 
 #include <QHash>
 #include <QMap>
+#include <memory>
 
 class QComboBox;
 class TConsultaThread;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+
+namespace Ui {
+class TfrmAtualizarCadClienteSintegra;
+}
 
 // Compares a customer's or supplier's record with the public company
 // registry (queried through the maker's service, one credit a query), marks
@@ -60,7 +65,7 @@ public:
         *edtFone, *edtEmail, *edtStatus;
     QComboBox *cbRegimeTributario;
     QLabel *lblCNPJ, *lblSaldoCreditos, *dblRTrib, *lblRTrib;
-    QPushButton *btPesquisar, *btGravar, *btFechar;
+    TVXButton *btPesquisar, *btGravar, *btFechar;
     HttpClient Conexao;
 
 protected:
@@ -75,7 +80,7 @@ private:
         QLabel *legenda;
         QLabel *atual;
     };
-    void CriarTela();
+    void LigarTela();
     void CompararCampo(QLineEdit *edit, const QString &campo);
     void CompararRegime();
     void CopiarAtual(const TCampo &c);
@@ -84,6 +89,7 @@ private:
     QString Titulo() const;
     static QString DescricaoRegime(const QString &codigo);
 
+    std::unique_ptr<Ui::TfrmAtualizarCadClienteSintegra> ui;
     QString m_tipo;
     QString m_cnpj;
     int m_codigo = 0;

@@ -1,3 +1,4 @@
+#include "BotoesJanela.h"
 #include "MakerPeers.h"
 #include "TestDatabase.h"
 #include "data/DmGlobal.h"
@@ -70,6 +71,9 @@ class TestAtualizarCadastro : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void captionsEditsAndCurrentTexts_data();
+    void captionsEditsAndCurrentTexts();
+    void topLineRegimeAndButtons();
     void zeroBalanceNeverQueries();
     void successfulQueryFillsAndCompares();
     void editableRegimeComparesCaseSensitively();
@@ -153,6 +157,93 @@ void TestAtualizarCadastro::pesquisar(TfrmAtualizarCadClienteSintegra *j)
 QStringList TestAtualizarCadastro::arquivosTemp() const
 {
     return QDir(TfrmAtualizarCadClienteSintegra::PastaTemp()).entryList(QDir::Files, QDir::Name);
+}
+
+void TestAtualizarCadastro::captionsEditsAndCurrentTexts_data()
+{
+    QTest::addColumn<QString>("rotulo");
+    QTest::addColumn<QString>("legenda");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("largura");
+    QTest::addColumn<QString>("atual");
+    QTest::addColumn<QString>("valor"); // the stored record's value shown beside the edit
+    QTest::newRow("name") << "Label1" << "Nome:" << "edtNome" << 60 << "dblNome" << "CALCADOS AVILA";
+    QTest::newRow("registration") << "Label2" << "IE:" << "edtIE" << 15 << "dblIE" << "999";
+    QTest::newRow("street") << "Label3" << "Rua:" << "edtRua" << 40 << "dblRua" << "RUA DAS FLORES";
+    QTest::newRow("number") << "Label4" << "Número:" << "edtNumero" << 10 << "dblNumero" << "120";
+    QTest::newRow("district") << "Label5" << "Bairro:" << "edtBairro" << 20 << "dblBairro" << "CENTRO";
+    QTest::newRow("complement") << "Label6" << "Compl:" << "edtComplemento" << 30 << "dblComplemento" << "";
+    QTest::newRow("postal code") << "Label7" << "CEP:" << "edtCEP" << 9 << "dblCEP" << "93300-000";
+    QTest::newRow("city") << "Label8" << "Cidade:" << "edtCidade" << 30 << "dblCidade" << "NOVO HAMBURGO";
+    QTest::newRow("state") << "Label9" << "UF:" << "edtUF" << 2 << "dblUF" << "RS";
+    QTest::newRow("telephone") << "Label10" << "Fone:" << "edtFone" << 20 << "dblFone" << "5135551234";
+    QTest::newRow("e-mail") << "Label11" << "Email:" << "edtEmail" << 100 << "dblEmail" << "contato@avila.com.br";
+}
+
+void TestAtualizarCadastro::captionsEditsAndCurrentTexts()
+{
+    QFETCH(QString, rotulo);
+    QFETCH(QString, legenda);
+    QFETCH(QString, edit);
+    QFETCH(int, largura);
+    QFETCH(QString, atual);
+    QFETCH(QString, valor);
+    std::unique_ptr<TfrmAtualizarCadClienteSintegra> j(abrir());
+    auto *l = j->findChild<QLabel *>(rotulo);
+    QVERIFY(l);
+    QCOMPARE(l->text(), legenda);
+    auto *e = j->findChild<QLineEdit *>(edit);
+    QVERIFY(e);
+    QCOMPARE(e->maxLength(), largura);
+    QVERIFY(!e->isReadOnly());
+    auto *a = j->findChild<QLabel *>(atual);
+    QVERIFY(a);
+    QCOMPARE(a->text(), valor);
+    QCOMPARE(a->textFormat(), Qt::PlainText); // stored text is never taken as markup
+    // caption, edit and current text share one line, in that order
+    auto centro = [&j](QWidget *w) { return w->mapTo(j.get(), w->rect().center()); };
+    QVERIFY(qAbs(centro(l).y() - centro(e).y()) <= e->height() / 2);
+    QVERIFY(qAbs(centro(a).y() - centro(e).y()) <= e->height() / 2);
+    QVERIFY(centro(l).x() < centro(e).x());
+    QVERIFY(centro(e).x() < centro(a).x());
+    // typed letters become capitals
+    e->clear();
+    QTest::keyClicks(e, "ab");
+    QCOMPARE(e->text(), QString("AB"));
+}
+
+void TestAtualizarCadastro::topLineRegimeAndButtons()
+{
+    std::unique_ptr<TfrmAtualizarCadClienteSintegra> j(abrir("Fornecedor", "12345678000190", 3));
+    QCOMPARE(j->objectName(), QString("frmAtualizarCadClienteSintegra"));
+    QCOMPARE(j->windowTitle(), QString("Atualizar Fornecedor"));
+    QCOMPARE(j->lblCNPJ->objectName(), QString("lblCNPJ"));
+    QCOMPARE(j->lblCNPJ->text(), QString("CNPJ: 12345678000190"));
+    QCOMPARE(j->lblSaldoCreditos->objectName(), QString("lblSaldoCreditos"));
+    QCOMPARE(j->lblSaldoCreditos->text(), QString("5 créditos"));
+    QVERIFY(j->findChild<QLabel *>("lblVocePossui"));
+    QCOMPARE(j->findChild<QLabel *>("lblVocePossui")->text(), QString("Você possui"));
+    QCOMPARE(j->findChild<QLabel *>("lblCadastroReceita")->text(), QString("Cadastro Receita"));
+    QCOMPARE(j->findChild<QLabel *>("lblCadastroAtual")->text(), QString("Cadastro Atual"));
+    QCOMPARE(j->findChild<QLabel *>("Label25")->text(), QString("R. Trib.:"));
+    QCOMPARE(j->findChild<QLabel *>("lblStatus")->text(), QString("Status:"));
+    QCOMPARE(j->findChild<QComboBox *>("cbRegimeTributario"), j->cbRegimeTributario);
+    QStringList itens;
+    for (int i = 0; i < j->cbRegimeTributario->count(); ++i)
+        itens << j->cbRegimeTributario->itemText(i) + '=' + j->cbRegimeTributario->itemData(i).toString();
+    QCOMPARE(itens, QStringList({"LUCRO REAL=LR", "LUCRO PRESUMIDO=LP", "SIMPLES=SI",
+                                 "MEI - MICRO EMPREENDEDOR INDIVIDUAL=ME"}));
+    QCOMPARE(j->cbRegimeTributario->currentIndex(), -1);
+    QCOMPARE(j->findChild<QLineEdit *>("edtStatus"), j->edtStatus);
+    QVERIFY(j->edtStatus->isReadOnly());
+    QCOMPARE(BotoesVisiveis(j.get()),
+             QStringList({"btPesquisar|&Pesquisar|PESQUISAR", "btGravar|&Gravar|GRAVAR", "btFechar|&Fechar|FECHAR"}));
+    for (TVXButton *b : {j->btPesquisar, j->btGravar, j->btFechar})
+        QVERIFY(b->ResolvedIndex() >= 0); // each shows its picture
+    // the edits sit between the top line and the buttons, in reading order
+    QVERIFY(j->lblCNPJ->mapTo(j.get(), QPoint()).y() < j->edtNome->mapTo(j.get(), QPoint()).y());
+    QVERIFY(j->edtStatus->mapTo(j.get(), QPoint()).y() < j->btGravar->mapTo(j.get(), QPoint()).y());
+    QVERIFY(j->edtNome->mapTo(j.get(), QPoint()).y() < j->edtEmail->mapTo(j.get(), QPoint()).y());
 }
 
 void TestAtualizarCadastro::zeroBalanceNeverQueries()
