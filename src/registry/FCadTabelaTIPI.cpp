@@ -10,34 +10,18 @@
 #include "platform/ui/ErrorDisplay.h"
 #include "registry/DmTabelaTIPI.h"
 #include "registry/ModeloItensTIPI.h"
+#include "reports/ImagensJanela.h"
 #include "reports/Progresso.h"
+#include "ui_FCadTabelaTIPI.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-QTableView *grade(QWidget *pai, const char *nome, TDataSetTableModel *modelo)
-{
-    auto *g = new QTableView(pai);
-    g->setObjectName(QString::fromLatin1(nome));
-    g->setModel(modelo);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->horizontalHeader()->setStretchLastSection(true);
-    new TDataSetSelectionSync(g->selectionModel(), modelo, g);
-    return g;
-}
 
 // Shows only the named columns of a grid.
 void colunas(QTableView *g, TDataSetTableModel *m, const QStringList &visiveis)
@@ -59,12 +43,11 @@ QString aspas(const QString &texto)
 
 } // namespace
 
-TfrmCadTabelaTIPI::TfrmCadTabelaTIPI(QWidget *owner) : TfMdiChild(owner)
+TfrmCadTabelaTIPI::TfrmCadTabelaTIPI(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmCadTabelaTIPI)
 {
-    setObjectName(QStringLiteral("frmCadTabelaTIPI"));
-    setWindowTitle(QStringLiteral("Tabela TIPI - NCM"));
-    resize(892, 428);
-    CriarTela();
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmCadTabelaTIPI")); // the base named itself first
+    LigarTela();
 }
 
 TfrmCadTabelaTIPI::~TfrmCadTabelaTIPI()
@@ -84,112 +67,48 @@ bool TfrmCadTabelaTIPI::ModoDesenvolvedor()
            == QLatin1String("S");
 }
 
-void TfrmCadTabelaTIPI::CriarTela()
+void TfrmCadTabelaTIPI::LigarTela()
 {
-    auto *raiz = new QVBoxLayout(this);
-    pgPrinc = new QTabWidget(this);
-    pgPrinc->setObjectName(QStringLiteral("pgPrinc"));
-    raiz->addWidget(pgPrinc);
+    pgPrinc = ui->pgPrinc;
+    dbgSecao = ui->dbgSecao;
+    dbgTabTipi = ui->dbgTabTipi;
+    mmSecao = ui->mmSecao;
+    mmItem = ui->mmItem;
+    edFiltro = ui->edFiltro;
+    edCod = ui->edCod;
+    edFiltroTabTipi = ui->edFiltroTabTipi;
+    edCodSecao = ui->edCodSecao;
+    edDescSecao = ui->edDescSecao;
+    edNCM = ui->edNCM;
+    edDescNCM = ui->edDescNCM;
+    edUNTrib = ui->edUNTrib;
+    edSecaoNovo = ui->edSecaoNovo;
+    btAbrir = ui->btAbrir;
+    btFechar = ui->btFechar;
+    btSelec = ui->btSelec;
+    btInserir = ui->btInserir;
+    btExcluir = ui->btExcluir;
+    btAtualizar = ui->btAtualizar;
+    btGeraArqListaNCM = ui->btGeraArqListaNCM;
+    btOk = ui->btOk;
+    btFecharNovo = ui->btFecharNovo;
+    pnButton = ui->pnButton;
+    pnlNovo = ui->pfNovo_Panel;
+    UsarImagensPadrao(this, {btAbrir, btGeraArqListaNCM, btAtualizar, btInserir, btExcluir, btSelec, btFechar, btOk,
+                             btFecharNovo});
+
     m_modeloSecao = new TDataSetTableModel(nullptr, this);
     m_modeloItens = new TModeloItensTIPI(nullptr, this);
-
-    auto *secoes = new QWidget;
-    auto *ls = new QVBoxLayout(secoes);
-    auto *filtros = new QHBoxLayout;
-    edFiltro = new QLineEdit(secoes);
-    edFiltro->setObjectName(QStringLiteral("edFiltro"));
-    edCod = new QLineEdit(secoes);
-    edCod->setObjectName(QStringLiteral("edCod"));
-    btAbrir = new QPushButton(QStringLiteral("Abrir tabela"), secoes);
-    btAbrir->setObjectName(QStringLiteral("btAbrir"));
-    filtros->addWidget(new QLabel(QStringLiteral("Código"), secoes));
-    filtros->addWidget(edCod);
-    filtros->addWidget(new QLabel(QStringLiteral("Filtro na descrição"), secoes));
-    filtros->addWidget(edFiltro, 1);
-    filtros->addWidget(btAbrir);
-    ls->addLayout(filtros);
-    dbgSecao = grade(secoes, "dbgSecao", m_modeloSecao);
-    ls->addWidget(dbgSecao, 3);
-    mmSecao = new QPlainTextEdit(secoes);
-    mmSecao->setObjectName(QStringLiteral("mmSecao"));
-    mmSecao->setReadOnly(true);
-    ls->addWidget(mmSecao, 1);
-    pgPrinc->addTab(secoes, QStringLiteral("Seções"));
-
-    auto *itens = new QWidget;
-    auto *li = new QVBoxLayout(itens);
-    auto *cab = new QHBoxLayout;
-    edCodSecao = new QLineEdit(itens);
-    edCodSecao->setObjectName(QStringLiteral("edCodSecao"));
-    edDescSecao = new QLineEdit(itens);
-    edDescSecao->setObjectName(QStringLiteral("edDescSecao"));
-    for (QLineEdit *e : {edCodSecao, edDescSecao})
-        e->setReadOnly(true);
-    edFiltroTabTipi = new QLineEdit(itens);
-    edFiltroTabTipi->setObjectName(QStringLiteral("edFiltroTabTipi"));
-    cab->addWidget(edCodSecao);
-    cab->addWidget(edDescSecao, 2);
-    cab->addWidget(new QLabel(QStringLiteral("Filtro na descrição"), itens));
-    cab->addWidget(edFiltroTabTipi, 1);
-    li->addLayout(cab);
-    dbgTabTipi = grade(itens, "dbgTabTipi", m_modeloItens);
-    li->addWidget(dbgTabTipi, 3);
-    mmItem = new QPlainTextEdit(itens);
-    mmItem->setObjectName(QStringLiteral("mmItem"));
-    mmItem->setReadOnly(true);
-    li->addWidget(mmItem, 1);
-    pgPrinc->addTab(itens, QStringLiteral("Tabela TIPI / NCM"));
-
-    pnButton = new QWidget(this);
-    pnButton->setObjectName(QStringLiteral("pnButton"));
-    auto *lb = new QHBoxLayout(pnButton);
-    auto botao = [this, lb](const char *nome, const QString &texto) {
-        auto *b = new QPushButton(texto, pnButton);
-        b->setObjectName(QString::fromLatin1(nome));
-        lb->addWidget(b);
-        return b;
+    // the grid's current row is the dataset's
+    auto ligarGrade = [](QTableView *g, TDataSetTableModel *modelo) {
+        g->setModel(modelo);
+        new TDataSetSelectionSync(g->selectionModel(), modelo, g);
     };
-    btGeraArqListaNCM = botao("btGeraArqListaNCM", QStringLiteral("Gera Arquivo Lista NCM"));
-    btAtualizar = botao("btAtualizar", QStringLiteral("Atualizar Tabela NCM"));
-    lb->addStretch();
-    btInserir = botao("btInserir", QStringLiteral("Inserir"));
-    btExcluir = botao("btExcluir", QStringLiteral("Excluir"));
-    btSelec = botao("btSelec", QStringLiteral("Selecionar"));
-    btFechar = botao("btFechar", QStringLiteral("Fechar"));
-    for (QPushButton *b : {btSelec, btInserir, btExcluir})
-        b->hide();
-    raiz->addWidget(pnButton);
+    ligarGrade(dbgSecao, m_modeloSecao);
+    ligarGrade(dbgTabTipi, m_modeloItens);
+    edNCM->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edNCM));
 
     // "Novo NCM", shown as a dialog of its own by the panel form
-    pnlNovo = new TVXDesignPanel(this);
-    pnlNovo->setObjectName(QStringLiteral("pnlNovo"));
-    pnlNovo->setProperty("Caption", QStringLiteral("Novo NCM"));
-    auto *ln = new QFormLayout(pnlNovo);
-    edSecaoNovo = new QLineEdit(pnlNovo);
-    edSecaoNovo->setReadOnly(true);
-    edNCM = new QLineEdit(pnlNovo);
-    edNCM->setObjectName(QStringLiteral("edNCM"));
-    edNCM->setMaxLength(4);
-    edNCM->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edNCM));
-    edDescNCM = new QLineEdit(pnlNovo);
-    edDescNCM->setObjectName(QStringLiteral("edDescNCM"));
-    edDescNCM->setMaxLength(100);
-    edUNTrib = new QLineEdit(pnlNovo);
-    edUNTrib->setObjectName(QStringLiteral("edUNTrib"));
-    edUNTrib->setMaxLength(20);
-    ln->addRow(QStringLiteral("Seção"), edSecaoNovo);
-    ln->addRow(QStringLiteral("NCM"), edNCM);
-    ln->addRow(QStringLiteral("Descrição"), edDescNCM);
-    ln->addRow(QStringLiteral("UN Trib."), edUNTrib);
-    auto *bn = new QHBoxLayout;
-    btOk = new QPushButton(QStringLiteral("OK"), pnlNovo);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btFecharNovo = new QPushButton(QStringLiteral("Fechar"), pnlNovo);
-    btFecharNovo->setObjectName(QStringLiteral("btFecharNovo"));
-    bn->addWidget(btOk);
-    bn->addWidget(btFecharNovo);
-    ln->addRow(bn);
-    pnlNovo->hide();
     pfNovo = new TVXPanelForm(this);
     pfNovo->setObjectName(QStringLiteral("pfNovo"));
     pfNovo->setPanel(pnlNovo);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "components/FMdiChild.h"
+#include "components/TVXButton.h"
 
 #include <QDialog>
+#include <memory>
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
 class QTableView;
 class TDataSetTableModel;
@@ -14,6 +15,10 @@ class TModeloItensTIPI;
 class TVXDesignPanel;
 class TVXPanelForm;
 class TdmTabelaTIPI;
+
+namespace Ui {
+class TfrmCadTabelaTIPI;
+}
 
 // "Tabela TIPI - NCM": browses the sections and items of the tax
 // classification, adds and deletes items, refreshes the table from the
@@ -50,7 +55,7 @@ public:
     QPlainTextEdit *mmSecao, *mmItem;
     QLineEdit *edFiltro, *edCod, *edFiltroTabTipi, *edCodSecao, *edDescSecao;
     QLineEdit *edNCM, *edDescNCM, *edUNTrib, *edSecaoNovo;
-    QPushButton *btAbrir, *btFechar, *btSelec, *btInserir, *btExcluir, *btAtualizar, *btGeraArqListaNCM, *btOk,
+    TVXButton *btAbrir, *btFechar, *btSelec, *btInserir, *btExcluir, *btAtualizar, *btGeraArqListaNCM, *btOk,
         *btFecharNovo;
     QWidget *pnButton;
     TVXDesignPanel *pnlNovo;
@@ -64,10 +69,11 @@ protected:
     void FormShow() override;
 
 private:
-    void CriarTela();
+    void LigarTela();
     void ColorirItens();
     QString filtroDescricao(const QString &texto) const;
 
+    std::unique_ptr<Ui::TfrmCadTabelaTIPI> ui;
     TDataSetTableModel *m_modeloSecao = nullptr;
     TModeloItensTIPI *m_modeloItens = nullptr;
     bool m_selecao = false;

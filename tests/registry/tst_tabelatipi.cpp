@@ -1,6 +1,9 @@
+#include "BotoesJanela.h"
 #include "LocalWebServer.h"
 #include "TestDatabase.h"
 #include "TestFolder.h"
+#include "components/TVXDesignPanel.h"
+#include "components/TVXPanelForm.h"
 #include "data/DmGlobal.h"
 #include "platform/ui/MessageBox.h"
 #include "registry/DmTabelaTIPI.h"
@@ -10,6 +13,9 @@
 #include "support/VXDownloadList.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -64,8 +70,13 @@ private Q_SLOTS:
     void workingWindowOpensSectionsAndAddsItems();
     void retentionRateIsEditedInTheGrid_data();
     void retentionRateIsEditedInTheGrid();
+    void namesAndCaptionsOfTheWindow();
+    void buttonLine_data();
+    void buttonLine();
+    void newItemDialog();
 
 private:
+    TfrmCadTabelaTIPI *abrirJanela(QMainWindow &principal);
     void abrirSessao(const QByteArray &iniExtra = {});
     std::unique_ptr<TestFolder> m_folder;
 };
@@ -459,6 +470,167 @@ void TestTabelaTIPI::retentionRateIsEditedInTheGrid()
         QVERIFY(MessageBox::recorded().isEmpty());
     if (t)
         t->subWindow()->close();
+}
+
+TfrmCadTabelaTIPI *TestTabelaTIPI::abrirJanela(QMainWindow &principal)
+{
+    principal.setCentralWidget(new QMdiArea);
+    principal.resize(1000, 700);
+    principal.show();
+    return TfMdiChild::Criar<TfrmCadTabelaTIPI>(&principal, "/TabelaTIPI");
+}
+
+namespace {
+
+// The visible column captions of a grid, left to right.
+QStringList colunasVisiveis(QTableView *grade)
+{
+    QStringList titulos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c)
+        if (!grade->isColumnHidden(c))
+            titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
+    return titulos;
+}
+
+QString textoRotulo(QWidget *janela, const char *nome)
+{
+    auto *rotulo = janela->findChild<QLabel *>(nome);
+    return rotulo ? rotulo->text() : QString("<no %1>").arg(nome);
+}
+
+} // namespace
+
+void TestTabelaTIPI::namesAndCaptionsOfTheWindow()
+{
+    abrirSessao();
+    QMainWindow principal;
+    auto *t = abrirJanela(principal);
+    QCOMPARE(t->objectName(), QString("frmCadTabelaTIPI"));
+    QCOMPARE(t->windowTitle(), QString("Tabela TIPI - NCM"));
+    QCOMPARE(t->findChild<QTabWidget *>("pgPrinc"), t->pgPrinc);
+    QCOMPARE(t->pgPrinc->count(), 2);
+    QCOMPARE(t->pgPrinc->tabText(0), QString("Seções"));
+    QCOMPARE(t->pgPrinc->tabText(1), QString("Tabela TIPI / NCM"));
+    QCOMPARE(t->pgPrinc->currentIndex(), 0);
+
+    // the sections page
+    QWidget *secoes = t->pgPrinc->widget(0);
+    for (QWidget *w : std::initializer_list<QWidget *>{t->edCod, t->edFiltro, t->btAbrir, t->dbgSecao, t->mmSecao})
+        QVERIFY2(secoes->isAncestorOf(w), qPrintable(w->objectName()));
+    QCOMPARE(t->findChild<QLineEdit *>("edCod"), t->edCod);
+    QCOMPARE(t->findChild<QLineEdit *>("edFiltro"), t->edFiltro);
+    QCOMPARE(t->findChild<QTableView *>("dbgSecao"), t->dbgSecao);
+    QCOMPARE(t->findChild<QPlainTextEdit *>("mmSecao"), t->mmSecao);
+    QCOMPARE(textoRotulo(t, "lblCod"), QString("Código"));
+    QCOMPARE(textoRotulo(t, "lblFiltro"), QString("Filtro na descrição"));
+    QCOMPARE(BotoesVisiveis(secoes), QStringList{"btAbrir|Abrir tabela|ABRIR"});
+    QCOMPARE(colunasVisiveis(t->dbgSecao), QStringList({"Código", "Descrição"}));
+    QVERIFY(t->mmSecao->isReadOnly());
+    QCOMPARE(t->dbgSecao->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(t->dbgSecao->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    // the items page, opened on the first section
+    QTest::mouseClick(t->btAbrir, Qt::LeftButton);
+    QWidget *itens = t->pgPrinc->widget(1);
+    QCOMPARE(t->pgPrinc->currentWidget(), itens);
+    for (QWidget *w : std::initializer_list<QWidget *>{t->edCodSecao, t->edDescSecao, t->edFiltroTabTipi,
+                                                       t->dbgTabTipi, t->mmItem})
+        QVERIFY2(itens->isAncestorOf(w), qPrintable(w->objectName()));
+    QCOMPARE(t->findChild<QLineEdit *>("edFiltroTabTipi"), t->edFiltroTabTipi);
+    QCOMPARE(t->findChild<QTableView *>("dbgTabTipi"), t->dbgTabTipi);
+    QCOMPARE(t->findChild<QPlainTextEdit *>("mmItem"), t->mmItem);
+    QCOMPARE(textoRotulo(t, "lblFiltroTabTipi"), QString("Filtro na descrição"));
+    QCOMPARE(t->edCodSecao->text(), QString("0101"));
+    QCOMPARE(t->edDescSecao->text(), QString("CAVALOS"));
+    QVERIFY(t->edCodSecao->isReadOnly() && t->edDescSecao->isReadOnly());
+    QCOMPARE(colunasVisiveis(t->dbgTabTipi), QStringList({"Código", "Descrição", "UN Trib.", "Aliq. RET"}));
+    QVERIFY(t->mmItem->isReadOnly());
+
+    QCOMPARE(t->findChild<QWidget *>("pnButton"), t->pnButton);
+    QVERIFY(!t->pgPrinc->isAncestorOf(t->pnButton));
+    for (TVXButton *b : {t->btAbrir, t->btFechar, t->btSelec, t->btInserir, t->btExcluir, t->btAtualizar,
+                         t->btGeraArqListaNCM, t->btOk, t->btFecharNovo})
+        QVERIFY2(b->ResolvedIndex() >= 0, qPrintable(b->objectName())); // each shows its picture
+    t->subWindow()->close();
+}
+
+void TestTabelaTIPI::buttonLine_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<bool>("itens"); // the items page is open
+    QTest::addColumn<QStringList>("botoes");
+    const QString atualizar = "btAtualizar|Atualizar Tabela NCM|ATUALIZAR";
+    const QString fechar = "btFechar|Fechar|FECHAR";
+    const QString selecionar = "btSelec|Selecionar|OK";
+    QTest::newRow("working, sections") << "trabalho" << false << QStringList{atualizar, fechar};
+    QTest::newRow("working, items") << "trabalho" << true
+                                    << QStringList{atualizar, "btInserir|Inserir|NOVO", "btExcluir|Excluir|EXCLUIR",
+                                                   fechar};
+    QTest::newRow("developer, sections")
+        << "desenvolvedor" << false
+        << QStringList{"btGeraArqListaNCM|Gera Arquivo Lista NCM|EXPORTAR", atualizar, fechar};
+    QTest::newRow("selection, sections") << "selecao" << false << QStringList{selecionar, fechar};
+    QTest::newRow("selection, items") << "selecao" << true << QStringList{selecionar, fechar};
+}
+
+void TestTabelaTIPI::buttonLine()
+{
+    QFETCH(QString, modo);
+    QFETCH(bool, itens);
+    QFETCH(QStringList, botoes);
+    abrirSessao(modo == "desenvolvedor" ? "[Desenvolvimento]\nModoDesenvolvedor=S\n" : "");
+    QMainWindow principal;
+    std::unique_ptr<TfrmCadTabelaTIPISelecao> selecao;
+    TfrmCadTabelaTIPI *t;
+    if (modo == "selecao") {
+        selecao = std::make_unique<TfrmCadTabelaTIPISelecao>(nullptr);
+        selecao->show();
+        t = selecao->Tela();
+    } else {
+        t = abrirJanela(principal);
+    }
+    if (itens)
+        t->pgPrinc->setCurrentIndex(1);
+    QCOMPARE(BotoesVisiveis(t->pnButton), botoes);
+    if (!selecao)
+        t->subWindow()->close();
+}
+
+void TestTabelaTIPI::newItemDialog()
+{
+    abrirSessao();
+    QMainWindow principal;
+    auto *t = abrirJanela(principal);
+    t->pgPrinc->setCurrentIndex(1);
+    QString titulo, painel, secao, digitado;
+    QStringList rotulos, botoes;
+    bool dentro = false;
+    QTimer::singleShot(0, [&] {
+        QDialog *dialogo = t->pfNovo->Form();
+        titulo = dialogo->windowTitle();
+        painel = t->pnlNovo->objectName();
+        dentro = dialogo->isAncestorOf(t->edNCM);
+        for (const char *nome : {"lblSecaoNovo", "lblNCM", "lblDescNCM", "lblUNTrib"})
+            rotulos << textoRotulo(t->pnlNovo, nome);
+        secao = t->edSecaoNovo->text();
+        QTest::keyClicks(t->edNCM, "1a2b345");
+        digitado = t->edNCM->text();
+        botoes = BotoesVisiveis(t->pnlNovo);
+        QTest::mouseClick(t->btFecharNovo, Qt::LeftButton);
+    });
+    QTest::mouseClick(t->btInserir, Qt::LeftButton); // returns when the dialog closes
+    QCOMPARE(titulo, QString("Novo NCM"));
+    QCOMPARE(painel, QString("pfNovo_Panel"));
+    QVERIFY(dentro);
+    QCOMPARE(rotulos, QStringList({"Seção", "NCM", "Descrição", "UN Trib."}));
+    QCOMPARE(secao, QString("0101"));
+    QCOMPARE(digitado, QString("1234")); // digits only, four at most
+    QCOMPARE(t->edDescNCM->maxLength(), 100);
+    QCOMPARE(t->edUNTrib->maxLength(), 20);
+    QCOMPARE(botoes, QStringList({"btOk|OK|OK", "btFecharNovo|Fechar|FECHAR"}));
+    QVERIFY(!t->pfNovo->Form()->isVisible());
+    QCOMPARE(rows("select count(*) from TABELA_TIPI"), QStringList{"4"}); // closing adds nothing
+    t->subWindow()->close();
 }
 
 QTEST_MAIN(TestTabelaTIPI)
