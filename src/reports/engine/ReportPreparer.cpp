@@ -717,7 +717,7 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
             p.rect.setHeight(needed);
         else if (!object.stretch && needed > p.rect.height() + Epsilon)
             lines = lines.mid(0, std::max<qsizetype>(1, qsizetype(p.rect.height() / p.lineHeight + Epsilon)));
-        p.text = lines.join(QLatin1Char('\n'));
+        p.text = lines.size() == 1 ? lines.first() : lines.join(QLatin1Char('\n'));
         break;
     }
     case ObjectKind::RichText: {
@@ -804,7 +804,7 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         break;
     }
     }
-    instance.items.append(p);
+    instance.items.append(std::move(p));
 }
 
 ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, double room)

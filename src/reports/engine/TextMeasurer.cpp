@@ -1,6 +1,7 @@
 #include "reports/engine/TextMeasurer.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 
 namespace rpt {
@@ -26,9 +27,16 @@ QPaintDevice *measureDevice()
 } // namespace
 
 struct TextMeasurer::Metrics {
-    explicit Metrics(const QFont &font) : fm(font, measureDevice()) { advances.fill(-1, 256); }
+    explicit Metrics(const QFont &font) : fm(font, measureDevice()), lineSpacing(fm.lineSpacing())
+    {
+        advances.fill(-1, 256);
+    }
     QFontMetricsF fm;
+    double lineSpacing;
     QVector<double> advances;  // Latin-1 letters, measured on first use
+    // Texts that had to be shaped to be wrapped, by width and text: a report
+    // repeats its long texts (descriptions, notes) row after row.
+    QHash<std::pair<double, QString>, QStringList> wrapped;
 };
 
 TextMeasurer::TextMeasurer() = default;
@@ -72,7 +80,7 @@ double TextMeasurer::quickWidth(Metrics &m, const QString &text)
 
 double TextMeasurer::lineHeight(const FontSpec &font)
 {
-    return metrics(font).fm.lineSpacing() / PixelsPerMm;
+    return metrics(font).lineSpacing / PixelsPerMm;
 }
 
 double TextMeasurer::width(const FontSpec &font, const QString &text)
@@ -82,19 +90,40 @@ double TextMeasurer::width(const FontSpec &font, const QString &text)
 
 QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap)
 {
+    // most texts are one short line: answered without splitting, copying or shaping
+    // (a margin of 2% keeps the quick sum on the safe side)
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    if (oneLine && !wordWrap)
+        return {text};
+    Metrics &m = metrics(font);
+    const double limit = widthMm * PixelsPerMm;
+    if (oneLine && quickWidth(m, text) * 1.02 <= limit)
+        return {text};
+    if (!wordWrap)
+        return paragraphs(text);
+    const std::pair<double, QString> key{limit, text};
+    if (const auto hit = m.wrapped.constFind(key); hit != m.wrapped.cend())
+        return *hit;
+    if (m.wrapped.size() >= MaxWrappedKept)
+        m.wrapped.clear();
+    const QStringList lines = wrapShaped(m, text, limit);
+    m.wrapped.insert(key, lines);
+    return lines;
+}
+
+QStringList TextMeasurer::paragraphs(const QString &text)
+{
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
-    if (!wordWrap)
-        return paragraphs;
-    Metrics &m = metrics(font);
+    return normalized.split(QLatin1Char('\n'));
+}
+
+QStringList TextMeasurer::wrapShaped(Metrics &m, const QString &text, double limit)
+{
     QFontMetricsF &fm = m.fm;
-    const double limit = widthMm * PixelsPerMm;
     QStringList lines;
-    for (const QString &paragraph : paragraphs) {
-        // a short text fits without being shaped and measured
-        // (a margin of 2% keeps the quick sum on the safe side)
+    for (const QString &paragraph : paragraphs(text)) {
         if (quickWidth(m, paragraph) * 1.02 <= limit || fm.horizontalAdvance(paragraph) <= limit) {
             lines.append(paragraph);
             continue;

@@ -32,6 +32,10 @@ private:
     // Sum of the letters' advances: no shaping, so cheap; close to the shaped
     // width since kerning is off.
     double quickWidth(Metrics &m, const QString &text);
+    static QStringList paragraphs(const QString &text);
+    QStringList wrapShaped(Metrics &m, const QString &text, double limitPixels);
+
+    static constexpr qsizetype MaxWrappedKept = 4096;  // per font
 
     // a report uses a handful of fonts: a short list searched in order
     QVector<std::pair<FontSpec, std::shared_ptr<Metrics>>> m_metrics;
