@@ -220,6 +220,8 @@ private slots:
         const FontSpec font;
         for (int round = 0; round < 2; ++round) {
             const QStringList lines = measurer.wrap(font, text, 30, wordWrap);
+            // the quick answer may only say "one line" when wrapping says so too
+            QCOMPARE(measurer.fitsOneLine(font, text, 30, wordWrap), lines == QStringList{text});
             if (!expected.isEmpty()) {
                 QCOMPARE(lines, expected);
                 continue;

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QTextDocument>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,6 +35,7 @@ bool isTruthy(const QVariant &v)
 struct ReportPreparer::CompiledObject {
     QVector<MemoPart> parts;
     QVector<Expression> expressions;  // one per expression part, in order
+    bool blankLiterals = true;        // the literal parts are blanks alone
     Expression value;                 // barcode, checkbox, picture from a field
     bool hasValue = false;
     Expression visible;
@@ -215,6 +217,8 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &)
             for (const MemoPart &part : co->parts)
                 if (part.isExpression)
                     co->expressions.append(compileExpression(part.text, object.name, &band));
+                else if (!part.text.trimmed().isEmpty())
+                    co->blankLiterals = false;
             break;
         case ObjectKind::Barcode:
             if (!BarcodeRenderer::isKnownType(object.barcodeType))
@@ -640,13 +644,15 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
         double left, right;
         double grow;
     };
-    QVector<Growth> growths;
+    QVarLengthArray<Growth, 16> growths;
+    if (m_sink)
+        instance.items.reserve(band.objects.size());
     for (const ReportObject &object : band.objects) {
         // the pass that only counts pages needs the heights alone: an object
         // that cannot grow does not change them
         if (!m_sink && !object.stretch)
             continue;
-        const CompiledObject &co = *m_objects.value(&object);
+        const CompiledObject &co = *m_objects.constFind(&object).value();
         if (!isVisible(co.hasVisible ? &co.visible : nullptr))
             continue;
         const qsizetype first = instance.items.size();
@@ -675,12 +681,10 @@ QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject 
     QString text;
     int e = 0;
     int expressionParts = 0;
-    bool onlyBlankLiterals = true;
     QVariant last;
     for (const MemoPart &part : co.parts) {
         if (!part.isExpression) {
             text += part.text;
-            onlyBlankLiterals = onlyBlankLiterals && part.text.trimmed().isEmpty();
             continue;
         }
         last = m_script.evaluate(co.expressions[e++], *this);
@@ -689,7 +693,7 @@ QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject 
         // values are text: in rich text they must not become markup
         text += object.kind == ObjectKind::RichText ? shown.toHtmlEscaped() : shown;
     }
-    if (single && expressionParts == 1 && onlyBlankLiterals)
+    if (single && expressionParts == 1 && co.blankLiterals)
         *single = last;
     return text;
 }
@@ -710,14 +714,17 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         p.type = Primitive::Text;
         const QString text = renderMemo(co, object, &p.value);
         const double width = std::max(0.0, object.geometry.width() - 2 * TextInset);
-        QStringList lines = m_measurer.wrap(object.font, text, width, object.wordWrap);
+        // most texts are one line that fits: kept as they are, not cut into a list
+        QStringList lines;
+        if (!m_measurer.fitsOneLine(object.font, text, width, object.wordWrap))
+            lines = m_measurer.wrap(object.font, text, width, object.wordWrap);
         p.lineHeight = m_measurer.lineHeight(object.font);
-        const double needed = lines.size() * p.lineHeight;
+        const double needed = std::max<qsizetype>(1, lines.size()) * p.lineHeight;
         if (object.stretch && needed > p.rect.height())
             p.rect.setHeight(needed);
         else if (!object.stretch && needed > p.rect.height() + Epsilon)
             lines = lines.mid(0, std::max<qsizetype>(1, qsizetype(p.rect.height() / p.lineHeight + Epsilon)));
-        p.text = lines.size() == 1 ? lines.first() : lines.join(QLatin1Char('\n'));
+        p.text = lines.isEmpty() ? text : lines.join(QLatin1Char('\n'));
         break;
     }
     case ObjectKind::RichText: {
@@ -872,7 +879,7 @@ void ReportPreparer::startPage()
     ++m_pageNumber;
     m_pageOpen = true;
     m_script.setGlobal(QStringLiteral("Page"), m_pageNumber);
-    m_current = PreparedPage();
+    m_current.items.clear();  // keeps its memory for the next page
     m_current.width = m_page->width();
     m_current.height = m_page->height();
     m_contentHeight = m_page->height() - m_page->topMargin - m_page->bottomMargin;

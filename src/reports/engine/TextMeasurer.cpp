@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <algorithm>
+#include <array>
 #include <QImage>
 
 namespace rpt {
@@ -29,11 +31,11 @@ QPaintDevice *measureDevice()
 struct TextMeasurer::Metrics {
     explicit Metrics(const QFont &font) : fm(font, measureDevice()), lineSpacing(fm.lineSpacing())
     {
-        advances.fill(-1, 256);
+        advances.fill(-1);
     }
     QFontMetricsF fm;
     double lineSpacing;
-    QVector<double> advances;  // Latin-1 letters, measured on first use
+    std::array<double, 256> advances;  // Latin-1 letters, measured on first use
     // Texts that had to be shaped to be wrapped, by width and text: a report
     // repeats its long texts (descriptions, notes) row after row.
     QHash<std::pair<double, QString>, QStringList> wrapped;
@@ -56,10 +58,16 @@ QFont TextMeasurer::toQFont(const FontSpec &spec)
 
 TextMeasurer::Metrics &TextMeasurer::metrics(const FontSpec &font)
 {
-    for (const auto &entry : m_metrics)
-        if (entry.first.size == font.size && entry.first.bold == font.bold && entry.first.italic == font.italic &&
-            entry.first.underline == font.underline && entry.first.family == font.family)
-            return *entry.second;
+    // the objects of a band mostly share a font: the last one found is tried first
+    const auto same = [&font](const FontSpec &known) {
+        return known.size == font.size && known.bold == font.bold && known.italic == font.italic &&
+               known.underline == font.underline && known.family == font.family;
+    };
+    if (m_last < m_metrics.size() && same(m_metrics[m_last].first))
+        return *m_metrics[m_last].second;
+    for (m_last = 0; m_last < m_metrics.size(); ++m_last)
+        if (same(m_metrics[m_last].first))
+            return *m_metrics[m_last].second;
     m_metrics.append({font, std::make_shared<Metrics>(toQFont(font))});
     return *m_metrics.last().second;
 }
@@ -67,13 +75,15 @@ TextMeasurer::Metrics &TextMeasurer::metrics(const FontSpec &font)
 double TextMeasurer::quickWidth(Metrics &m, const QString &text)
 {
     double width = 0;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
+    const QChar *letters = text.constData();
+    for (qsizetype i = 0, size = text.size(); i < size; ++i) {
+        const char16_t u = letters[i].unicode();
         if (u >= 256)
             return m.fm.horizontalAdvance(text);
-        if (m.advances[u] < 0)
-            m.advances[u] = m.fm.horizontalAdvance(c);
-        width += m.advances[u];
+        double &advance = m.advances[u];
+        if (advance < 0)
+            advance = m.fm.horizontalAdvance(letters[i]);
+        width += advance;
     }
     return width;
 }
@@ -88,19 +98,23 @@ double TextMeasurer::width(const FontSpec &font, const QString &text)
     return metrics(font).fm.horizontalAdvance(text) / PixelsPerMm;
 }
 
+bool TextMeasurer::fitsOneLine(const FontSpec &font, const QString &text, double widthMm, bool wordWrap)
+{
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; }))
+        return false;
+    // without shaping: a margin of 2% keeps the quick sum on the safe side
+    return !wordWrap || quickWidth(metrics(font), text) * 1.02 <= widthMm * PixelsPerMm;
+}
+
 QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap)
 {
     // most texts are one short line: answered without splitting, copying or shaping
-    // (a margin of 2% keeps the quick sum on the safe side)
-    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
-    if (oneLine && !wordWrap)
-        return {text};
-    Metrics &m = metrics(font);
-    const double limit = widthMm * PixelsPerMm;
-    if (oneLine && quickWidth(m, text) * 1.02 <= limit)
+    if (fitsOneLine(font, text, widthMm, wordWrap))
         return {text};
     if (!wordWrap)
         return paragraphs(text);
+    Metrics &m = metrics(font);
+    const double limit = widthMm * PixelsPerMm;
     const std::pair<double, QString> key{limit, text};
     if (const auto hit = m.wrapped.constFind(key); hit != m.wrapped.cend())
         return *hit;

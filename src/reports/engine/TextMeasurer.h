@@ -25,6 +25,8 @@ public:
     // Breaks the text at its line ends and, when wrapping, at blanks (a word
     // longer than the width is broken where it must).
     QStringList wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap);
+    // True when wrap() would give the text back whole as its only line; cheap.
+    bool fitsOneLine(const FontSpec &font, const QString &text, double widthMm, bool wordWrap);
 
 private:
     struct Metrics;
@@ -39,6 +41,7 @@ private:
 
     // a report uses a handful of fonts: a short list searched in order
     QVector<std::pair<FontSpec, std::shared_ptr<Metrics>>> m_metrics;
+    qsizetype m_last = 0;
 };
 
 } // namespace rpt

@@ -89,7 +89,8 @@ QString ValueFormatter::number(double value, const QString &pattern) const
     if (pattern.isEmpty())
         return plain(value);
     const NumberPattern &p = parsed(pattern);
-    return p.prefix + (p.grouping ? m_locale : m_ungrouped).toString(value, 'f', p.decimals) + p.suffix;
+    const QString digits = (p.grouping ? m_locale : m_ungrouped).toString(value, 'f', p.decimals);
+    return p.prefix.isEmpty() && p.suffix.isEmpty() ? digits : p.prefix + digits + p.suffix;
 }
 
 const ValueFormatter::NumberPattern &ValueFormatter::parsed(const QString &pattern) const
