@@ -1,7 +1,9 @@
 // What the engine keeps or shortens to prepare long reports fast gives what
 // the long way gives: the page file gives every primitive back as it was,
-// wrapped lines are remembered per font and width, number patterns per pattern.
+// wrapped lines are remembered per font and width, number patterns per
+// pattern, detail rows from the pass that counts pages to the one that prints.
 #include "reports/engine/PreparedReport.h"
+#include "reports/engine/Report.h"
 #include "reports/engine/TextMeasurer.h"
 #include "reports/engine/ValueFormatter.h"
 
@@ -232,6 +234,49 @@ private slots:
             for (const QString &line : lines)
                 QVERIFY(measurer.width(font, line) <= 30);
         }
+    }
+
+    void detailRowsAreTheSameInBothPasses()
+    {
+        MemoryDataSource orders(QStringLiteral("ped"), {QStringLiteral("ID")});
+        MemoryDataSource items(QStringLiteral("item"), {QStringLiteral("PEDIDO"), QStringLiteral("NOME")});
+        QStringList expected;
+        for (int id = 1; id <= 40; ++id) {
+            orders.appendRow({id});
+            expected.append(QStringLiteral("pedido %1").arg(id));
+            for (int k = 0; k < id % 4; ++k) {  // none, one, two or three items
+                items.appendRow({id, QStringLiteral("item %1.%2").arg(id).arg(k)});
+                expected.append(QStringLiteral("item %1.%2").arg(id).arg(k));
+            }
+            // a second detail band reads the same items again
+            for (int k = 0; k < id % 4; ++k)
+                expected.append(QStringLiteral("de novo item %1.%2").arg(id).arg(k));
+        }
+        Report report;
+        report.addDataSource(&orders);
+        report.addDataSource(&items);
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"masterData\" name=\"M\" height=\"30\" dataset=\"ped\">"
+                    "<text name=\"T\" width=\"40\" height=\"5\">pedido [ped.\"ID\"]</text></band>"
+                    "<band type=\"detailData\" name=\"D\" height=\"20\" dataset=\"item\" master=\"M\" "
+                    "masterFields=\"ID\" detailFields=\"PEDIDO\">"
+                    "<text name=\"N\" width=\"40\" height=\"5\">[item.\"NOME\"]</text></band>"
+                    "<band type=\"detailData\" name=\"E\" height=\"5\" dataset=\"item\" master=\"M\" "
+                    "masterFields=\"ID\" detailFields=\"PEDIDO\">"
+                    "<text name=\"F\" width=\"40\" height=\"5\">de novo [item.\"NOME\"]</text></band>"
+                    "<band type=\"pageFooter\" name=\"R\" height=\"5\">"
+                    "<text name=\"Pg\" width=\"40\" height=\"5\">[Page#] de [TotalPages#]</text></band>"
+                    "</page></report>");
+        const PreparedReport &prepared = report.prepare();
+        QVERIFY(prepared.pageCount() > 5);
+        QStringList printed;
+        for (int i = 0; i < prepared.pageCount(); ++i)
+            for (const Primitive &p : prepared.page(i)->items)
+                if (p.object != QLatin1String("Pg") && !p.text.isEmpty())
+                    printed.append(p.text);
+        QCOMPARE(printed, expected);
+        const auto last = prepared.page(prepared.pageCount() - 1);
+        QCOMPARE(last->items.last().text, QStringLiteral("%1 de %1").arg(prepared.pageCount()));
     }
 
     void numberPatternsFollowEachOther()

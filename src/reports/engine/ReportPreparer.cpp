@@ -397,17 +397,35 @@ QVector<int> ReportPreparer::rowsOf(const Band &band)
             rows.append(i);
         return rows;
     }
-    if (band.type == BandType::DetailData && !cb.masterFields.isEmpty() && cb.masterDataset >= 0) {
-        QVariantList values;
-        DataSource *master = m_sources[cb.masterDataset];
-        for (int f : cb.masterFields)
-            values.append(master->value(m_rows[cb.masterDataset], f));
-        return cb.source->matchingRows(cb.detailFields, values);
-    }
+    if (band.type == BandType::DetailData && !cb.masterFields.isEmpty() && cb.masterDataset >= 0)
+        return detailRows(band, cb);
     const int count = cb.source->rowCount();
     rows.reserve(count);
     for (int i = 0; i < count; ++i)
         rows.append(i);
+    return rows;
+}
+
+// The detail rows of the current master row. The pass that counts pages keeps
+// them for the pass that prints, which takes them back: a dataset looks them
+// up at a cost, and would do it twice.
+QVector<int> ReportPreparer::detailRows(const Band &band, const CompiledBand &cb)
+{
+    const std::pair<const Band *, int> key{&band, m_rows[cb.masterDataset]};
+    if (m_sink) {
+        if (const auto kept = m_detailRows.find(key); kept != m_detailRows.end()) {
+            QVector<int> rows = std::move(*kept);
+            m_detailRows.erase(kept);
+            return rows;
+        }
+    }
+    QVariantList values;
+    DataSource *master = m_sources[cb.masterDataset];
+    for (int f : cb.masterFields)
+        values.append(master->value(m_rows[cb.masterDataset], f));
+    QVector<int> rows = cb.source->matchingRows(cb.detailFields, values);
+    if (!m_sink && m_detailRows.size() < MaxKeptDetailLists)
+        m_detailRows.insert(key, rows);
     return rows;
 }
 

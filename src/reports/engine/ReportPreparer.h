@@ -58,6 +58,7 @@ private:
     void runPage(const ReportPage &page);
     void printDataBand(const Band &band);
     QVector<int> rowsOf(const Band &band);
+    QVector<int> detailRows(const Band &band, const CompiledBand &cb);
     QStringList groupKeys(const QVector<const Band *> &groups);
     void printGroupFooters(const QVector<const Band *> &groups, int fromLevel);
     const Band *footerOf(const Band *groupHeader) const;
@@ -95,6 +96,9 @@ private:
     bool m_twoPass = false;
     bool m_usesLine = false;  // the row number is handed to the script only when shown
     int m_totalPages = 0;
+    // detail rows by detail band and master row, from the pass that counts pages
+    QHash<std::pair<const Band *, int>, QVector<int>> m_detailRows;
+    static constexpr qsizetype MaxKeptDetailLists = 250000;
 
     // state of a pass
     PreparedReport *m_sink = nullptr;

@@ -61,15 +61,17 @@ QString ValueFormatter::format(const QVariant &value, const QString &kind, const
 
 QString ValueFormatter::plain(const QVariant &value) const
 {
-    if (value.metaType().id() == QMetaType::Bool)
+    const int type = value.metaType().id();
+    if (type == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (type == QMetaType::Int)  // the most common number, shown whole
+        return QString::number(value.toInt());
     if (isNumberValue(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
             return QString::number(qint64(d));
         return m_ungrouped.toString(d, 'g', 15);
     }
-    const int type = value.metaType().id();
     if (type == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     if (type == QMetaType::QDateTime) {
