@@ -47,30 +47,6 @@ public:
         bytes(s.constData(), s.size() * qsizetype(sizeof(QChar)));
     }
 
-    void rect(const QRectF &r)
-    {
-        put(r.x());
-        put(r.y());
-        put(r.width());
-        put(r.height());
-    }
-
-    void color(const QColor &c)
-    {
-        if (!c.isValid()) {
-            put(InvalidColor);
-        } else if (c.spec() == QColor::Rgb) {
-            put(RgbColor);
-            const QRgba64 rgba = c.rgba64();
-            put(rgba.red());
-            put(rgba.green());
-            put(rgba.blue());
-            put(rgba.alpha());
-        } else {
-            put(StreamedColor);
-            streamed(c);
-        }
-    }
 
     void value(const QVariant &v)
     {
@@ -135,24 +111,6 @@ public:
         return QString(reinterpret_cast<const QChar *>(m_data - qsizetype(size) * qsizetype(sizeof(QChar))), size);
     }
 
-    QRectF rect()
-    {
-        const double x = get<double>(), y = get<double>(), w = get<double>(), h = get<double>();
-        return QRectF(x, y, w, h);
-    }
-
-    QColor color()
-    {
-        switch (get<quint8>()) {
-        case InvalidColor: return {};
-        case RgbColor: {
-            const quint16 r = get<quint16>(), g = get<quint16>(), b = get<quint16>(), a = get<quint16>();
-            return QColor::fromRgba64(r, g, b, a);
-        }
-        case StreamedColor: return streamed<QColor>();
-        default: m_ok = false; return {};
-        }
-    }
 
     QVariant value()
     {
@@ -200,6 +158,37 @@ private:
     bool m_ok = true;
 };
 
+// The fixed-size part of a primitive, written in one piece; its texts, value,
+// colours that are not RGB and picture follow.
+struct Fixed {
+    double x, y, width, height;
+    double fontSize, lineHeight, penWidth;
+    quint64 colors[3];  // font, pen, fill: QRgba64 when RgbColor
+    quint8 colorTags[3];
+    quint8 type, style, hAlign, vAlign, hasImage;
+};
+static_assert(std::is_trivially_copyable_v<Fixed>);
+
+quint8 colorTag(const QColor &c, quint64 &rgba)
+{
+    if (!c.isValid())
+        return InvalidColor;
+    if (c.spec() != QColor::Rgb)
+        return StreamedColor;
+    rgba = c.rgba64();
+    return RgbColor;
+}
+
+bool toColor(quint8 tag, quint64 rgba, Reader &r, QColor &color)
+{
+    switch (tag) {
+    case InvalidColor: color = QColor(); return true;
+    case RgbColor: color = QColor::fromRgba64(QRgba64::fromRgba64(rgba)); return true;
+    case StreamedColor: color = r.streamed<QColor>(); return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 void PageCodec::encode(const PreparedPage &page, QByteArray &out)
@@ -209,23 +198,31 @@ void PageCodec::encode(const PreparedPage &page, QByteArray &out)
     w.put(page.height);
     w.put(qint32(page.items.size()));
     for (const Primitive &p : page.items) {
-        w.put(quint8(p.type));
-        w.rect(p.rect);
+        Fixed f{};
+        f.x = p.rect.x();
+        f.y = p.rect.y();
+        f.width = p.rect.width();
+        f.height = p.rect.height();
+        f.fontSize = p.font.size;
+        f.lineHeight = p.lineHeight;
+        f.penWidth = p.penWidth;
+        const QColor *colors[3] = {&p.font.color, &p.color, &p.fill};
+        for (int i = 0; i < 3; ++i)
+            f.colorTags[i] = colorTag(*colors[i], f.colors[i]);
+        f.type = quint8(p.type);
+        f.style = quint8(p.font.bold | p.font.italic << 1 | p.font.underline << 2);
+        f.hAlign = quint8(p.hAlign);
+        f.vAlign = quint8(p.vAlign);
+        f.hasImage = !p.image.isNull();
+        w.put(f);
+        for (int i = 0; i < 3; ++i)
+            if (f.colorTags[i] == StreamedColor)
+                w.streamed(*colors[i]);
         w.string(p.text);
         w.string(p.font.family);
-        w.put(p.font.size);
-        w.put(quint8(p.font.bold | p.font.italic << 1 | p.font.underline << 2));
-        w.color(p.font.color);
-        w.put(quint8(p.hAlign));
-        w.put(quint8(p.vAlign));
-        w.put(p.lineHeight);
-        w.color(p.color);
-        w.color(p.fill);
-        w.put(p.penWidth);
-        w.value(p.value);
         w.string(p.object);
-        w.put(quint8(!p.image.isNull()));
-        if (!p.image.isNull())
+        w.value(p.value);
+        if (f.hasImage)
             w.streamed(p.image);
     }
 }
@@ -239,26 +236,27 @@ bool PageCodec::decode(const QByteArray &bytes, PreparedPage &page)
     page.items.clear();
     page.items.reserve(qBound(0, count, 100000));
     for (qint32 i = 0; i < count && r.ok(); ++i) {
+        const Fixed f = r.get<Fixed>();
         Primitive p;
-        p.type = Primitive::Type(r.get<quint8>());
-        p.rect = r.rect();
+        p.type = Primitive::Type(f.type);
+        p.rect = QRectF(f.x, f.y, f.width, f.height);
+        p.font.size = f.fontSize;
+        p.font.bold = f.style & 1;
+        p.font.italic = f.style & 2;
+        p.font.underline = f.style & 4;
+        p.hAlign = HAlign(f.hAlign);
+        p.vAlign = VAlign(f.vAlign);
+        p.lineHeight = f.lineHeight;
+        p.penWidth = f.penWidth;
+        QColor *colors[3] = {&p.font.color, &p.color, &p.fill};
+        for (int c = 0; c < 3; ++c)
+            if (!toColor(f.colorTags[c], f.colors[c], r, *colors[c]))
+                return false;
         p.text = r.string();
         p.font.family = r.string();
-        p.font.size = r.get<double>();
-        const quint8 style = r.get<quint8>();
-        p.font.bold = style & 1;
-        p.font.italic = style & 2;
-        p.font.underline = style & 4;
-        p.font.color = r.color();
-        p.hAlign = HAlign(r.get<quint8>());
-        p.vAlign = VAlign(r.get<quint8>());
-        p.lineHeight = r.get<double>();
-        p.color = r.color();
-        p.fill = r.color();
-        p.penWidth = r.get<double>();
-        p.value = r.value();
         p.object = r.string();
-        if (r.get<quint8>())
+        p.value = r.value();
+        if (f.hasImage)
             p.image = r.streamed<QImage>();
         page.items.append(std::move(p));
     }

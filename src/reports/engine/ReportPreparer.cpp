@@ -582,6 +582,8 @@ void ReportPreparer::accumulate(const Band &dataBand)
         const double d = v.toDouble(&ok);
         if (ok)
             a->sum += d;
+        if (a->spec.function != QLatin1String("MIN") && a->spec.function != QLatin1String("MAX"))
+            continue;  // only the extremes need the values compared
         const auto less = [](const QVariant &x, const QVariant &y) {
             return QVariant::compare(x, y) == QPartialOrdering::Less;
         };
