@@ -615,7 +615,7 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
             // taller one is split
             if (band->allowSplit && room() > Epsilon && instance.height > m_limit - m_bodyTop + Epsilon) {
                 BandInstance rest = splitOff(instance, room());
-                place(instance, m_y);
+                place(std::move(instance), m_y);
                 newPage();
                 instance = std::move(rest);
                 continue;
@@ -625,11 +625,12 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
             newPage();
         }
     }
-    place(instance, m_y);
+    const double top = m_y;
     m_y += instance.height;
     if (!furniture)
         m_atTop = false;
     afterPrinted(*band, instance);
+    place(std::move(instance), top);
     // a row counts in the totals of the page it printed on, before its child
     // band may start the next page
     if (isDataBand(band->type))
@@ -881,12 +882,12 @@ ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, do
     return rest;
 }
 
-void ReportPreparer::place(const BandInstance &instance, double top)
+void ReportPreparer::place(BandInstance &&instance, double top)
 {
     if (!m_sink)
         return;
     const QPointF origin(m_page->leftMargin, m_page->topMargin + top);
-    for (Primitive p : instance.items) {
+    for (Primitive &p : instance.items) {
         p.rect.translate(origin);
         m_current.items.append(std::move(p));
     }

@@ -72,7 +72,7 @@ private:
     void layoutObject(const ReportObject &object, const CompiledObject &compiled, BandInstance &instance);
     QString renderMemo(const CompiledObject &compiled, const ReportObject &object, QVariant *single);
     BandInstance splitOff(BandInstance &instance, double room);
-    void place(const BandInstance &instance, double top);
+    void place(BandInstance &&instance, double top);  // its primitives move onto the page
     void afterPrinted(const Band &band, const BandInstance &instance);
     void accumulate(const Band &dataBand);
 
