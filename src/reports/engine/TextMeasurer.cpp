@@ -39,6 +39,7 @@ struct TextMeasurer::Metrics {
     // Texts that had to be shaped to be wrapped, by width and text: a report
     // repeats its long texts (descriptions, notes) row after row.
     QHash<std::pair<double, QString>, QStringList> wrapped;
+    qsizetype wrappedLetters = 0;  // kept in it, to bound its memory
 };
 
 TextMeasurer::TextMeasurer() = default;
@@ -118,10 +119,15 @@ QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double
     const std::pair<double, QString> key{limit, text};
     if (const auto hit = m.wrapped.constFind(key); hit != m.wrapped.cend())
         return *hit;
-    if (m.wrapped.size() >= MaxWrappedKept)
+    if (m.wrapped.size() >= MaxWrappedKept || m.wrappedLetters + text.size() > MaxWrappedLetters) {
         m.wrapped.clear();
+        m.wrappedLetters = 0;
+    }
     const QStringList lines = wrapShaped(m, text, limit);
-    m.wrapped.insert(key, lines);
+    if (text.size() <= MaxWrappedLetters) {
+        m.wrapped.insert(key, lines);
+        m.wrappedLetters += text.size();
+    }
     return lines;
 }
 

@@ -37,7 +37,9 @@ private:
     static QStringList paragraphs(const QString &text);
     QStringList wrapShaped(Metrics &m, const QString &text, double limitPixels);
 
-    static constexpr qsizetype MaxWrappedKept = 4096;  // per font
+    // texts remembered per font, and their letters (the lines hold as many again)
+    static constexpr qsizetype MaxWrappedKept = 4096;
+    static constexpr qsizetype MaxWrappedLetters = 1 << 20;
 
     // a report uses a handful of fonts: a short list searched in order
     QVector<std::pair<FontSpec, std::shared_ptr<Metrics>>> m_metrics;
