@@ -61,8 +61,11 @@ TextMeasurer::Metrics &TextMeasurer::metrics(const FontSpec &font)
 {
     // the objects of a band mostly share a font: the last one found is tried first
     const auto same = [&font](const FontSpec &known) {
+        // (the family is mostly the very same text as the one kept: no need to compare letters)
         return known.size == font.size && known.bold == font.bold && known.italic == font.italic &&
-               known.underline == font.underline && known.family == font.family;
+               known.underline == font.underline &&
+               known.family.size() == font.family.size() &&
+               (known.family.constData() == font.family.constData() || known.family == font.family);
     };
     if (m_last < m_metrics.size() && same(m_metrics[m_last].first))
         return *m_metrics[m_last].second;
