@@ -1,9 +1,11 @@
 // What the engine keeps or shortens to prepare long reports fast gives what
 // the long way gives: the page file gives every primitive back as it was,
 // wrapped lines are remembered per font and width, number patterns per
-// pattern, detail rows from the pass that counts pages to the one that prints.
+// pattern, detail rows from the pass that counts pages to the one that prints,
+// and an expression that is one field is read as the script would read it.
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/Report.h"
+#include "reports/engine/ScriptEngine.h"
 #include "reports/engine/TextMeasurer.h"
 #include "reports/engine/ValueFormatter.h"
 
@@ -106,6 +108,17 @@ PreparedPage samplePage()
     page.items.append(rich);
     return page;
 }
+
+// Hands one value to every field an expression reads.
+class OneValue : public ArgumentSource {
+public:
+    explicit OneValue(QVariant value) : m_value(std::move(value)) {}
+    QVariant fieldValue(int, int) const override { return m_value; }
+    QVariant aggregateValue(int) const override { return m_value; }
+
+private:
+    QVariant m_value;
+};
 
 QString longText()
 {
@@ -277,6 +290,58 @@ private slots:
         QCOMPARE(printed, expected);
         const auto last = prepared.page(prepared.pageCount() - 1);
         QCOMPARE(last->items.last().text, QStringLiteral("%1 de %1").arg(prepared.pageCount()));
+    }
+
+    void aFieldAloneReadsAsTheScriptWould_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("pattern");
+        const QList<std::pair<const char *, QVariant>> values = {
+            {"null", QVariant()},
+            {"typed null", QVariant(QMetaType::fromType<int>())},
+            {"int", 42},
+            {"negative int", -7},
+            {"long", qlonglong(1234567890123LL)},
+            {"double", 1234.5},
+            {"whole double", 10.0},
+            {"text", QStringLiteral("Sandália 38")},
+            {"empty text", QString()},
+            {"number as text", QStringLiteral("12,50")},
+            {"true", true},
+            {"date", QDate(2026, 3, 9)},
+            {"date and time", QDateTime(QDate(2026, 3, 9), QTime(14, 5, 6))},
+        };
+        const QList<std::pair<const char *, std::pair<QString, QString>>> formats = {
+            {"plain", {QString(), QString()}},
+            {"money", {QStringLiteral("number"), QStringLiteral("#,##0.00")}},
+            {"date", {QStringLiteral("date"), QString()}},
+            {"yes/no", {QStringLiteral("boolean"), QStringLiteral("não,sim")}},
+        };
+        for (const auto &[valueName, value] : values)
+            for (const auto &[formatName, format] : formats)
+                QTest::addRow("%s, %s", valueName, formatName) << value << format.first << format.second;
+    }
+
+    void aFieldAloneReadsAsTheScriptWould()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, kind);
+        QFETCH(QString, pattern);
+        ScriptEngine script;
+        ExpressionTranslator::Result translation;
+        translation.args = {ExpressionArg{ExpressionArg::Field, 0, 0}};
+        translation.javaScript = QStringLiteral("__a0");
+        const Expression direct = script.compile(translation, QStringLiteral("ds.\"F\""), QStringLiteral("Memo1"));
+        QVERIFY(direct.direct);
+        // the same value through the script: parentheses make it a script to run
+        translation.javaScript = QStringLiteral("(__a0)");
+        const Expression scripted = script.compile(translation, QStringLiteral("(ds.\"F\")"), QStringLiteral("Memo1"));
+        QVERIFY(!scripted.direct);
+        const OneValue source(value);
+        const ValueFormatter formatter(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QCOMPARE(formatter.format(script.evaluate(direct, source), kind, pattern),
+                 formatter.format(script.evaluate(scripted, source), kind, pattern));
     }
 
     void numberPatternsFollowEachOther()
