@@ -38,6 +38,8 @@ QString ValueFormatter::format(const QVariant &value, const QString &kind, const
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (kind.isEmpty())
+        return plain(value);
     if (kind == QLatin1String("number")) {
         bool ok = false;
         const double d = value.toDouble(&ok);
