@@ -138,10 +138,16 @@ int main(int argc, char **argv)
         iterateNs = std::min(iterateNs, timer.nsecsElapsed());
     }
 
+    // preparing is measured the same way as the walk: the best of several
+    // runs, so that the first use of the fonts is not counted against it
     auto report = makeReport(data, 5);
-    timer.start();
-    const rpt::PreparedReport &prepared = report->prepare();
-    const qint64 prepareNs = timer.nsecsElapsed();
+    qint64 prepareNs = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 3; ++i) {
+        timer.start();
+        report->prepare();
+        prepareNs = std::min(prepareNs, timer.nsecsElapsed());
+    }
+    const rpt::PreparedReport &prepared = *report->prepared();
     const int pages = prepared.pageCount();
 
     QTemporaryDir dir;
@@ -149,7 +155,7 @@ int main(int argc, char **argv)
     rpt::PdfExport::write(prepared, dir.filePath(QStringLiteral("bench.pdf")));
     const qint64 pdfNs = timer.nsecsElapsed();
 
-    std::printf("rows %d orders, %d items; %d pages; prepare %.2f s (two passes), iterate %.3f s, pdf %.2f s (%lld KB); %lld chars\n",
+    std::printf("rows %d orders, %d items; %d pages; prepare %.2f s (two passes, best of 3), iterate %.3f s, pdf %.2f s (%lld KB); %lld chars\n",
                 data.orders.rowCount(), data.items.rowCount(), pages, prepareNs / 1e9, iterateNs / 1e9, pdfNs / 1e9,
                 QFileInfo(dir.filePath(QStringLiteral("bench.pdf"))).size() / 1024, chars);
     std::printf("pages-per-second report-prepare: %.1f\n", pages / (prepareNs / 1e9));

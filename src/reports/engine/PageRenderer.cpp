@@ -49,8 +49,12 @@ public:
     {
         frame(p);
         const QStringList lines = p.lines();
-        QFont font = TextMeasurer::toQFont(p.font);
-        m_p.setFont(font);
+        // the texts of a page share a few fonts: set again only when it changes
+        if (!m_hasFont || !(p.font == m_font)) {
+            m_p.setFont(TextMeasurer::toQFont(p.font));
+            m_font = p.font;
+            m_hasFont = true;
+        }
         m_p.setPen(p.font.color.isValid() ? p.font.color : QColor(Qt::black));
         const double block = lines.size() * p.lineHeight;
         double top = p.rect.top();
@@ -116,6 +120,8 @@ public:
 private:
     QPainter &m_p;
     double m_scale = 1;
+    FontSpec m_font;  // the painter's font, set by text()
+    bool m_hasFont = false;
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "reports/engine/Layout.h"
 
-#include <QDataStream>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -39,9 +38,8 @@ struct PreparedPage {
     QVector<Primitive> items;
 };
 
-QDataStream &operator<<(QDataStream &out, const Primitive &p);
-QDataStream &operator>>(QDataStream &in, Primitive &p);
-QDataStream &operator<<(QDataStream &out, const PreparedPage &page);
-QDataStream &operator>>(QDataStream &in, PreparedPage &page);
-
 } // namespace rpt
+
+// Pages grow one primitive at a time: moved in memory as a block when the
+// list grows (every member is itself relocatable).
+Q_DECLARE_TYPEINFO(rpt::Primitive, Q_RELOCATABLE_TYPE);

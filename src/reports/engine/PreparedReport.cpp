@@ -1,8 +1,8 @@
 #include "reports/engine/PreparedReport.h"
 
 #include "platform/core/Exception.h"
+#include "reports/engine/PageCodec.h"
 
-#include <QDataStream>
 #include <QDir>
 
 namespace rpt {
@@ -16,19 +16,14 @@ void PreparedReport::addPage(const PreparedPage &page)
     if (!m_file.isOpen() && !m_file.open())
         throw Exception(QStringLiteral("Não foi possível criar o arquivo temporário das páginas do relatório: %1")
                             .arg(m_file.errorString()));
-    const qint64 offset = m_file.size();
-    m_file.seek(offset);
     // encoded in memory and written at once: the file is not buffered
-    QByteArray encoded;
-    encoded.reserve(page.items.size() * 160);
-    QDataStream out(&encoded, QIODevice::WriteOnly);
-    // the machine's own order: texts are copied rather than swapped letter by letter
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << page;
-    if (m_file.write(encoded) != encoded.size())
+    m_encoded.resize(0);
+    PageCodec::encode(page, m_encoded);
+    if (!m_file.seek(m_end) || m_file.write(m_encoded) != m_encoded.size())
         throw Exception(QStringLiteral("Não foi possível gravar as páginas do relatório em %1 (disco cheio?)")
                             .arg(m_file.fileName()));
-    m_offsets.append(offset);
+    m_offsets.append(m_end);
+    m_end += m_encoded.size();
 }
 
 std::shared_ptr<const PreparedPage> PreparedReport::page(int index) const
@@ -42,12 +37,9 @@ std::shared_ptr<const PreparedPage> PreparedReport::page(int index) const
     }
     auto page = std::make_shared<PreparedPage>();
     m_file.seek(m_offsets[index]);
-    const qint64 end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_file.size();
+    const qint64 end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_end;
     const QByteArray encoded = m_file.read(end - m_offsets[index]);
-    QDataStream in(encoded);
-    in.setByteOrder(QDataStream::LittleEndian);
-    in >> *page;
-    if (in.status() != QDataStream::Ok)
+    if (!PageCodec::decode(encoded, *page))
         throw Exception(QStringLiteral("Não foi possível ler a página %1 do relatório preparado").arg(index + 1));
     m_decoded.insert(index, page);
     m_recent.append(index);

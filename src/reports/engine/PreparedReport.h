@@ -41,6 +41,8 @@ public:
 private:
     mutable QTemporaryFile m_file;
     QVector<qint64> m_offsets;
+    qint64 m_end = 0;      // where the next page goes
+    QByteArray m_encoded;  // the page being written, kept to reuse its memory
     QList<OutlineEntry> m_outline;
     mutable QHash<int, std::shared_ptr<const PreparedPage>> m_decoded;
     mutable QList<int> m_recent;

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QTextDocument>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,6 +35,7 @@ bool isTruthy(const QVariant &v)
 struct ReportPreparer::CompiledObject {
     QVector<MemoPart> parts;
     QVector<Expression> expressions;  // one per expression part, in order
+    bool blankLiterals = true;        // the literal parts are blanks alone
     Expression value;                 // barcode, checkbox, picture from a field
     bool hasValue = false;
     Expression visible;
@@ -282,6 +284,8 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
             for (const MemoPart &part : co->parts)
                 if (part.isExpression)
                     co->expressions.append(compileExpression(part.text, object.name, &band));
+                else if (!part.text.trimmed().isEmpty())
+                    co->blankLiterals = false;
             break;
         case ObjectKind::Barcode:
             if (!BarcodeRenderer::isKnownType(object.barcodeType))
@@ -514,17 +518,35 @@ QVector<int> ReportPreparer::rowsOf(const Band &band)
             rows.append(i);
         return rows;
     }
-    if (band.type == BandType::DetailData && !cb.masterFields.isEmpty() && cb.masterDataset >= 0) {
-        QVariantList values;
-        DataSource *master = m_sources[cb.masterDataset];
-        for (int f : cb.masterFields)
-            values.append(master->value(m_rows[cb.masterDataset], f));
-        return cb.source->matchingRows(cb.detailFields, values);
-    }
+    if (band.type == BandType::DetailData && !cb.masterFields.isEmpty() && cb.masterDataset >= 0)
+        return detailRows(band, cb);
     const int count = cb.source->rowCount();
     rows.reserve(count);
     for (int i = 0; i < count; ++i)
         rows.append(i);
+    return rows;
+}
+
+// The detail rows of the current master row. The pass that counts pages keeps
+// them for the pass that prints, which takes them back: a dataset looks them
+// up at a cost, and would do it twice.
+QVector<int> ReportPreparer::detailRows(const Band &band, const CompiledBand &cb)
+{
+    const std::pair<const Band *, int> key{&band, m_rows[cb.masterDataset]};
+    if (m_sink) {
+        if (const auto kept = m_detailRows.find(key); kept != m_detailRows.end()) {
+            QVector<int> rows = std::move(*kept);
+            m_detailRows.erase(kept);
+            return rows;
+        }
+    }
+    QVariantList values;
+    DataSource *master = m_sources[cb.masterDataset];
+    for (int f : cb.masterFields)
+        values.append(master->value(m_rows[cb.masterDataset], f));
+    QVector<int> rows = cb.source->matchingRows(cb.detailFields, values);
+    if (!m_sink && m_detailRows.size() < MaxKeptDetailLists)
+        m_detailRows.insert(key, rows);
     return rows;
 }
 
@@ -688,6 +710,8 @@ void ReportPreparer::accumulate(const Band &dataBand)
         const double d = v.toDouble(&ok);
         if (ok)
             a->sum += d;
+        if (a->spec.function != QLatin1String("MIN") && a->spec.function != QLatin1String("MAX"))
+            continue;  // only the extremes need the values compared
         const auto less = [](const QVariant &x, const QVariant &y) {
             return QVariant::compare(x, y) == QPartialOrdering::Less;
         };
@@ -724,7 +748,7 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
             // whole; only a taller one is split
             if (band->allowSplit && room() > Epsilon && instance.height > m_limit - m_bodyTop + Epsilon) {
                 BandInstance rest = splitOff(instance, room());
-                place(instance, m_y);
+                place(std::move(instance), m_y);
                 breakFlow();
                 instance = std::move(rest);
                 continue;
@@ -734,14 +758,16 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
             breakFlow();
         }
     }
+    double top = m_y;
+    double left = 0;
     if (nextCell) {
-        place(instance, m_cells.top, m_cells.column * cb.cellStep);
+        top = m_cells.top;
+        left = m_cells.column * cb.cellStep;
         m_cells.height = std::max(m_cells.height, instance.height);
         m_y = m_cells.top + m_cells.height;
     } else {
         if (!furniture && band->columns > 1)
             m_cells = {band, m_y, instance.height, 0};
-        place(instance, m_y);
         m_y += instance.height;
     }
     if (m_cells.band == band && ++m_cells.column == band->columns)
@@ -749,6 +775,7 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
     if (!furniture)
         m_atTop = false;
     afterPrinted(*band, instance);
+    place(std::move(instance), top, left);
     // a row counts in the totals of the page it printed on, before its child
     // band may start the next page
     if (isDataBand(band->type))
@@ -783,13 +810,15 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
         double left, right;
         double grow;
     };
-    QVector<Growth> growths;
+    QVarLengthArray<Growth, 16> growths;
+    if (m_sink)
+        instance.items.reserve(band.objects.size());
     for (const ReportObject &object : band.objects) {
         // the pass that only counts pages needs the heights alone: an object
         // that cannot grow does not change them
         if (!m_sink && !object.stretch)
             continue;
-        const CompiledObject &co = *m_objects.value(&object);
+        const CompiledObject &co = *m_objects.constFind(&object).value();
         if (!isVisible(co.hasVisible ? &co.visible : nullptr))
             continue;
         const qsizetype first = instance.items.size();
@@ -818,12 +847,10 @@ QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject 
     QString text;
     int e = 0;
     int expressionParts = 0;
-    bool onlyBlankLiterals = true;
     QVariant last;
     for (const MemoPart &part : co.parts) {
         if (!part.isExpression) {
             text += part.text;
-            onlyBlankLiterals = onlyBlankLiterals && part.text.trimmed().isEmpty();
             continue;
         }
         last = m_script.evaluate(co.expressions[e++], *this);
@@ -832,7 +859,7 @@ QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject 
         // values are text: in rich text they must not become markup
         text += object.kind == ObjectKind::RichText ? shown.toHtmlEscaped() : shown;
     }
-    if (single && expressionParts == 1 && onlyBlankLiterals)
+    if (single && expressionParts == 1 && co.blankLiterals)
         *single = last;
     return text;
 }
@@ -853,14 +880,17 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         p.type = Primitive::Text;
         const QString text = renderMemo(co, object, &p.value);
         const double width = std::max(0.0, object.geometry.width() - 2 * TextInset);
-        QStringList lines = m_measurer.wrap(object.font, text, width, object.wordWrap);
+        // most texts are one line that fits: kept as they are, not cut into a list
+        QStringList lines;
+        if (!m_measurer.fitsOneLine(object.font, text, width, object.wordWrap))
+            lines = m_measurer.wrap(object.font, text, width, object.wordWrap);
         p.lineHeight = m_measurer.lineHeight(object.font);
-        const double needed = lines.size() * p.lineHeight;
+        const double needed = std::max<qsizetype>(1, lines.size()) * p.lineHeight;
         if (object.stretch && needed > p.rect.height())
             p.rect.setHeight(needed);
         else if (!object.stretch && needed > p.rect.height() + Epsilon)
             lines = lines.mid(0, std::max<qsizetype>(1, qsizetype(p.rect.height() / p.lineHeight + Epsilon)));
-        p.text = lines.join(QLatin1Char('\n'));
+        p.text = lines.isEmpty() ? text : lines.join(QLatin1Char('\n'));
         break;
     }
     case ObjectKind::RichText: {
@@ -947,7 +977,7 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         break;
     }
     }
-    instance.items.append(p);
+    instance.items.append(std::move(p));
 }
 
 ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, double room)
@@ -997,13 +1027,13 @@ ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, do
     return rest;
 }
 
-void ReportPreparer::place(const BandInstance &instance, double top, double left)
+void ReportPreparer::place(BandInstance &&instance, double top, double left)
 {
     if (!m_sink)
         return;
     const double column = m_columnOpen ? m_column * (m_page->effectiveColumnWidth() + m_page->columnGap) : 0.0;
     const QPointF origin(m_page->leftMargin + column + left, m_page->topMargin + top);
-    for (Primitive p : instance.items) {
+    for (Primitive &p : instance.items) {
         p.rect.translate(origin);
         m_current.items.append(std::move(p));
     }
@@ -1016,7 +1046,7 @@ void ReportPreparer::startPage()
     ++m_pageNumber;
     m_pageOpen = true;
     m_script.setGlobal(QStringLiteral("Page"), m_pageNumber);
-    m_current = PreparedPage();
+    m_current.items.clear();  // keeps its memory for the next page
     m_current.width = m_page->width();
     m_current.height = m_page->height();
     m_contentHeight = m_page->height() - m_page->topMargin - m_page->bottomMargin;

@@ -61,6 +61,7 @@ private:
     void runPage(const ReportPage &page);
     void printDataBand(const Band &band);
     QVector<int> rowsOf(const Band &band);
+    QVector<int> detailRows(const Band &band, const CompiledBand &cb);
     QStringList groupKeys(const QVector<const Band *> &groups);
     void printGroupFooters(const QVector<const Band *> &groups, int fromLevel);
     const Band *footerOf(const Band *groupHeader) const;
@@ -74,7 +75,7 @@ private:
     void layoutObject(const ReportObject &object, const CompiledObject &compiled, BandInstance &instance);
     QString renderMemo(const CompiledObject &compiled, const ReportObject &object, QVariant *single);
     BandInstance splitOff(BandInstance &instance, double room);
-    void place(const BandInstance &instance, double top, double left = 0);
+    void place(BandInstance &&instance, double top, double left = 0);  // its primitives move onto the page
     void afterPrinted(const Band &band, const BandInstance &instance);
     void accumulate(const Band &dataBand);
 
@@ -103,6 +104,9 @@ private:
     bool m_aheadTotals = false;  // totals shown before their rows: a counting pass first
     bool m_usesLine = false;  // the row number is handed to the script only when shown
     int m_totalPages = 0;
+    // detail rows by detail band and master row, from the pass that counts pages
+    QHash<std::pair<const Band *, int>, QVector<int>> m_detailRows;
+    static constexpr qsizetype MaxKeptDetailLists = 250000;
 
     // state of a pass
     PreparedReport *m_sink = nullptr;

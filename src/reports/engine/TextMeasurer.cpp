@@ -1,6 +1,9 @@
 #include "reports/engine/TextMeasurer.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <algorithm>
+#include <array>
 #include <QImage>
 
 namespace rpt {
@@ -26,9 +29,17 @@ QPaintDevice *measureDevice()
 } // namespace
 
 struct TextMeasurer::Metrics {
-    explicit Metrics(const QFont &font) : fm(font, measureDevice()) { advances.fill(-1, 256); }
+    explicit Metrics(const QFont &font) : fm(font, measureDevice()), lineSpacing(fm.lineSpacing())
+    {
+        advances.fill(-1);
+    }
     QFontMetricsF fm;
-    QVector<double> advances;  // Latin-1 letters, measured on first use
+    double lineSpacing;
+    std::array<double, 256> advances;  // Latin-1 letters, measured on first use
+    // Texts that had to be shaped to be wrapped, by width and text: a report
+    // repeats its long texts (descriptions, notes) row after row.
+    QHash<std::pair<double, QString>, QStringList> wrapped;
+    qsizetype wrappedLetters = 0;  // kept in it, to bound its memory
 };
 
 TextMeasurer::TextMeasurer() = default;
@@ -48,10 +59,19 @@ QFont TextMeasurer::toQFont(const FontSpec &spec)
 
 TextMeasurer::Metrics &TextMeasurer::metrics(const FontSpec &font)
 {
-    for (const auto &entry : m_metrics)
-        if (entry.first.size == font.size && entry.first.bold == font.bold && entry.first.italic == font.italic &&
-            entry.first.underline == font.underline && entry.first.family == font.family)
-            return *entry.second;
+    // the objects of a band mostly share a font: the last one found is tried first
+    const auto same = [&font](const FontSpec &known) {
+        // (the family is mostly the very same text as the one kept: no need to compare letters)
+        return known.size == font.size && known.bold == font.bold && known.italic == font.italic &&
+               known.underline == font.underline &&
+               known.family.size() == font.family.size() &&
+               (known.family.constData() == font.family.constData() || known.family == font.family);
+    };
+    if (m_last < m_metrics.size() && same(m_metrics[m_last].first))
+        return *m_metrics[m_last].second;
+    for (m_last = 0; m_last < m_metrics.size(); ++m_last)
+        if (same(m_metrics[m_last].first))
+            return *m_metrics[m_last].second;
     m_metrics.append({font, std::make_shared<Metrics>(toQFont(font))});
     return *m_metrics.last().second;
 }
@@ -59,20 +79,22 @@ TextMeasurer::Metrics &TextMeasurer::metrics(const FontSpec &font)
 double TextMeasurer::quickWidth(Metrics &m, const QString &text)
 {
     double width = 0;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
+    const QChar *letters = text.constData();
+    for (qsizetype i = 0, size = text.size(); i < size; ++i) {
+        const char16_t u = letters[i].unicode();
         if (u >= 256)
             return m.fm.horizontalAdvance(text);
-        if (m.advances[u] < 0)
-            m.advances[u] = m.fm.horizontalAdvance(c);
-        width += m.advances[u];
+        double &advance = m.advances[u];
+        if (advance < 0)
+            advance = m.fm.horizontalAdvance(letters[i]);
+        width += advance;
     }
     return width;
 }
 
 double TextMeasurer::lineHeight(const FontSpec &font)
 {
-    return metrics(font).fm.lineSpacing() / PixelsPerMm;
+    return metrics(font).lineSpacing / PixelsPerMm;
 }
 
 double TextMeasurer::width(const FontSpec &font, const QString &text)
@@ -80,21 +102,51 @@ double TextMeasurer::width(const FontSpec &font, const QString &text)
     return metrics(font).fm.horizontalAdvance(text) / PixelsPerMm;
 }
 
+bool TextMeasurer::fitsOneLine(const FontSpec &font, const QString &text, double widthMm, bool wordWrap)
+{
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; }))
+        return false;
+    // without shaping: a margin of 2% keeps the quick sum on the safe side
+    return !wordWrap || quickWidth(metrics(font), text) * 1.02 <= widthMm * PixelsPerMm;
+}
+
 QStringList TextMeasurer::wrap(const FontSpec &font, const QString &text, double widthMm, bool wordWrap)
+{
+    // most texts are one short line: answered without splitting, copying or shaping
+    if (fitsOneLine(font, text, widthMm, wordWrap))
+        return {text};
+    if (!wordWrap)
+        return paragraphs(text);
+    Metrics &m = metrics(font);
+    const double limit = widthMm * PixelsPerMm;
+    const std::pair<double, QString> key{limit, text};
+    if (const auto hit = m.wrapped.constFind(key); hit != m.wrapped.cend())
+        return *hit;
+    if (m.wrapped.size() >= MaxWrappedKept || m.wrappedLetters + text.size() > MaxWrappedLetters) {
+        m.wrapped.clear();
+        m.wrappedLetters = 0;
+    }
+    const QStringList lines = wrapShaped(m, text, limit);
+    if (text.size() <= MaxWrappedLetters) {
+        m.wrapped.insert(key, lines);
+        m.wrappedLetters += text.size();
+    }
+    return lines;
+}
+
+QStringList TextMeasurer::paragraphs(const QString &text)
 {
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
-    if (!wordWrap)
-        return paragraphs;
-    Metrics &m = metrics(font);
+    return normalized.split(QLatin1Char('\n'));
+}
+
+QStringList TextMeasurer::wrapShaped(Metrics &m, const QString &text, double limit)
+{
     QFontMetricsF &fm = m.fm;
-    const double limit = widthMm * PixelsPerMm;
     QStringList lines;
-    for (const QString &paragraph : paragraphs) {
-        // a short text fits without being shaped and measured
-        // (a margin of 2% keeps the quick sum on the safe side)
+    for (const QString &paragraph : paragraphs(text)) {
         if (quickWidth(m, paragraph) * 1.02 <= limit || fm.horizontalAdvance(paragraph) <= limit) {
             lines.append(paragraph);
             continue;

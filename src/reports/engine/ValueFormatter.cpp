@@ -29,10 +29,17 @@ QDateTime toDateTime(const QVariant &v)
 
 } // namespace
 
+ValueFormatter::ValueFormatter(QLocale locale) : m_locale(std::move(locale)), m_ungrouped(m_locale)
+{
+    m_ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
+}
+
 QString ValueFormatter::format(const QVariant &value, const QString &kind, const QString &pattern) const
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (kind.isEmpty())
+        return plain(value);
     if (kind == QLatin1String("number")) {
         bool ok = false;
         const double d = value.toDouble(&ok);
@@ -56,17 +63,17 @@ QString ValueFormatter::format(const QVariant &value, const QString &kind, const
 
 QString ValueFormatter::plain(const QVariant &value) const
 {
-    if (value.metaType().id() == QMetaType::Bool)
+    const int type = value.metaType().id();
+    if (type == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (type == QMetaType::Int)  // the most common number, shown whole
+        return QString::number(value.toInt());
     if (isNumberValue(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
             return QString::number(qint64(d));
-        QLocale l = m_locale;
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return l.toString(d, 'g', 15);
+        return m_ungrouped.toString(d, 'g', 15);
     }
-    const int type = value.metaType().id();
     if (type == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     if (type == QMetaType::QDateTime) {
@@ -85,6 +92,15 @@ QString ValueFormatter::number(double value, const QString &pattern) const
 {
     if (pattern.isEmpty())
         return plain(value);
+    const NumberPattern &p = parsed(pattern);
+    const QString digits = (p.grouping ? m_locale : m_ungrouped).toString(value, 'f', p.decimals);
+    return p.prefix.isEmpty() && p.suffix.isEmpty() ? digits : p.prefix + digits + p.suffix;
+}
+
+const ValueFormatter::NumberPattern &ValueFormatter::parsed(const QString &pattern) const
+{
+    if (m_hasPattern && pattern == m_lastPattern.pattern)
+        return m_lastPattern;
     const QString numberChars = QStringLiteral("#0,.");
     qsizetype first = 0;
     while (first < pattern.size() && !numberChars.contains(pattern[first]))
@@ -94,11 +110,13 @@ QString ValueFormatter::number(double value, const QString &pattern) const
         --last;
     const QString core = pattern.mid(first, last - first);
     const qsizetype dot = core.indexOf(QLatin1Char('.'));
-    const int decimals = dot < 0 ? 0 : int(core.size() - dot - 1);
-    QLocale l = m_locale;
-    if (!core.contains(QLatin1Char(',')))
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return pattern.left(first) + l.toString(value, 'f', decimals) + pattern.mid(last);
+    m_hasPattern = true;
+    m_lastPattern.pattern = pattern;
+    m_lastPattern.prefix = pattern.left(first);
+    m_lastPattern.suffix = pattern.mid(last);
+    m_lastPattern.decimals = dot < 0 ? 0 : int(core.size() - dot - 1);
+    m_lastPattern.grouping = core.contains(QLatin1Char(','));
+    return m_lastPattern;
 }
 
 } // namespace rpt
