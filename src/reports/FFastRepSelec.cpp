@@ -9,6 +9,8 @@
 #include "ui_FFastRepSelec.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <cstring>
 
 TfrmFastRepSelec::TfrmFastRepSelec(TdmFastReport *runner, QWidget *parent)
     : QDialog(parent), ui(new Ui::TfrmFastRepSelec), m_runner(runner)
@@ -44,7 +46,13 @@ void TfrmFastRepSelec::setRepForm(TClientDataSet *cdsRepForm)
         bool mostrada = false;
         for (const auto &col : colunas) {
             if (nome.compare(QLatin1String(col.campo), Qt::CaseInsensitive) == 0) {
-                dbgRepForm->setColumnWidth(c, col.largura);
+                // the classic widths are a minimum: titles and values are never cut
+                // with a larger desktop font
+                dbgRepForm->resizeColumnToContents(c);
+                dbgRepForm->setColumnWidth(c, std::max(col.largura, dbgRepForm->columnWidth(c)));
+                // the description takes whatever the other columns leave
+                if (std::strcmp(col.campo, "DESCRICAO_RP") == 0)
+                    dbgRepForm->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
                 mostrada = true;
             }
         }

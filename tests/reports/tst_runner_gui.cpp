@@ -34,6 +34,7 @@
 #include <QMdiArea>
 #include <QAction>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -280,6 +281,11 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
                             descricoes << g->model()->index(i, 1).data().toString();
                         QCOMPARE(g->model()->index(0, 2).data().toString(), QString("0 - Não"));
                         QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QString("Relatórios"));
+                        // code and standard columns: never narrower than their title or values
+                        for (int c : {0, 2}) {
+                            QVERIFY(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c));
+                            QVERIFY(g->columnWidth(c) >= static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c));
+                        }
                         g->setCurrentIndex(g->model()->index(2, 0));
                         emit g->doubleClicked(g->currentIndex());
                     },
