@@ -5,6 +5,7 @@
 // through the host, undo and redo.
 #include "GoldenCase.h"
 
+#include "reports/engine/Exports.h"
 #include "reports/engine/LayoutWriter.h"
 #include "reports/engine/ui/DesignCanvas.h"
 #include "reports/engine/ui/DesignerDialogCanvas.h"
@@ -462,6 +463,150 @@ private slots:
         trigger("actUndo");
         QVERIFY(document()->layout().findBand(band));
         QCOMPARE(propertyValue(attribute), band);
+    }
+
+    // Each row puts an expression somewhere, renames a band or an object by
+    // the property editor and reads the expression back.
+    void renamingFollowsInExpressions_data()
+    {
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const QString band = QStringLiteral("MasterData1");
+        QTest::newRow("count") << band << "memo" << "[COUNT(MasterData1)] pedidos" << "[COUNT(Pedidos)] pedidos";
+        QTest::newRow("total over a band") << band << "memo" << "[SUM(frxDBDataset1.\"VALOR\", MasterData1)]"
+                                           << "[SUM(frxDBDataset1.\"VALOR\", Pedidos)]";
+        QTest::newRow("literal text stays") << band << "memo" << "MasterData1: [ COUNT( MasterData1 ) ]" << "MasterData1: [ COUNT( Pedidos ) ]";
+        QTest::newRow("inside quotes") << band << "memo" << "[COUNT(MasterData1) + ' MasterData1' + \"MasterData1\" + `MasterData1`]"
+                                       << "[COUNT(Pedidos) + ' MasterData1' + \"MasterData1\" + `MasterData1`]";
+        QTest::newRow("escaped quote") << band << "visible" << "'it\\'s MasterData1' != COUNT(MasterData1)"
+                                       << "'it\\'s MasterData1' != COUNT(Pedidos)";
+        QTest::newRow("longer names") << band << "memo" << "[COUNT(MasterData10) + COUNT(MyMasterData1) + MasterData1_x]"
+                                      << "[COUNT(MasterData10) + COUNT(MyMasterData1) + MasterData1_x]";
+        QTest::newRow("member after a dot") << band << "memo" << "[frxDBDataset1.MasterData1 + COUNT(MasterData1)]"
+                                            << "[frxDBDataset1.MasterData1 + COUNT(Pedidos)]";
+        QTest::newRow("object visibility") << band << "visible" << "COUNT(MasterData1) > 0" << "COUNT(Pedidos) > 0";
+        QTest::newRow("group condition") << band << "condition" << "COUNT(MasterData1) % 2" << "COUNT(Pedidos) % 2";
+        QTest::newRow("band visibility") << band << "bandVisible" << "COUNT(MasterData1)>1" << "COUNT(Pedidos)>1";
+        QTest::newRow("variable") << band << "variable" << "COUNT(MasterData1)" << "COUNT(Pedidos)";
+        QTest::newRow("script, comments untouched")
+            << band << "script" << "function n() { return MasterData1; } // don't MasterData1\n/* MasterData1 */ var s = 'MasterData1';"
+            << "function n() { return Pedidos; } // don't MasterData1\n/* MasterData1 */ var s = 'MasterData1';";
+        QTest::newRow("object in a memo") << "Valor" << "memo" << "[Valor.text] Valor [Valor2]" << "[Pedidos.text] Valor [Valor2]";
+        QTest::newRow("object in the script") << "Valor" << "script" << "function v() { return Valor.text + \"Valor\"; }"
+                                              << "function v() { return Pedidos.text + \"Valor\"; }";
+    }
+
+    void renamingFollowsInExpressions()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(QString, place);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const auto text = [place](Layout &layout) -> QString & {
+            if (place == QLatin1String("visible"))
+                return layout.findObject(QStringLiteral("TotalGeral"))->visible;
+            if (place == QLatin1String("condition"))
+                return layout.findBand(QStringLiteral("GroupHeader1"))->condition;
+            if (place == QLatin1String("bandVisible"))
+                return layout.findBand(QStringLiteral("DetailData1"))->visible;
+            if (place == QLatin1String("variable"))
+                return layout.variables.first().expression;
+            if (place == QLatin1String("script"))
+                return layout.script;
+            return layout.findObject(QStringLiteral("TotalGeral"))->text;
+        };
+        document()->apply(QStringLiteral("preparar"), [&](Layout &layout) {
+            layout.variables.append({QStringLiteral("QUANTOS"), QString()});
+            text(layout) = before;
+        });
+        const QByteArray original = xml();
+        document()->select(renamed);
+        setProperty(QStringLiteral("name"), QStringLiteral("Pedidos"));
+        QCOMPARE(document()->selection(), QStringLiteral("Pedidos"));
+        Layout renamedLayout = document()->layout();
+        QCOMPARE(text(renamedLayout), after);
+        trigger("actUndo");
+        QCOMPARE(xml(), original);
+        trigger("actRedo");
+        QCOMPARE(text(renamedLayout = document()->layout()), after);
+    }
+
+    // The whole report, with its totals over the band and the detail's master,
+    // prints as before after the band is renamed.
+    void aRenamedBandPrintsTheSame()
+    {
+        const QString expected = TextExport::toText(m_case->report().prepare());
+        QVERIFY(expected.contains(QStringLiteral("pedidos")));
+        document()->select(QStringLiteral("MasterData1"));
+        setProperty(QStringLiteral("name"), QStringLiteral("Pedidos"));
+        QVERIFY(xml().contains("[COUNT(Pedidos)]"));
+        QVERIFY(xml().contains("master=\"Pedidos\""));
+        QVERIFY(m_designer->save());
+        QCOMPARE(TextExport::toText(m_case->report().prepare()), expected);
+    }
+
+    void columnsAreShownAsGuides_data()
+    {
+        QTest::addColumn<QString>("caseName");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("step");  // mm from one column to the next
+        QTest::addColumn<double>("width"); // mm
+        QTest::newRow("page columns: column header") << "columns" << "ColumnHeader1" << 3 << 65.0 << 60.0;
+        QTest::newRow("page columns: data band") << "columns" << "MasterData1" << 3 << 65.0 << 60.0;
+        QTest::newRow("page columns: the title spans the page") << "columns" << "ReportTitle1" << 0 << 0.0 << 0.0;
+        QTest::newRow("band columns") << "labels" << "MasterData1" << 3 << 65.0 << 60.0;
+        QTest::newRow("band columns: other bands in one") << "labels" << "PageHeader1" << 0 << 0.0 << 0.0;
+    }
+
+    void columnsAreShownAsGuides()
+    {
+        QFETCH(QString, caseName);
+        QFETCH(QString, band);
+        QFETCH(int, count);
+        QFETCH(double, step);
+        QFETCH(double, width);
+        open(caseName);
+        DesignCanvas *canvas = m_designer->canvas();
+        const double s = canvas->pixelsPerMm();
+        const QRect body = canvas->bandRect(band);
+        QVERIFY(!body.isEmpty());
+        const QList<QRect> columns = canvas->columnRects(band);
+        QCOMPARE(columns.size(), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(columns[i].left(), int(i * step * s));
+            QVERIFY2(std::abs(columns[i].width() - width * s) <= 1, qPrintable(QString::number(columns[i].width())));
+            QCOMPARE(columns[i].top(), body.top());
+            QCOMPARE(columns[i].height(), body.height());
+        }
+    }
+
+    // Columns set in the property editor are drawn at once; undo takes them away.
+    void editedColumnsAreDrawnAndUndone()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        const QColor guide(60, 120, 220);
+        const auto pixel = [canvas](QPoint at) { return canvas->grab().toImage().pixelColor(at); };
+        document()->select(QString()); // the page's properties
+        setProperty(QStringLiteral("columns"), QStringLiteral("2"));
+        setProperty(QStringLiteral("columnGap"), QStringLiteral("20"));
+        QVERIFY(xml().contains("columns=\"2\""));
+        QVERIFY(xml().contains("columnGap=\"20\""));
+        const QList<QRect> columns = canvas->columnRects(QStringLiteral("GroupHeader1"));
+        QCOMPARE(columns.size(), 2);
+        const QPoint secondColumn(columns[1].left(), columns[1].center().y());
+        QCOMPARE(secondColumn.x(), int(105 * canvas->pixelsPerMm()));
+        QCOMPARE(pixel(secondColumn), guide);
+        // the page header prints across the page: no guide drawn there
+        QVERIFY(canvas->columnRects(QStringLiteral("PageHeader1")).isEmpty());
+        const QPoint header(secondColumn.x(), canvas->bandRect(QStringLiteral("PageHeader1")).center().y());
+        QVERIFY(pixel(header) != guide);
+        trigger("actUndo");
+        trigger("actUndo");
+        QVERIFY(canvas->columnRects(QStringLiteral("GroupHeader1")).isEmpty());
+        QVERIFY(pixel(secondColumn) != guide);
     }
 
     void duplicatingCopiesTheWholeSelectionInOneStep()

@@ -21,6 +21,42 @@ QString objectCaption(const ReportObject &o)
     }
 }
 
+// Bands printed across the whole page, above or below the page's columns.
+bool spansPage(BandType type)
+{
+    return type == BandType::ReportTitle || type == BandType::ReportSummary || type == BandType::PageHeader ||
+           type == BandType::PageFooter;
+}
+
+struct ColumnSpan {
+    double left; // mm from the band's left edge
+    double width;
+};
+
+// Where the columns of a band are, as the engine places them.
+QList<ColumnSpan> columnSpans(const ReportPage &page, const Band &band)
+{
+    const bool inPageColumns = page.columns > 1 && !spansPage(band.type);
+    int count = page.columns;
+    double width = page.effectiveColumnWidth();
+    double gap = page.columnGap;
+    if (band.columns > 1) {
+        const double room = inPageColumns ? width : page.printableWidth();
+        count = band.columns;
+        gap = band.columnGap;
+        width = band.columnWidth > 0 ? band.columnWidth : (room - (count - 1) * gap) / count;
+    } else if (!inPageColumns) {
+        return {};
+    }
+    QList<ColumnSpan> spans;
+    for (int i = 0; i < count && width > 0; ++i)
+        spans.append({i * (width + gap), width});
+    return spans;
+}
+
+const QColor ColumnGuide(60, 120, 220);
+const QColor LaterColumn(232, 238, 250);
+
 } // namespace
 
 DesignCanvas::DesignCanvas(DesignerDocument *document, QWidget *parent) : DesignerSurface(document, parent)
@@ -107,6 +143,23 @@ const Band *DesignCanvas::bandAt(const QPoint &pos) const
     return nullptr;
 }
 
+QList<QRect> DesignCanvas::columnRects(const QString &bandName) const
+{
+    QList<QRect> rects;
+    const ReportPage *p = page();
+    const Band *band = p ? document()->layout().findBand(bandName) : nullptr;
+    if (!band || designer::pageOf(document()->layout(), bandName) != document()->currentPage())
+        return rects;
+    const double s = pixelsPerMm();
+    const int top = bandTop(band);
+    const int height = int(band->height * s);
+    for (const ColumnSpan &span : columnSpans(*p, *band)) {
+        const int left = int(span.left * s);
+        rects.append(QRect(left, top, int((span.left + span.width) * s) - left, height));
+    }
+    return rects;
+}
+
 QString DesignCanvas::areaAt(const QPoint &pos) const
 {
     const Band *band = bandAt(pos);
@@ -162,13 +215,22 @@ void DesignCanvas::paintContent(QPainter &painter)
                                                                       : QColor(225, 230, 240));
         painter.setPen(Qt::darkGray);
         painter.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter, bandTypeName(band.type) + QStringLiteral(": ") + band.name +
-                                                                           (band.dataset.isEmpty() ? QString() : QStringLiteral(" (") + band.dataset + QLatin1Char(')')));
+                                                                           (band.dataset.isEmpty() ? QString() : QStringLiteral(" (") + band.dataset + QLatin1Char(')')) +
+                                                                           (band.columns > 1 ? QStringLiteral(", %1 colunas").arg(band.columns) : QString()));
         painter.fillRect(QRect(0, top, w, h), Qt::white);
+        const QList<QRect> columns = columnRects(band.name);
+        for (int c = 1; c < columns.size(); ++c)
+            painter.fillRect(columns[c], LaterColumn);
         painter.setPen(QColor(235, 235, 235));
         for (double x = 0; x < w; x += 5 * s)
             painter.drawLine(QPointF(x, top), QPointF(x, top + h));
         for (double y = 0; y < h; y += 5 * s)
             painter.drawLine(QPointF(0, top + y), QPointF(w, top + y));
+        painter.setPen(QPen(ColumnGuide, 1));
+        for (const QRect &column : columns) {
+            painter.drawLine(column.left(), top, column.left(), top + h - 1);
+            painter.drawLine(column.left() + column.width(), top, column.left() + column.width(), top + h - 1);
+        }
         painter.setPen(Qt::gray);
         painter.drawRect(QRect(0, top, w - 1, h));
     }

@@ -8,7 +8,9 @@ namespace rpt {
 // The report page being designed: its bands one under the other, each under a
 // caption strip, with their objects on a millimetre grid. Clicking empty space
 // in a band selects the band. Objects dragged and let go over another band
-// move into it, keeping where they were let go.
+// move into it, keeping where they were let go. Columns (the page's, or a data
+// band's own) are shown as guides: objects are designed in the first column
+// and print again in the others.
 class DesignCanvas : public DesignerSurface {
     Q_OBJECT
 public:
@@ -24,6 +26,10 @@ public:
     QRect bandRect(const QString &name) const;
     // The band whose caption or body is at pos; null when none.
     const Band *bandAt(const QPoint &pos) const;
+    // The columns the band prints in, in widget pixels over its body: its own
+    // (a data band in columns) or the page's (a band inside the page's
+    // columns); empty when it prints across the width in one.
+    QList<QRect> columnRects(const QString &bandName) const;
 
     QSize sizeHint() const override;
 

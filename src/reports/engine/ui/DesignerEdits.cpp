@@ -237,13 +237,4 @@ QStringList duplicateNamed(Layout &layout, const QStringList &names, const NameG
     return copies;
 }
 
-void renameBandReferences(Layout &layout, const QString &oldName, const QString &newName)
-{
-    for (ReportPage &page : layout.pages)
-        for (Band &band : page.bands)
-            for (QString *reference : {&band.master, &band.group, &band.dataBand, &band.child})
-                if (*reference == oldName)
-                    *reference = newName;
-}
-
 } // namespace rpt::designer

@@ -75,8 +75,4 @@ using NameGiver = std::function<QString(const QString &prefix)>;
 // control in it under a new name. Returns the copies' names.
 QStringList duplicateNamed(Layout &layout, const QStringList &names, const NameGiver &newName);
 
-// After a band is renamed: the bands that name it (detail's master, group
-// footer's group, header's data band, child) name it by its new name.
-void renameBandReferences(Layout &layout, const QString &oldName, const QString &newName);
-
 } // namespace rpt::designer

@@ -2,6 +2,7 @@
 
 #include "reports/engine/LayoutSchema.h"
 #include "reports/engine/ui/DesignerDocument.h"
+#include "reports/engine/ui/NameReferences.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
@@ -192,8 +193,6 @@ void PropertyEditor::edited(int row, int column)
                     break;
                 case ItemKind::Band:
                     setShared(layout, t.names, schema::bandAttributes(), property, value, findBand);
-                    if (property == NameRow)
-                        designer::renameBandReferences(layout, t.names.value(0), value);
                     break;
                 case ItemKind::Dialog: setShared(layout, t.names, schema::dialogAttributes(), property, value, findDialog); break;
                 case ItemKind::Control:
@@ -207,6 +206,9 @@ void PropertyEditor::edited(int row, int column)
                     setShared(layout, {QString()}, schema::pageAttributes(), property, value, findPage(t.page));
                     break;
                 }
+                // in the same step: undo gives back the old name everywhere
+                if (property == NameRow && t.kind != ItemKind::None)
+                    designer::renameReferences(layout, t.names.value(0), value);
             });
         } catch (const std::invalid_argument &e) {
             error = QString::fromStdString(e.what());
