@@ -609,6 +609,110 @@ private slots:
         QVERIFY(pixel(secondColumn) != guide);
     }
 
+    // An object placed past the bottom of its band grows the band, in the same
+    // undo step; one that fits leaves the band as it was.
+    void anObjectPastTheBottomGrowsItsBand_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<double>("height");
+        QTest::newRow("dragged down") << "drag" << "Cliente" << "MasterData1" << 8.0;
+        QTest::newRow("dropped on a shorter band") << "drop" << "Titulo" << "MasterData1" << 6.0;
+        QTest::newRow("corner dragged") << "corner" << "Cliente" << "MasterData1" << 8.0;
+        QTest::newRow("Shift+Down") << "keys" << "Cliente" << "MasterData1" << 6.0;
+        QTest::newRow("band named in the properties") << "property band" << "Titulo" << "MasterData1" << 6.0;
+        QTest::newRow("height in the properties") << "property height" << "Cliente" << "MasterData1" << 12.0;
+        QTest::newRow("fits: the band stays") << "nudge" << "Titulo" << "PageHeader1" << 8.0;
+    }
+
+    void anObjectPastTheBottomGrowsItsBand()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, objectName);
+        QFETCH(QString, band);
+        QFETCH(double, height);
+        DesignCanvas *canvas = m_designer->canvas();
+        const QByteArray before = xml();
+        const QRect r = canvas->objectRect(objectName);
+        const int threeMm = qRound(3 * canvas->pixelsPerMm());
+        const QPoint grip = r.topLeft() + QPoint(10, 2);
+        document()->select(objectName);
+        if (how == QLatin1String("drag"))
+            drag(canvas, grip, grip + QPoint(0, threeMm));
+        else if (how == QLatin1String("nudge"))
+            drag(canvas, grip, grip + QPoint(0, threeMm / 3));
+        else if (how == QLatin1String("drop"))
+            drag(canvas, grip, grip + QPoint(0, canvas->bandRect(band).top() - r.top()));
+        else if (how == QLatin1String("corner"))
+            drag(canvas, r.bottomRight(), r.bottomRight() + QPoint(0, threeMm));
+        else if (how == QLatin1String("keys"))
+            QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+        else if (how == QLatin1String("property band"))
+            setProperty(QStringLiteral("(banda)"), band);
+        else
+            setProperty(QStringLiteral("height"), QStringLiteral("12"));
+        QCOMPARE(bandInXml(xml(), objectName), band);
+        QVERIFY(xml() != before);
+        QCOMPARE(document()->layout().findBand(band)->height, height);
+        QVERIFY(object(objectName).geometry.bottom() <= height);
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+    }
+
+    // Redoing an insertion brings what it added into view again, as the
+    // insertion did.
+    void redoingAnInsertionShowsIt_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("dialog");
+        QTest::newRow("dialog page") << "dialog" << "DialogPage1" << 0 << 0;
+        QTest::newRow("report page") << "page" << "" << 1 << -1;
+        QTest::newRow("object") << "object" << "Memo1" << 0 << -1;
+        QTest::newRow("band") << "band" << "MasterData2" << 0 << -1;
+        QTest::newRow("copies") << "duplicate" << "Memo1" << 0 << -1;
+    }
+
+    void redoingAnInsertionShowsIt()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, selected);
+        QFETCH(int, page);
+        QFETCH(int, dialog);
+        // the dialog page (not the one added) holding the selection when redoing
+        trigger("actAddDialog");
+        const QString elsewhere = QStringLiteral("Button1");
+        m_designer->addControl(QStringLiteral("button"));
+        document()->markSaved();
+        const int steps = document()->undoStack()->count();
+        document()->select(QStringLiteral("GroupHeader1"));
+        if (what == QLatin1String("dialog"))
+            trigger("actAddDialog");
+        else if (what == QLatin1String("page"))
+            trigger("actAddPage");
+        else if (what == QLatin1String("object"))
+            m_designer->addObject(ObjectKind::Text);
+        else if (what == QLatin1String("band"))
+            m_designer->addBand(BandType::MasterData);
+        else {
+            document()->select(QStringLiteral("Estado"));
+            trigger("actDuplicate");
+        }
+        QCOMPARE(document()->undoStack()->count(), steps + 1);
+        const QString shown = QStringLiteral("%1 %2 %3").arg(document()->selection()).arg(document()->currentPage()).arg(document()->currentDialog());
+        trigger("actUndo");
+        document()->select(elsewhere);
+        QCOMPARE(document()->currentDialog(), 0);
+        trigger("actRedo");
+        QCOMPARE(QStringLiteral("%1 %2 %3").arg(document()->selection()).arg(document()->currentPage()).arg(document()->currentDialog()), shown);
+        QCOMPARE(document()->selection(), what == QLatin1String("dialog") ? QStringLiteral("DialogPage2") : selected);
+        QCOMPARE(document()->currentPage(), page);
+        QCOMPARE(document()->currentDialog(), what == QLatin1String("dialog") ? 1 : dialog);
+        QCOMPARE(m_designer->dialogCanvas()->isVisible(), document()->currentDialog() >= 0);
+    }
+
     void duplicatingCopiesTheWholeSelectionInOneStep()
     {
         document()->setSelection({QStringLiteral("Id"), QStringLiteral("Produto")});

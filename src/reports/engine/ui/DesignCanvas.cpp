@@ -192,6 +192,7 @@ void DesignCanvas::storeGeometries(const QString &description, const QHash<QStri
                 o->geometry = it.value();
         if (!moving.isEmpty())
             designer::moveObjectsToBand(layout, moving, targetName);
+        designer::growBandsToFit(layout, placed.keys());
     });
 }
 

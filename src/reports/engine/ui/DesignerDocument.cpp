@@ -11,17 +11,25 @@ namespace {
 
 class LayoutChange : public QUndoCommand {
 public:
-    LayoutChange(DesignerDocument *document, const QString &text, Layout before, Layout after)
-        : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after))
+    LayoutChange(DesignerDocument *document, const QString &text, Layout before, Layout after,
+                 DesignerDocument::Reveal reveal = {})
+        : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after)),
+          m_reveal(std::move(reveal))
     {
     }
     void undo() override { m_document->replaceLayout(m_before); }
-    void redo() override { m_document->replaceLayout(m_after); }
+    void redo() override
+    {
+        m_document->replaceLayout(m_after);
+        if (m_reveal)
+            m_reveal();
+    }
 
 private:
     DesignerDocument *m_document;
     Layout m_before;
     Layout m_after;
+    DesignerDocument::Reveal m_reveal;
 };
 
 void collectNames(const Layout &layout, QSet<QString> &names)
@@ -52,13 +60,13 @@ DesignerDocument::DesignerDocument(const Layout &layout, QObject *parent) : QObj
     }
 }
 
-void DesignerDocument::apply(const QString &description, const std::function<void(Layout &)> &change)
+void DesignerDocument::apply(const QString &description, const std::function<void(Layout &)> &change, const Reveal &reveal)
 {
     Layout after = m_layout;
     change(after);
     if (LayoutWriter::write(after) == LayoutWriter::write(m_layout))
         return;
-    m_undo.push(new LayoutChange(this, description, m_layout, after));
+    m_undo.push(new LayoutChange(this, description, m_layout, after, reveal));
 }
 
 void DesignerDocument::markModified(const QString &description)

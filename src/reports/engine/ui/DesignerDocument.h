@@ -26,9 +26,13 @@ public:
     bool isModified() const { return !m_undo.isClean(); }
     void markSaved() { m_undo.setClean(); }
 
-    // Makes a change as one undoable step; nothing is recorded when the
-    // change leaves the layout as it was.
-    void apply(const QString &description, const std::function<void(Layout &)> &change);
+    // What a change brings into view (what it added, selected), run when the
+    // change is made and again each time it is redone.
+    using Reveal = std::function<void()>;
+
+    // Makes a change as one undoable step; nothing is recorded (and nothing
+    // revealed) when the change leaves the layout as it was.
+    void apply(const QString &description, const std::function<void(Layout &)> &change, const Reveal &reveal = {});
     // A change the host made outside the layout (a dataset's sort order kept
     // with it): the layout counts as modified, so closing offers to save.
     void markModified(const QString &description);

@@ -1,5 +1,7 @@
 #include "reports/engine/ui/DesignerEdits.h"
 
+#include <algorithm>
+
 namespace rpt::designer {
 
 namespace {
@@ -199,6 +201,16 @@ bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QSt
     removeNamed(layout, found);
     layout.findBand(bandName)->objects.append(moved);
     return true;
+}
+
+void growBandsToFit(Layout &layout, const QStringList &objectNames)
+{
+    for (const QString &name : objectNames)
+        if (const ReportObject *object = layout.findObject(name)) {
+            const double bottom = std::max(object->geometry.top(), object->geometry.bottom());
+            Band *band = bandOfObject(layout, name);
+            band->height = std::max(band->height, bottom);
+        }
 }
 
 QStringList duplicateNamed(Layout &layout, const QStringList &names, const NameGiver &newName)

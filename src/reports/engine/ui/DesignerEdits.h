@@ -66,6 +66,11 @@ void removeNamed(Layout &layout, const QStringList &names);
 // when the target is not a band.
 bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QString &bandName);
 
+// Makes each band holding one of the named objects at least as tall as the
+// object's bottom: an object dropped, moved or sized past the bottom of its
+// band grows the band rather than hanging out of it.
+void growBandsToFit(Layout &layout, const QStringList &objectNames);
+
 // Gives a name not used yet, starting with the prefix.
 using NameGiver = std::function<QString(const QString &prefix)>;
 

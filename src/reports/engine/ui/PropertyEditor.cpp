@@ -190,6 +190,8 @@ void PropertyEditor::edited(int row, int column)
                             layout.findObject(name)->text = value;
                     else
                         setShared(layout, t.names, schema::objectAttributes(), property, value, findObject);
+                    if (property == BandRow || property == QLatin1String("top") || property == QLatin1String("height"))
+                        designer::growBandsToFit(layout, t.names);
                     break;
                 case ItemKind::Band:
                     setShared(layout, t.names, schema::bandAttributes(), property, value, findBand);

@@ -194,6 +194,11 @@ QString ReportDesigner::selectedBand() const
     return band ? band->name : QString();
 }
 
+DesignerDocument::Reveal ReportDesigner::selecting(const QString &name) const
+{
+    return [document = m_document, name] { document->select(name); };
+}
+
 void ReportDesigner::addObject(ObjectKind kind)
 {
     const QString band = selectedBand();
@@ -214,8 +219,8 @@ void ReportDesigner::addObject(ObjectKind kind)
             object.geometry.setSize(QSizeF(50, 12));
         }
         layout.findBand(band)->objects.append(object);
-    });
-    m_document->select(name);
+        designer::growBandsToFit(layout, {name});
+    }, selecting(name));
 }
 
 void ReportDesigner::addBand(BandType type)
@@ -227,8 +232,7 @@ void ReportDesigner::addBand(BandType type)
         band.type = type;
         band.name = name;
         layout.pages[page].bands.append(band);
-    });
-    m_document->select(name);
+    }, selecting(name));
 }
 
 void ReportDesigner::addPage()
@@ -238,9 +242,13 @@ void ReportDesigner::addPage()
         ReportPage page;
         page.name = name;
         layout.pages.append(page);
+    }, [document = m_document, name] {
+        const QList<ReportPage> &pages = document->layout().pages;
+        for (int p = 0; p < pages.size(); ++p)
+            if (pages[p].name == name)
+                document->setCurrentPage(p);
+        document->select(QString());
     });
-    m_document->setCurrentPage(int(m_document->layout().pages.size()) - 1);
-    m_document->select(QString());
 }
 
 void ReportDesigner::addDialog()
@@ -251,8 +259,7 @@ void ReportDesigner::addDialog()
         dialog.name = name;
         dialog.caption = name;
         layout.dialogs.append(dialog);
-    });
-    m_document->select(name);
+    }, selecting(name));
 }
 
 void ReportDesigner::addControl(const QString &type)
@@ -279,8 +286,7 @@ void ReportDesigner::addControl(const QString &type)
         if (type != QLatin1String("edit") && type != QLatin1String("listbox") && type != QLatin1String("combobox"))
             control.caption = name;
         layout.dialogs[dialog].controls.append(control);
-    });
-    m_document->select(name);
+    }, selecting(name));
 }
 
 void ReportDesigner::deleteSelection()
@@ -307,10 +313,14 @@ void ReportDesigner::duplicateSelection()
         handedOut.insert(name);
         return name;
     };
-    QStringList copies;
-    m_document->apply(designer::describe(QStringLiteral("Duplicar"), selected),
-                      [&](Layout &layout) { copies = designer::duplicateNamed(layout, selected, newName); });
-    m_document->setSelection(copies);
+    auto copies = std::make_shared<QStringList>();
+    m_document->apply(
+        designer::describe(QStringLiteral("Duplicar"), selected),
+        [&](Layout &layout) {
+            *copies = designer::duplicateNamed(layout, selected, newName);
+            designer::growBandsToFit(layout, *copies);
+        },
+        [document = m_document, copies] { document->setSelection(*copies); });
 }
 
 void ReportDesigner::selectAll()
@@ -344,7 +354,10 @@ void ReportDesigner::moveSelectionToBand(const QString &band)
     if (objects.isEmpty())
         return;
     m_document->apply(designer::describe(QStringLiteral("Mover"), objects) + QStringLiteral(" para ") + band,
-                      [&](Layout &layout) { designer::moveObjectsToBand(layout, objects, band); });
+                      [&](Layout &layout) {
+                          designer::moveObjectsToBand(layout, objects, band);
+                          designer::growBandsToFit(layout, objects);
+                      });
 }
 
 QMenu *ReportDesigner::contextMenu(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/engine/Report.h"
+#include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/DesignerTree.h"
 
 #include <QMainWindow>
@@ -15,7 +16,6 @@ namespace rpt {
 
 class DesignCanvas;
 class DesignerDialogCanvas;
-class DesignerDocument;
 class PropertyEditor;
 class ReportPreview;
 
@@ -78,6 +78,9 @@ private:
     // Shows the report page or dialog page holding the first selected item.
     void showSelected();
     QString selectedBand() const;
+    // Selects what an insertion added, when made and when redone (which
+    // shows its page or dialog page).
+    DesignerDocument::Reveal selecting(const QString &name) const;
     // The report objects among the selected items.
     QStringList selectedObjects() const;
     std::unique_ptr<Report> preparedCopy();
