@@ -551,24 +551,29 @@ private slots:
     {
         QTest::addColumn<QString>("caseName");
         QTest::addColumn<QString>("band");
+        QTest::addColumn<int>("bandColumns"); // set on the band first; 0 = as stored
         QTest::addColumn<int>("count");
         QTest::addColumn<double>("step");  // mm from one column to the next
         QTest::addColumn<double>("width"); // mm
-        QTest::newRow("page columns: column header") << "columns" << "ColumnHeader1" << 3 << 65.0 << 60.0;
-        QTest::newRow("page columns: data band") << "columns" << "MasterData1" << 3 << 65.0 << 60.0;
-        QTest::newRow("page columns: the title spans the page") << "columns" << "ReportTitle1" << 0 << 0.0 << 0.0;
-        QTest::newRow("band columns") << "labels" << "MasterData1" << 3 << 65.0 << 60.0;
-        QTest::newRow("band columns: other bands in one") << "labels" << "PageHeader1" << 0 << 0.0 << 0.0;
+        QTest::newRow("page columns: column header") << "columns" << "ColumnHeader1" << 0 << 3 << 65.0 << 60.0;
+        QTest::newRow("page columns: data band") << "columns" << "MasterData1" << 0 << 3 << 65.0 << 60.0;
+        QTest::newRow("page columns: the title spans the page") << "columns" << "ReportTitle1" << 0 << 0 << 0.0 << 0.0;
+        QTest::newRow("band columns inside a page column") << "columns" << "MasterData1" << 2 << 2 << 30.0 << 30.0;
+        QTest::newRow("band columns") << "labels" << "MasterData1" << 0 << 3 << 65.0 << 60.0;
+        QTest::newRow("band columns: other bands in one") << "labels" << "PageHeader1" << 0 << 0 << 0.0 << 0.0;
     }
 
     void columnsAreShownAsGuides()
     {
         QFETCH(QString, caseName);
         QFETCH(QString, band);
+        QFETCH(int, bandColumns);
         QFETCH(int, count);
         QFETCH(double, step);
         QFETCH(double, width);
         open(caseName);
+        if (bandColumns > 0)
+            document()->apply(QStringLiteral("colunas"), [&](Layout &layout) { layout.findBand(band)->columns = bandColumns; });
         DesignCanvas *canvas = m_designer->canvas();
         const double s = canvas->pixelsPerMm();
         const QRect body = canvas->bandRect(band);
