@@ -261,6 +261,36 @@ private slots:
         QCOMPARE(object(QStringLiteral("Titulo")).font.size, 12.0);
     }
 
+    void namesExpressionsCannotMentionAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("letters, digits, _") << "Total_2" << true;
+        QTest::newRow("accented") << "Preço" << true;
+        QTest::newRow("space") << "Total geral" << false;
+        QTest::newRow("digit first") << "2Total" << false;
+        QTest::newRow("dot") << "Total.Geral" << false;
+        QTest::newRow("quote") << "Total'" << false;
+    }
+
+    void namesExpressionsCannotMentionAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        document()->select(QStringLiteral("MasterData1"));
+        const QByteArray before = xml();
+        answerNextBox();
+        setProperty(QStringLiteral("name"), name);
+        QCOMPARE(lastBoxText.isEmpty(), accepted);
+        QCOMPARE(document()->layout().findBand(name) != nullptr, accepted);
+        if (accepted) {
+            QVERIFY(xml().contains(QStringLiteral("[COUNT(%1)]").arg(name).toUtf8()));
+        } else {
+            QVERIFY2(lastBoxText.contains(QStringLiteral("deve começar por uma letra")), qPrintable(lastBoxText));
+            QCOMPARE(xml(), before);
+        }
+    }
+
     void addDuplicateAndDeleteObjectsAndBands()
     {
         QTreeWidget *tree = m_designer->structure();

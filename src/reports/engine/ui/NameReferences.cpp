@@ -2,13 +2,21 @@
 
 #include "reports/engine/MemoTemplate.h"
 
+#include <algorithm>
+
 namespace rpt::designer {
 
 namespace {
 
+// As the expression translator reads identifiers.
+bool isIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
 bool isIdentifierChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    return isIdentifierStart(c) || c.isDigit();
 }
 
 // The index just after the quoted text starting at `open` (backslash escapes
@@ -52,6 +60,11 @@ qsizetype previousNonSpace(const QString &s, qsizetype i)
 }
 
 } // namespace
+
+bool isIdentifier(const QString &name)
+{
+    return !name.isEmpty() && isIdentifierStart(name[0]) && std::all_of(name.cbegin(), name.cend(), isIdentifierChar);
+}
 
 QString renameInExpression(const QString &expression, const QString &oldName, const QString &newName)
 {

@@ -10,6 +10,9 @@
 // and not a member after a dot (ds.MasterData1 is a property of ds).
 namespace rpt::designer {
 
+// A name expressions can mention: a letter, "_" or "$", then also digits.
+bool isIdentifier(const QString &name);
+
 // The expression with each mention of oldName as an identifier renamed.
 QString renameInExpression(const QString &expression, const QString &oldName, const QString &newName);
 // A memo text: only its [expression] parts change; the literal text stays.

@@ -163,6 +163,9 @@ QString PropertyEditor::refusal(const Target &t, const QString &property, const 
     if (property == NameRow && t.kind != ItemKind::None && value != t.names.value(0) &&
         (value.trimmed().isEmpty() || m_document->isNameTaken(value)))
         return QStringLiteral("o nome \"%1\" está vazio ou já existe").arg(value);
+    // expressions that mention the item are renamed with it and must still read it
+    if (property == NameRow && t.kind != ItemKind::None && value != t.names.value(0) && !designer::isIdentifier(value))
+        return QStringLiteral("o nome \"%1\" deve começar por uma letra e ter só letras, números e _").arg(value);
     if (t.kind == ItemKind::Object && property == BandRow && !layout.findBand(value))
         return QStringLiteral("a banda \"%1\" não existe").arg(value);
     if (t.kind == ItemKind::Control && property == QLatin1String("type") && !designer::controlKind(value))
