@@ -695,6 +695,43 @@ private slots:
         QCOMPARE(xml(), before);
     }
 
+    // Dragging a band's bottom edge sets its height, in one undo step; it does
+    // not go above the bottom of the band's objects.
+    void draggingABandsBottomEdgeSetsItsHeight()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        const double s = canvas->pixelsPerMm();
+        const QString band = QStringLiteral("MasterData1");
+        const auto height = [&] { return document()->layout().findBand(band)->height; };
+        // between the objects Data and Valor, on the edge
+        const QPoint edge(int(130 * s), canvas->bandRect(band).bottom() + 1);
+        QCOMPARE(canvas->bandEdgeAt(edge), band);
+        QVERIFY(canvas->bandEdgeAt(edge - QPoint(0, 5)).isEmpty());
+        const QByteArray before = xml();
+        const int steps = document()->undoStack()->count();
+        drag(canvas, edge, edge + QPoint(0, qRound(7 * s)));
+        QCOMPARE(height(), 12.0);
+        QCOMPARE(document()->selection(), band);
+        QCOMPARE(canvas->bandRect(band).height(), int(12 * s));
+        QCOMPARE(document()->undoStack()->count(), steps + 1);
+        const QPoint lowered(edge.x(), canvas->bandRect(band).bottom() + 1);
+        drag(canvas, lowered, lowered - QPoint(0, qRound(10 * s)));
+        QCOMPARE(height(), 5.0); // the objects are 5 mm tall
+        trigger("actUndo");
+        QCOMPARE(height(), 12.0);
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        // Escape drops the drag
+        QTest::mousePress(canvas, Qt::LeftButton, {}, edge);
+        QMouseEvent move(QEvent::MouseMove, edge + QPoint(0, 20), canvas->mapToGlobal(edge + QPoint(0, 20)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QVERIFY(canvas->bandRect(band).height() > int(5 * s) + 10);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, edge + QPoint(0, 20));
+        QCOMPARE(xml(), before);
+        QCOMPARE(canvas->bandRect(band).height(), int(5 * s));
+    }
+
     // Redoing an insertion brings what it added into view again, as the
     // insertion did.
     void redoingAnInsertionShowsIt_data()

@@ -3,7 +3,10 @@
 #include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/DesignerEdits.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace rpt {
 
@@ -54,6 +57,9 @@ QList<ColumnSpan> columnSpans(const ReportPage &page, const Band &band)
     return spans;
 }
 
+// How near a band's bottom edge a press takes the edge rather than the band.
+constexpr int EdgePx = 2;
+
 const QColor ColumnGuide(60, 120, 220);
 const QColor LaterColumn(232, 238, 250);
 
@@ -97,8 +103,13 @@ QSize DesignCanvas::sizeHint() const
         return {400, 300};
     int height = 10;
     for (const Band &band : p->bands)
-        height += CaptionPx + int(band.height * pixelsPerMm()) + 2;
+        height += CaptionPx + bodyPx(band) + 2;
     return {int((p->width() - p->leftMargin - p->rightMargin) * pixelsPerMm()) + 2, std::max(height, 100)};
+}
+
+int DesignCanvas::bodyPx(const Band &band) const
+{
+    return int((band.name == m_sizedBand ? m_sizedHeight : band.height) * pixelsPerMm());
 }
 
 int DesignCanvas::bandTop(const Band *band) const
@@ -108,7 +119,7 @@ int DesignCanvas::bandTop(const Band *band) const
         y += CaptionPx;
         if (&b == band)
             return y;
-        y += int(b.height * pixelsPerMm()) + 2;
+        y += bodyPx(b) + 2;
     }
     return y;
 }
@@ -128,7 +139,7 @@ QRect DesignCanvas::bandRect(const QString &name) const
     if (const ReportPage *p = page())
         for (const Band &band : p->bands)
             if (band.name == name)
-                return QRect(0, bandTop(&band), width(), int(band.height * pixelsPerMm()));
+                return QRect(0, bandTop(&band), width(), bodyPx(band));
     return {};
 }
 
@@ -137,7 +148,7 @@ const Band *DesignCanvas::bandAt(const QPoint &pos) const
     if (const ReportPage *p = page())
         for (const Band &band : p->bands) {
             const int top = bandTop(&band);
-            if (pos.y() >= top - CaptionPx && pos.y() <= top + int(band.height * pixelsPerMm()))
+            if (pos.y() >= top - CaptionPx && pos.y() <= top + bodyPx(band))
                 return &band;
         }
     return nullptr;
@@ -152,12 +163,83 @@ QList<QRect> DesignCanvas::columnRects(const QString &bandName) const
         return rects;
     const double s = pixelsPerMm();
     const int top = bandTop(band);
-    const int height = int(band->height * s);
+    const int height = bodyPx(*band);
     for (const ColumnSpan &span : columnSpans(*p, *band)) {
         const int left = int(span.left * s);
         rects.append(QRect(left, top, int((span.left + span.width) * s) - left, height));
     }
     return rects;
+}
+
+QString DesignCanvas::bandEdgeAt(const QPoint &pos) const
+{
+    if (const ReportPage *p = page())
+        for (const Band &band : p->bands)
+            if (std::abs(pos.y() - (bandTop(&band) + bodyPx(band))) <= EdgePx && pos.x() >= 0 && pos.x() < width())
+                return band.name;
+    return {};
+}
+
+void DesignCanvas::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QString edge = event->button() == Qt::LeftButton && !isOverItem(pos) ? bandEdgeAt(pos) : QString();
+    const Band *band = document()->layout().findBand(edge);
+    if (!band) {
+        DesignerSurface::mousePressEvent(event);
+        return;
+    }
+    document()->select(edge);
+    m_sizedBand = edge;
+    m_sizedHeight = band->height;
+    m_sizedFrom = band->height;
+    m_sizedPressY = pos.y();
+}
+
+void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (!m_sizedBand.isEmpty()) {
+        const Band *band = document()->layout().findBand(m_sizedBand);
+        // not above the bottom of its objects: they would hang out of it
+        double lowest = 0;
+        for (const ReportObject &o : band->objects)
+            lowest = std::max({lowest, o.geometry.top(), o.geometry.bottom()});
+        m_sizedHeight = std::max(lowest, snap(m_sizedFrom + (pos.y() - m_sizedPressY) / pixelsPerMm()));
+        resize(sizeHint());
+        update();
+        return;
+    }
+    DesignerSurface::mouseMoveEvent(event);
+    if (event->buttons() == Qt::NoButton && !isOverItem(pos) && !bandEdgeAt(pos).isEmpty())
+        setCursor(Qt::SizeVerCursor);
+}
+
+void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_sizedBand.isEmpty()) {
+        DesignerSurface::mouseReleaseEvent(event);
+        return;
+    }
+    const QString name = std::exchange(m_sizedBand, QString());
+    const double height = m_sizedHeight;
+    document()->apply(QStringLiteral("Redimensionar %1").arg(name), [&](Layout &layout) {
+        if (Band *band = layout.findBand(name))
+            band->height = height;
+    });
+    resize(sizeHint());
+    update();
+}
+
+void DesignCanvas::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !m_sizedBand.isEmpty()) {
+        m_sizedBand.clear();
+        resize(sizeHint());
+        update();
+        return;
+    }
+    DesignerSurface::keyPressEvent(event);
 }
 
 QString DesignCanvas::areaAt(const QPoint &pos) const
@@ -209,7 +291,7 @@ void DesignCanvas::paintContent(QPainter &painter)
         dropBand = nullptr;
     for (const Band &band : p->bands) {
         const int top = bandTop(&band);
-        const int h = int(band.height * s);
+        const int h = bodyPx(band);
         const QRect caption(0, top - CaptionPx, w, CaptionPx);
         painter.fillRect(caption, &band == dropBand                      ? QColor(170, 225, 170)
                                   : document()->isSelected(band.name) ? QColor(255, 220, 150)

@@ -10,7 +10,8 @@ namespace rpt {
 // in a band selects the band. Objects dragged and let go over another band
 // move into it, keeping where they were let go. Columns (the page's, or a data
 // band's own) are shown as guides: objects are designed in the first column
-// and print again in the others.
+// and print again in the others. A band's bottom edge is dragged to set its
+// height.
 class DesignCanvas : public DesignerSurface {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
     // (a data band in columns) or the page's (a band inside the page's
     // columns); empty when it prints across the width in one.
     QList<QRect> columnRects(const QString &bandName) const;
+    // The band whose bottom edge is at pos: dragging the edge sets the band's
+    // height (not above its objects' bottom). Empty when none.
+    QString bandEdgeAt(const QPoint &pos) const;
 
     QSize sizeHint() const override;
 
@@ -44,12 +48,23 @@ protected:
     void storeGeometries(const QString &description, const QHash<QString, QRectF> &geometries, const QString &grabbed,
                          const QPoint &dropPos) override;
     void paintContent(QPainter &painter) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     const ReportPage *page() const;
     int bandTop(const Band *band) const;
+    // The height of a band's body in pixels, as shown while its edge is dragged.
+    int bodyPx(const Band &band) const;
 
     double m_zoom = 1.0;
+    // The band whose bottom edge is dragged, its height as shown, and where the drag began.
+    QString m_sizedBand;
+    double m_sizedHeight = 0;
+    double m_sizedFrom = 0;
+    int m_sizedPressY = 0;
 };
 
 } // namespace rpt
