@@ -261,6 +261,40 @@ private slots:
         QCOMPARE(object(QStringLiteral("Titulo")).font.size, 12.0);
     }
 
+    // Renomear (F2) renames through the same path as the property editor.
+    void theRenameActionRenamesWhatNamesTheItem()
+    {
+        document()->select(QStringLiteral("MasterData1"));
+        const QByteArray before = xml();
+        answerNextInput(QStringLiteral("Pedidos"));
+        trigger("actRename");
+        QCOMPARE(document()->selection(), QStringLiteral("Pedidos"));
+        QVERIFY(xml().contains("[COUNT(Pedidos)]"));
+        QVERIFY(xml().contains("master=\"Pedidos\""));
+        QVERIFY(!xml().contains("MasterData1"));
+        QCOMPARE(document()->undoStack()->undoText(), QStringLiteral("Renomear MasterData1 para Pedidos"));
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        // a taken name: the input dialog, then the warning
+        document()->select(QStringLiteral("MasterData1"));
+        lastBoxText.clear();
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [] {
+            if (auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                input->setTextValue(QStringLiteral("Cliente"));
+                input->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                lastBoxText = box->text();
+                box->accept();
+            }
+        });
+        answerer.start(10);
+        trigger("actRename");
+        answerer.stop();
+        QVERIFY2(lastBoxText.startsWith(QStringLiteral("Nome inválido: o nome \"Cliente\"")), qPrintable(lastBoxText));
+        QCOMPARE(xml(), before);
+    }
+
     void namesExpressionsCannotMentionAreRefused_data()
     {
         QTest::addColumn<QString>("name");

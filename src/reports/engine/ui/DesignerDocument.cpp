@@ -1,6 +1,7 @@
 #include "reports/engine/ui/DesignerDocument.h"
 
 #include "reports/engine/LayoutWriter.h"
+#include "reports/engine/ui/NameReferences.h"
 
 #include <QSet>
 #include <QUndoCommand>
@@ -143,6 +144,24 @@ bool DesignerDocument::isNameTaken(const QString &name) const
     QSet<QString> names;
     collectNames(m_layout, names);
     return names.contains(name);
+}
+
+QString DesignerDocument::renameRefusal(const QString &oldName, const QString &newName) const
+{
+    if (newName == oldName)
+        return {};
+    if (newName.trimmed().isEmpty() || isNameTaken(newName))
+        return QStringLiteral("o nome \"%1\" está vazio ou já existe").arg(newName);
+    // expressions that mention the item are renamed with it and must still read it
+    if (!designer::isIdentifier(newName))
+        return QStringLiteral("o nome \"%1\" deve começar por uma letra e ter só letras, números e _").arg(newName);
+    return {};
+}
+
+void DesignerDocument::rename(const QString &oldName, const QString &newName)
+{
+    apply(QStringLiteral("Renomear %1 para %2").arg(oldName, newName),
+          [&](Layout &layout) { designer::renameItem(layout, oldName, newName); }, [this, newName] { select(newName); });
 }
 
 QString DesignerDocument::freeName(const QString &prefix, const QSet<QString> &alsoTaken) const

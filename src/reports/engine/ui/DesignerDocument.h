@@ -54,6 +54,13 @@ public:
 
     bool isNameTaken(const QString &name) const;
 
+    // Why a band, object, dialog page or control cannot take the new name
+    // (empty, taken, not one expressions can mention); empty when it can.
+    QString renameRefusal(const QString &oldName, const QString &newName) const;
+    // Renames it and everything that names it as one undoable step, and
+    // selects it (again when redone). The name must have been checked.
+    void rename(const QString &oldName, const QString &newName);
+
     // A name not yet used in the layout: the prefix followed by a number.
     // Names in `alsoTaken` count as used too (names handed out for a change
     // not yet applied).

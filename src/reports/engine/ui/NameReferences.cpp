@@ -1,6 +1,7 @@
 #include "reports/engine/ui/NameReferences.h"
 
 #include "reports/engine/MemoTemplate.h"
+#include "reports/engine/ui/DesignerEdits.h"
 
 #include <algorithm>
 
@@ -135,6 +136,21 @@ void renameReferences(Layout &layout, const QString &oldName, const QString &new
     for (Variable &variable : layout.variables)
         expression(variable.expression);
     expression(layout.script);
+}
+
+void renameItem(Layout &layout, const QString &oldName, const QString &newName)
+{
+    if (ReportObject *object = layout.findObject(oldName))
+        object->name = newName;
+    else if (Band *band = layout.findBand(oldName))
+        band->name = newName;
+    else if (DialogPage *dialog = findDialog(layout, oldName))
+        dialog->name = newName;
+    else if (DialogControl *control = findControl(layout, oldName))
+        control->name = newName;
+    else
+        return;
+    renameReferences(layout, oldName, newName);
 }
 
 } // namespace rpt::designer

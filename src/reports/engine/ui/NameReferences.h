@@ -21,5 +21,7 @@ QString renameInMemo(const QString &text, const QString &oldName, const QString 
 // bands, object texts (memos; barcode, checkbox and picture values), visibility and
 // group conditions, variables and the script.
 void renameReferences(Layout &layout, const QString &oldName, const QString &newName);
+// Renames the band, object, dialog page or dialog control and every reference to it.
+void renameItem(Layout &layout, const QString &oldName, const QString &newName);
 
 } // namespace rpt::designer

@@ -2,7 +2,6 @@
 
 #include "reports/engine/LayoutSchema.h"
 #include "reports/engine/ui/DesignerDocument.h"
-#include "reports/engine/ui/NameReferences.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
@@ -160,12 +159,8 @@ void PropertyEditor::refresh()
 QString PropertyEditor::refusal(const Target &t, const QString &property, const QString &value) const
 {
     const Layout &layout = m_document->layout();
-    if (property == NameRow && t.kind != ItemKind::None && value != t.names.value(0) &&
-        (value.trimmed().isEmpty() || m_document->isNameTaken(value)))
-        return QStringLiteral("o nome \"%1\" está vazio ou já existe").arg(value);
-    // expressions that mention the item are renamed with it and must still read it
-    if (property == NameRow && t.kind != ItemKind::None && value != t.names.value(0) && !designer::isIdentifier(value))
-        return QStringLiteral("o nome \"%1\" deve começar por uma letra e ter só letras, números e _").arg(value);
+    if (property == NameRow && t.kind != ItemKind::None)
+        return m_document->renameRefusal(t.names.value(0), value);
     if (t.kind == ItemKind::Object && property == BandRow && !layout.findBand(value))
         return QStringLiteral("a banda \"%1\" não existe").arg(value);
     if (t.kind == ItemKind::Control && property == QLatin1String("type") && !designer::controlKind(value))
@@ -181,6 +176,10 @@ void PropertyEditor::edited(int row, int column)
     const QString value = item(row, 1)->text();
     const Target t = target();
     QString error = refusal(t, property, value);
+    if (error.isEmpty() && property == NameRow && t.kind != ItemKind::None) {
+        m_document->rename(t.names.value(0), value);
+        return;
+    }
     if (error.isEmpty()) {
         try {
             m_document->apply(QStringLiteral("Alterar %1").arg(property), [&](Layout &layout) {
@@ -211,9 +210,6 @@ void PropertyEditor::edited(int row, int column)
                     setShared(layout, {QString()}, schema::pageAttributes(), property, value, findPage(t.page));
                     break;
                 }
-                // in the same step: undo gives back the old name everywhere
-                if (property == NameRow && t.kind != ItemKind::None)
-                    designer::renameReferences(layout, t.names.value(0), value);
             });
         } catch (const std::invalid_argument &e) {
             error = QString::fromStdString(e.what());
@@ -224,8 +220,6 @@ void PropertyEditor::edited(int row, int column)
         refresh();
         return;
     }
-    if (property == NameRow && t.kind != ItemKind::None)
-        m_document->select(value);
 }
 
 } // namespace rpt

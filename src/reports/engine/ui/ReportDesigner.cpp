@@ -158,6 +158,7 @@ void ReportDesigner::buildActions()
     bar->addWidget(controls);
     add(QStringLiteral("actDuplicate"), QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateSelection(); });
     add(QStringLiteral("actDelete"), QStringLiteral("Excluir"), QKeySequence::Delete, [this] { deleteSelection(); });
+    add(QStringLiteral("actRename"), QStringLiteral("Renomear..."), QKeySequence(Qt::Key_F2), [this] { renameSelection(); });
     add(QStringLiteral("actSelectAll"), QStringLiteral("Selecionar tudo"), QKeySequence::SelectAll, [this] { selectAll(); });
     bar->addSeparator();
     add(QStringLiteral("actExpression"), QStringLiteral("Expressão..."), QKeySequence(), [this] { editExpression(); });
@@ -323,6 +324,24 @@ void ReportDesigner::duplicateSelection()
         [document = m_document, copies] { document->setSelection(*copies); });
 }
 
+void ReportDesigner::renameSelection()
+{
+    const QString old = m_document->selection();
+    if (designer::kindOf(m_document->layout(), old) == designer::ItemKind::None)
+        return;
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Renomear %1").arg(old), QStringLiteral("Novo nome:"),
+                                               QLineEdit::Normal, old, &ok);
+    if (!ok)
+        return;
+    const QString refusal = m_document->renameRefusal(old, name);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Nome inválido: ") + refusal);
+        return;
+    }
+    m_document->rename(old, name);
+}
+
 void ReportDesigner::selectAll()
 {
     const Layout &layout = m_document->layout();
@@ -367,6 +386,7 @@ QMenu *ReportDesigner::contextMenu(QWidget *parent)
     const bool any = !m_document->selectedNames().isEmpty();
     menu->addAction(QStringLiteral("Duplicar"), this, [this] { duplicateSelection(); })->setEnabled(any);
     menu->addAction(QStringLiteral("Excluir"), this, [this] { deleteSelection(); })->setEnabled(any);
+    menu->addAction(QStringLiteral("Renomear..."), this, [this] { renameSelection(); })->setEnabled(m_document->selectedNames().size() == 1);
     const Layout &layout = m_document->layout();
     const QStringList objects = selectedObjects();
     QMenu *bands = menu->addMenu(QStringLiteral("Mover para a banda"));

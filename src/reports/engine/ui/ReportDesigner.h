@@ -53,6 +53,9 @@ public:
     void addControl(const QString &type);
     void deleteSelection();
     void duplicateSelection();
+    // Asks a new name for the selected band, object, dialog page or control
+    // and renames it with everything that names it.
+    void renameSelection();
     // Every object of the report page shown, or every control of the dialog page.
     void selectAll();
     // Moves the selected objects into the band, where they keep their position.
