@@ -275,8 +275,8 @@ private slots:
         QCOMPARE(document()->undoStack()->undoText(), QStringLiteral("Renomear MasterData1 para Pedidos"));
         trigger("actUndo");
         QCOMPARE(xml(), before);
+        QCOMPARE(document()->selection(), QStringLiteral("MasterData1"));
         // a taken name: the input dialog, then the warning
-        document()->select(QStringLiteral("MasterData1"));
         lastBoxText.clear();
         QTimer answerer;
         connect(&answerer, &QTimer::timeout, [] {
@@ -526,6 +526,9 @@ private slots:
         QVERIFY(xml().contains(QStringLiteral("%1=\"Renomeada\"").arg(attribute).toUtf8()));
         trigger("actUndo");
         QVERIFY(document()->layout().findBand(band));
+        // undoing selects the band again, under its old name
+        QCOMPARE(document()->selection(), band);
+        document()->select(referring);
         QCOMPARE(propertyValue(attribute), band);
     }
 

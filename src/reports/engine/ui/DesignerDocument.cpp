@@ -13,12 +13,17 @@ namespace {
 class LayoutChange : public QUndoCommand {
 public:
     LayoutChange(DesignerDocument *document, const QString &text, Layout before, Layout after,
-                 DesignerDocument::Reveal reveal = {})
+                 DesignerDocument::Reveal reveal = {}, DesignerDocument::Reveal revealUndone = {})
         : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after)),
-          m_reveal(std::move(reveal))
+          m_reveal(std::move(reveal)), m_revealUndone(std::move(revealUndone))
     {
     }
-    void undo() override { m_document->replaceLayout(m_before); }
+    void undo() override
+    {
+        m_document->replaceLayout(m_before);
+        if (m_revealUndone)
+            m_revealUndone();
+    }
     void redo() override
     {
         m_document->replaceLayout(m_after);
@@ -31,6 +36,7 @@ private:
     Layout m_before;
     Layout m_after;
     DesignerDocument::Reveal m_reveal;
+    DesignerDocument::Reveal m_revealUndone;
 };
 
 void collectNames(const Layout &layout, QSet<QString> &names)
@@ -61,13 +67,14 @@ DesignerDocument::DesignerDocument(const Layout &layout, QObject *parent) : QObj
     }
 }
 
-void DesignerDocument::apply(const QString &description, const std::function<void(Layout &)> &change, const Reveal &reveal)
+void DesignerDocument::apply(const QString &description, const std::function<void(Layout &)> &change, const Reveal &reveal,
+                             const Reveal &revealUndone)
 {
     Layout after = m_layout;
     change(after);
     if (LayoutWriter::write(after) == LayoutWriter::write(m_layout))
         return;
-    m_undo.push(new LayoutChange(this, description, m_layout, after, reveal));
+    m_undo.push(new LayoutChange(this, description, m_layout, after, reveal, revealUndone));
 }
 
 void DesignerDocument::markModified(const QString &description)
@@ -161,7 +168,8 @@ QString DesignerDocument::renameRefusal(const QString &oldName, const QString &n
 void DesignerDocument::rename(const QString &oldName, const QString &newName)
 {
     apply(QStringLiteral("Renomear %1 para %2").arg(oldName, newName),
-          [&](Layout &layout) { designer::renameItem(layout, oldName, newName); }, [this, newName] { select(newName); });
+          [&](Layout &layout) { designer::renameItem(layout, oldName, newName); }, [this, newName] { select(newName); },
+          [this, oldName] { select(oldName); });
 }
 
 QString DesignerDocument::freeName(const QString &prefix, const QSet<QString> &alsoTaken) const
