@@ -769,6 +769,75 @@ private slots:
         QCOMPARE(canvas->bandRect(band).height(), int(5 * s));
     }
 
+    // "Alinhar" in the context menu lines the selection up with its first item
+    // in one undo step.
+    void aligningLinesTheSelectionUpWithItsFirst_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRectF>("id");
+        QTest::addColumn<double>("bandHeight");
+        // Cliente, the first, at (20, 2) 70 x 7; Id at (0, 0) 15 x 5 in a band 5 mm tall
+        QTest::newRow("left") << "Pela esquerda" << QRectF(20, 0, 15, 5) << 5.0;
+        QTest::newRow("right") << "Pela direita" << QRectF(75, 0, 15, 5) << 5.0;
+        QTest::newRow("top: the band grows") << "Pelo topo" << QRectF(0, 2, 15, 5) << 7.0;
+        QTest::newRow("bottom") << "Pela base" << QRectF(0, 4, 15, 5) << 9.0;
+        QTest::newRow("width") << "Mesma largura" << QRectF(0, 0, 70, 5) << 5.0;
+        QTest::newRow("height") << "Mesma altura" << QRectF(0, 0, 15, 7) << 7.0;
+    }
+
+    void aligningLinesTheSelectionUpWithItsFirst()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QRectF, id);
+        QFETCH(double, bandHeight);
+        document()->apply(QStringLiteral("preparar"), [](Layout &layout) {
+            layout.findObject(QStringLiteral("Cliente"))->geometry = QRectF(20, 2, 70, 7);
+            layout.findBand(QStringLiteral("MasterData1"))->height = 5; // Cliente hangs out
+        });
+        const QRectF titulo = object(QStringLiteral("Titulo")).geometry;
+        const QByteArray before = xml();
+        // Titulo, another band's, moves too; Estado is not selected
+        document()->setSelection({QStringLiteral("Cliente"), QStringLiteral("Id"), QStringLiteral("Titulo")});
+        std::unique_ptr<QMenu> menu(m_designer->contextMenu(m_designer.get()));
+        auto *align = menu->findChild<QMenu *>(QStringLiteral("menuAlign"));
+        QVERIFY(align && align->isEnabled());
+        QAction *action = nullptr;
+        for (QAction *a : align->actions())
+            if (a->text() == caption)
+                action = a;
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(object(QStringLiteral("Id")).geometry, id);
+        QCOMPARE(object(QStringLiteral("Cliente")).geometry, QRectF(20, 2, 70, 7));
+        QVERIFY(object(QStringLiteral("Titulo")).geometry != titulo);
+        QCOMPARE(object(QStringLiteral("Estado")).geometry, QRectF(0, 0, 100, 5));
+        QCOMPARE(document()->layout().findBand(QStringLiteral("MasterData1"))->height, bandHeight);
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        // one item alone has nothing to line up with
+        document()->select(QStringLiteral("Id"));
+        menu.reset(m_designer->contextMenu(m_designer.get()));
+        QVERIFY(!menu->findChild<QMenu *>(QStringLiteral("menuAlign"))->isEnabled());
+    }
+
+    void aligningDialogControls()
+    {
+        trigger("actAddDialog");
+        m_designer->addControl(QStringLiteral("listbox")); // at (8, 8) 150 x 120
+        m_designer->addControl(QStringLiteral("button"));  // at (16, 16) 75 x 25
+        document()->apply(QStringLiteral("sem tamanho"), [](Layout &layout) {
+            layout.dialogs[0].controls[1].geometry = QRect(40, 16, 0, 0); // designed at 75 x 25
+        });
+        document()->setSelection({QStringLiteral("ListBox1"), QStringLiteral("Button1")});
+        m_designer->alignSelection(designer::Alignment::Right);
+        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(83, 16, 0, 0));
+        m_designer->alignSelection(designer::Alignment::SameWidth);
+        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(83, 16, 150, 25));
+        trigger("actUndo");
+        trigger("actUndo");
+        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(40, 16, 0, 0));
+    }
+
     // Redoing an insertion brings what it added into view again, as the
     // insertion did.
     void redoingAnInsertionShowsIt_data()

@@ -71,6 +71,20 @@ bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QSt
 // band grows the band rather than hanging out of it.
 void growBandsToFit(Layout &layout, const QStringList &objectNames);
 
+// Ways of lining the selection up with its first item.
+enum class Alignment { Left, Right, Top, Bottom, SameWidth, SameHeight };
+struct AlignmentInfo {
+    Alignment how;
+    const char *caption;
+};
+const QList<AlignmentInfo> &alignments();
+
+// Lines the named report objects, or dialog controls, up with the first of
+// them: its left, right, top or bottom edge (within their own band), its width
+// or its height. Items of another kind than the first are left alone; bands
+// grow to objects moved past their bottom.
+void alignNamed(Layout &layout, const QStringList &names, Alignment how);
+
 // Gives a name not used yet, starting with the prefix.
 using NameGiver = std::function<QString(const QString &prefix)>;
 

@@ -324,6 +324,13 @@ void ReportDesigner::duplicateSelection()
         [document = m_document, copies] { document->setSelection(*copies); });
 }
 
+void ReportDesigner::alignSelection(designer::Alignment how)
+{
+    const QStringList selected = m_document->selectedNames();
+    m_document->apply(designer::describe(QStringLiteral("Alinhar"), selected),
+                      [&](Layout &layout) { designer::alignNamed(layout, selected, how); });
+}
+
 void ReportDesigner::renameSelection()
 {
     const QString old = m_document->selection();
@@ -388,6 +395,13 @@ QMenu *ReportDesigner::contextMenu(QWidget *parent)
     menu->addAction(QStringLiteral("Excluir"), this, [this] { deleteSelection(); })->setEnabled(any);
     menu->addAction(QStringLiteral("Renomear..."), this, [this] { renameSelection(); })->setEnabled(m_document->selectedNames().size() == 1);
     const Layout &layout = m_document->layout();
+    QMenu *align = menu->addMenu(QStringLiteral("Alinhar"));
+    align->setObjectName(QStringLiteral("menuAlign"));
+    const designer::ItemKind firstKind = designer::kindOf(layout, m_document->selection());
+    align->setEnabled(m_document->selectedNames().size() > 1 &&
+                      (firstKind == designer::ItemKind::Object || firstKind == designer::ItemKind::Control));
+    for (const designer::AlignmentInfo &a : designer::alignments())
+        align->addAction(QString::fromUtf8(a.caption), this, [this, how = a.how] { alignSelection(how); });
     const QStringList objects = selectedObjects();
     QMenu *bands = menu->addMenu(QStringLiteral("Mover para a banda"));
     bands->setObjectName(QStringLiteral("menuMoveToBand"));

@@ -2,6 +2,7 @@
 
 #include "reports/engine/Report.h"
 #include "reports/engine/ui/DesignerDocument.h"
+#include "reports/engine/ui/DesignerEdits.h"
 #include "reports/engine/ui/DesignerTree.h"
 
 #include <QMainWindow>
@@ -53,6 +54,8 @@ public:
     void addControl(const QString &type);
     void deleteSelection();
     void duplicateSelection();
+    // Lines the selected objects or controls up with the first one selected.
+    void alignSelection(designer::Alignment how);
     // Asks a new name for the selected band, object, dialog page or control
     // and renames it with everything that names it.
     void renameSelection();
