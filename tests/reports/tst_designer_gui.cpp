@@ -16,6 +16,7 @@
 #include "reports/engine/ui/ReportPreview.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QInputDialog>
 #include <QLabel>
@@ -259,6 +260,65 @@ private slots:
         QVERIFY(m_designer->document()->layout().findObject(QStringLiteral("Titulo")));
         m_designer->findChild<QAction *>(QStringLiteral("actUndo"))->trigger();
         QCOMPARE(object(QStringLiteral("Titulo")).font.size, 12.0);
+    }
+
+    // Objects and bands go through the clipboard in the layout's own form:
+    // objects into the band selected, keeping their place, bands at the end of
+    // the page; a name already taken is replaced by a new one.
+    void copyCutAndPaste()
+    {
+        document()->setSelection({QStringLiteral("Id"), QStringLiteral("Valor")});
+        trigger("actCopy");
+        document()->select(QStringLiteral("GroupFooter1"));
+        const QByteArray before = xml();
+        trigger("actPaste");
+        const QStringList pasted{QStringLiteral("Memo1"), QStringLiteral("Memo2")};
+        QCOMPARE(document()->selectedNames(), pasted);
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Memo1")), QStringLiteral("GroupFooter1"));
+        QCOMPARE(object(QStringLiteral("Memo1")).geometry, object(QStringLiteral("Id")).geometry);
+        QCOMPARE(object(QStringLiteral("Memo2")).text, object(QStringLiteral("Valor")).text);
+        QCOMPARE(object(QStringLiteral("Memo2")).format, QStringLiteral("#,##0.00"));
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        trigger("actRedo");
+        QCOMPARE(document()->selectedNames(), pasted);
+
+        // a band goes with its objects (also when they are selected with it)
+        document()->setSelection({QStringLiteral("DetailData1"), QStringLiteral("Produto")});
+        trigger("actCopy");
+        trigger("actPaste");
+        QCOMPARE(document()->selectedNames(), QStringList{QStringLiteral("DetailData2")});
+        const Band &copy = document()->layout().pages[0].bands.last();
+        QCOMPARE(copy.name, QStringLiteral("DetailData2"));
+        QCOMPARE(copy.master, QStringLiteral("MasterData1"));
+        QCOMPARE(copy.objects.size(), 2);
+        QCOMPARE(copy.objects[0].name, QStringLiteral("Memo3"));
+        QCOMPARE(copy.objects[0].text, object(QStringLiteral("Produto")).text);
+
+        // objects with no band to receive them: a warning, nothing pasted
+        document()->select(QStringLiteral("Id"));
+        trigger("actCopy");
+        document()->select(QString());
+        const QByteArray unchanged = xml();
+        answerNextBox();
+        trigger("actPaste");
+        QCOMPARE(lastBoxText, QStringLiteral("Selecione a banda que receberá o objeto."));
+        QCOMPARE(xml(), unchanged);
+
+        // cut and pasted into another band, it keeps its name
+        document()->select(QStringLiteral("Id"));
+        trigger("actCut");
+        QVERIFY(!document()->layout().findObject(QStringLiteral("Id")));
+        document()->select(QStringLiteral("ReportSummary1"));
+        trigger("actPaste");
+        QCOMPARE(document()->selection(), QStringLiteral("Id"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Id")), QStringLiteral("ReportSummary1"));
+
+        // anything else on the clipboard is not pasted
+        QApplication::clipboard()->setText(QString::fromUtf8(xml()));
+        const QByteArray last = xml();
+        trigger("actPaste");
+        QCOMPARE(xml(), last);
     }
 
     // Renomear (F2) renames through the same path as the property editor.

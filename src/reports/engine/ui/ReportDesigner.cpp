@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "reports/engine/ui/DesignCanvas.h"
+#include "reports/engine/ui/DesignerClipboard.h"
 #include "reports/engine/ui/DesignerDialogCanvas.h"
 #include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/DesignerEdits.h"
@@ -156,6 +157,9 @@ void ReportDesigner::buildActions()
         controlMenu->addAction(QString::fromUtf8(k.caption), this, [this, type = QString::fromLatin1(k.type)] { addControl(type); });
     controls->setMenu(controlMenu);
     bar->addWidget(controls);
+    add(QStringLiteral("actCut"), QStringLiteral("Recortar"), QKeySequence::Cut, [this] { cutSelection(); });
+    add(QStringLiteral("actCopy"), QStringLiteral("Copiar"), QKeySequence::Copy, [this] { copySelection(); });
+    add(QStringLiteral("actPaste"), QStringLiteral("Colar"), QKeySequence::Paste, [this] { paste(); });
     add(QStringLiteral("actDuplicate"), QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateSelection(); });
     add(QStringLiteral("actDelete"), QStringLiteral("Excluir"), QKeySequence::Delete, [this] { deleteSelection(); });
     add(QStringLiteral("actRename"), QStringLiteral("Renomear..."), QKeySequence(Qt::Key_F2), [this] { renameSelection(); });
@@ -307,13 +311,7 @@ void ReportDesigner::deleteSelection()
 void ReportDesigner::duplicateSelection()
 {
     const QStringList selected = m_document->selectedNames();
-    // names handed out to copies not yet in the layout count as taken
-    QSet<QString> handedOut;
-    const designer::NameGiver newName = [&](const QString &prefix) {
-        const QString name = m_document->freeName(prefix, handedOut);
-        handedOut.insert(name);
-        return name;
-    };
+    const designer::NameGiver newName = newNames();
     auto copies = std::make_shared<QStringList>();
     m_document->apply(
         designer::describe(QStringLiteral("Duplicar"), selected),
@@ -322,6 +320,52 @@ void ReportDesigner::duplicateSelection()
             designer::growBandsToFit(layout, *copies);
         },
         [document = m_document, copies] { document->setSelection(*copies); });
+}
+
+designer::NameGiver ReportDesigner::newNames() const
+{
+    // names handed out to copies not yet in the layout count as taken
+    auto handedOut = std::make_shared<QSet<QString>>();
+    return [document = m_document, handedOut](const QString &prefix) {
+        const QString name = document->freeName(prefix, *handedOut);
+        handedOut->insert(name);
+        return name;
+    };
+}
+
+void ReportDesigner::copySelection()
+{
+    designer::copyToClipboard(m_document->layout(), m_document->selectedNames());
+}
+
+void ReportDesigner::cutSelection()
+{
+    const QStringList selected = m_document->selectedNames();
+    if (!designer::copyToClipboard(m_document->layout(), selected))
+        return;
+    QStringList cut = selected;
+    cut.removeIf([&](const QString &name) {
+        const designer::ItemKind kind = designer::kindOf(m_document->layout(), name);
+        return kind != designer::ItemKind::Object && kind != designer::ItemKind::Band;
+    });
+    m_document->apply(designer::describe(QStringLiteral("Recortar"), cut), [&](Layout &layout) { designer::removeNamed(layout, cut); });
+    m_document->select(QString());
+}
+
+void ReportDesigner::paste()
+{
+    const std::optional<Layout> fragment = designer::clipboardFragment();
+    if (!fragment || m_document->currentDialog() >= 0)
+        return;
+    const QString band = selectedBand();
+    const int page = m_document->currentPage();
+    const designer::NameGiver newName = newNames();
+    auto pasted = std::make_shared<QStringList>();
+    m_document->apply(
+        QStringLiteral("Colar"), [&](Layout &layout) { *pasted = designer::pasteFragment(layout, *fragment, page, band, newName); },
+        [document = m_document, pasted] { document->setSelection(*pasted); });
+    if (pasted->isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Selecione a banda que receberá o objeto."));
 }
 
 void ReportDesigner::alignSelection(designer::Alignment how)
@@ -391,6 +435,9 @@ QMenu *ReportDesigner::contextMenu(QWidget *parent)
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("designerContextMenu"));
     const bool any = !m_document->selectedNames().isEmpty();
+    menu->addAction(QStringLiteral("Recortar"), this, [this] { cutSelection(); })->setEnabled(any);
+    menu->addAction(QStringLiteral("Copiar"), this, [this] { copySelection(); })->setEnabled(any);
+    menu->addAction(QStringLiteral("Colar"), this, [this] { paste(); })->setEnabled(designer::clipboardFragment().has_value());
     menu->addAction(QStringLiteral("Duplicar"), this, [this] { duplicateSelection(); })->setEnabled(any);
     menu->addAction(QStringLiteral("Excluir"), this, [this] { deleteSelection(); })->setEnabled(any);
     menu->addAction(QStringLiteral("Renomear..."), this, [this] { renameSelection(); })->setEnabled(m_document->selectedNames().size() == 1);

@@ -54,6 +54,12 @@ public:
     void addControl(const QString &type);
     void deleteSelection();
     void duplicateSelection();
+    // The selected objects and bands onto the clipboard; cutting also deletes them.
+    void copySelection();
+    void cutSelection();
+    // Objects from the clipboard into the selected band (or the band of the
+    // selected object), bands at the end of the page shown.
+    void paste();
     // Lines the selected objects or controls up with the first one selected.
     void alignSelection(designer::Alignment how);
     // Asks a new name for the selected band, object, dialog page or control
@@ -90,6 +96,8 @@ private:
     // The report objects among the selected items.
     QStringList selectedObjects() const;
     std::unique_ptr<Report> preparedCopy();
+    // Gives names not used in the layout nor given before by the same giver.
+    designer::NameGiver newNames() const;
     void refreshLivePreview();
 
     Report &m_report;
