@@ -5,6 +5,7 @@
 // through the host, undo and redo.
 #include "GoldenCase.h"
 
+#include "reports/engine/Exports.h"
 #include "reports/engine/LayoutWriter.h"
 #include "reports/engine/ui/DesignCanvas.h"
 #include "reports/engine/ui/DesignerDialogCanvas.h"
@@ -15,6 +16,7 @@
 #include "reports/engine/ui/ReportPreview.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QInputDialog>
 #include <QLabel>
@@ -260,6 +262,129 @@ private slots:
         QCOMPARE(object(QStringLiteral("Titulo")).font.size, 12.0);
     }
 
+    // Objects and bands go through the clipboard in the layout's own form:
+    // objects into the band selected, keeping their place, bands at the end of
+    // the page; a name already taken is replaced by a new one.
+    void copyCutAndPaste()
+    {
+        document()->setSelection({QStringLiteral("Id"), QStringLiteral("Valor")});
+        trigger("actCopy");
+        document()->select(QStringLiteral("GroupFooter1"));
+        const QByteArray before = xml();
+        trigger("actPaste");
+        const QStringList pasted{QStringLiteral("Memo1"), QStringLiteral("Memo2")};
+        QCOMPARE(document()->selectedNames(), pasted);
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Memo1")), QStringLiteral("GroupFooter1"));
+        QCOMPARE(object(QStringLiteral("Memo1")).geometry, object(QStringLiteral("Id")).geometry);
+        QCOMPARE(object(QStringLiteral("Memo2")).text, object(QStringLiteral("Valor")).text);
+        QCOMPARE(object(QStringLiteral("Memo2")).format, QStringLiteral("#,##0.00"));
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        trigger("actRedo");
+        QCOMPARE(document()->selectedNames(), pasted);
+
+        // a band goes with its objects (also when they are selected with it)
+        document()->setSelection({QStringLiteral("DetailData1"), QStringLiteral("Produto")});
+        trigger("actCopy");
+        trigger("actPaste");
+        QCOMPARE(document()->selectedNames(), QStringList{QStringLiteral("DetailData2")});
+        const Band &copy = document()->layout().pages[0].bands.last();
+        QCOMPARE(copy.name, QStringLiteral("DetailData2"));
+        QCOMPARE(copy.master, QStringLiteral("MasterData1"));
+        QCOMPARE(copy.objects.size(), 2);
+        QCOMPARE(copy.objects[0].name, QStringLiteral("Memo3"));
+        QCOMPARE(copy.objects[0].text, object(QStringLiteral("Produto")).text);
+
+        // objects with no band to receive them: a warning, nothing pasted
+        document()->select(QStringLiteral("Id"));
+        trigger("actCopy");
+        document()->select(QString());
+        const QByteArray unchanged = xml();
+        answerNextBox();
+        trigger("actPaste");
+        QCOMPARE(lastBoxText, QStringLiteral("Selecione a banda que receberá o objeto."));
+        QCOMPARE(xml(), unchanged);
+
+        // cut and pasted into another band, it keeps its name
+        document()->select(QStringLiteral("Id"));
+        trigger("actCut");
+        QVERIFY(!document()->layout().findObject(QStringLiteral("Id")));
+        document()->select(QStringLiteral("ReportSummary1"));
+        trigger("actPaste");
+        QCOMPARE(document()->selection(), QStringLiteral("Id"));
+        QCOMPARE(bandInXml(xml(), QStringLiteral("Id")), QStringLiteral("ReportSummary1"));
+
+        // anything else on the clipboard is not pasted
+        QApplication::clipboard()->setText(QString::fromUtf8(xml()));
+        const QByteArray last = xml();
+        trigger("actPaste");
+        QCOMPARE(xml(), last);
+    }
+
+    // Renomear (F2) renames through the same path as the property editor.
+    void theRenameActionRenamesWhatNamesTheItem()
+    {
+        document()->select(QStringLiteral("MasterData1"));
+        const QByteArray before = xml();
+        answerNextInput(QStringLiteral("Pedidos"));
+        trigger("actRename");
+        QCOMPARE(document()->selection(), QStringLiteral("Pedidos"));
+        QVERIFY(xml().contains("[COUNT(Pedidos)]"));
+        QVERIFY(xml().contains("master=\"Pedidos\""));
+        QVERIFY(!xml().contains("MasterData1"));
+        QCOMPARE(document()->undoStack()->undoText(), QStringLiteral("Renomear MasterData1 para Pedidos"));
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        QCOMPARE(document()->selection(), QStringLiteral("MasterData1"));
+        // a taken name: the input dialog, then the warning
+        lastBoxText.clear();
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [] {
+            if (auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                input->setTextValue(QStringLiteral("Cliente"));
+                input->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                lastBoxText = box->text();
+                box->accept();
+            }
+        });
+        answerer.start(10);
+        trigger("actRename");
+        answerer.stop();
+        QVERIFY2(lastBoxText.startsWith(QStringLiteral("Nome inválido: o nome \"Cliente\"")), qPrintable(lastBoxText));
+        QCOMPARE(xml(), before);
+    }
+
+    void namesExpressionsCannotMentionAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("letters, digits, _") << "Total_2" << true;
+        QTest::newRow("accented") << "Preço" << true;
+        QTest::newRow("space") << "Total geral" << false;
+        QTest::newRow("digit first") << "2Total" << false;
+        QTest::newRow("dot") << "Total.Geral" << false;
+        QTest::newRow("quote") << "Total'" << false;
+    }
+
+    void namesExpressionsCannotMentionAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        document()->select(QStringLiteral("MasterData1"));
+        const QByteArray before = xml();
+        answerNextBox();
+        setProperty(QStringLiteral("name"), name);
+        QCOMPARE(lastBoxText.isEmpty(), accepted);
+        QCOMPARE(document()->layout().findBand(name) != nullptr, accepted);
+        if (accepted) {
+            QVERIFY(xml().contains(QStringLiteral("[COUNT(%1)]").arg(name).toUtf8()));
+        } else {
+            QVERIFY2(lastBoxText.contains(QStringLiteral("deve começar por uma letra")), qPrintable(lastBoxText));
+            QCOMPARE(xml(), before);
+        }
+    }
+
     void addDuplicateAndDeleteObjectsAndBands()
     {
         QTreeWidget *tree = m_designer->structure();
@@ -461,7 +586,369 @@ private slots:
         QVERIFY(xml().contains(QStringLiteral("%1=\"Renomeada\"").arg(attribute).toUtf8()));
         trigger("actUndo");
         QVERIFY(document()->layout().findBand(band));
+        // undoing selects the band again, under its old name
+        QCOMPARE(document()->selection(), band);
+        document()->select(referring);
         QCOMPARE(propertyValue(attribute), band);
+    }
+
+    // Each row puts an expression somewhere, renames a band or an object by
+    // the property editor and reads the expression back.
+    void renamingFollowsInExpressions_data()
+    {
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const QString band = QStringLiteral("MasterData1");
+        QTest::newRow("count") << band << "memo" << "[COUNT(MasterData1)] pedidos" << "[COUNT(Pedidos)] pedidos";
+        QTest::newRow("total over a band") << band << "memo" << "[SUM(frxDBDataset1.\"VALOR\", MasterData1)]"
+                                           << "[SUM(frxDBDataset1.\"VALOR\", Pedidos)]";
+        QTest::newRow("literal text stays") << band << "memo" << "MasterData1: [ COUNT( MasterData1 ) ]" << "MasterData1: [ COUNT( Pedidos ) ]";
+        QTest::newRow("inside quotes") << band << "memo" << "[COUNT(MasterData1) + ' MasterData1' + \"MasterData1\" + `MasterData1`]"
+                                       << "[COUNT(Pedidos) + ' MasterData1' + \"MasterData1\" + `MasterData1`]";
+        QTest::newRow("escaped quote") << band << "visible" << "'it\\'s MasterData1' != COUNT(MasterData1)"
+                                       << "'it\\'s MasterData1' != COUNT(Pedidos)";
+        QTest::newRow("longer names") << band << "memo" << "[COUNT(MasterData10) + COUNT(MyMasterData1) + MasterData1_x]"
+                                      << "[COUNT(MasterData10) + COUNT(MyMasterData1) + MasterData1_x]";
+        QTest::newRow("member after a dot") << band << "memo" << "[frxDBDataset1.MasterData1 + COUNT(MasterData1)]"
+                                            << "[frxDBDataset1.MasterData1 + COUNT(Pedidos)]";
+        QTest::newRow("object visibility") << band << "visible" << "COUNT(MasterData1) > 0" << "COUNT(Pedidos) > 0";
+        QTest::newRow("group condition") << band << "condition" << "COUNT(MasterData1) % 2" << "COUNT(Pedidos) % 2";
+        QTest::newRow("band visibility") << band << "bandVisible" << "COUNT(MasterData1)>1" << "COUNT(Pedidos)>1";
+        QTest::newRow("variable") << band << "variable" << "COUNT(MasterData1)" << "COUNT(Pedidos)";
+        QTest::newRow("script, comments untouched")
+            << band << "script" << "function n() { return MasterData1; } // don't MasterData1\n/* MasterData1 */ var s = 'MasterData1';"
+            << "function n() { return Pedidos; } // don't MasterData1\n/* MasterData1 */ var s = 'MasterData1';";
+        QTest::newRow("object in a memo") << "Valor" << "memo" << "[Valor.text] Valor [Valor2]" << "[Pedidos.text] Valor [Valor2]";
+        QTest::newRow("object in the script") << "Valor" << "script" << "function v() { return Valor.text + \"Valor\"; }"
+                                              << "function v() { return Pedidos.text + \"Valor\"; }";
+    }
+
+    void renamingFollowsInExpressions()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(QString, place);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const auto text = [place](Layout &layout) -> QString & {
+            if (place == QLatin1String("visible"))
+                return layout.findObject(QStringLiteral("TotalGeral"))->visible;
+            if (place == QLatin1String("condition"))
+                return layout.findBand(QStringLiteral("GroupHeader1"))->condition;
+            if (place == QLatin1String("bandVisible"))
+                return layout.findBand(QStringLiteral("DetailData1"))->visible;
+            if (place == QLatin1String("variable"))
+                return layout.variables.first().expression;
+            if (place == QLatin1String("script"))
+                return layout.script;
+            return layout.findObject(QStringLiteral("TotalGeral"))->text;
+        };
+        document()->apply(QStringLiteral("preparar"), [&](Layout &layout) {
+            layout.variables.append({QStringLiteral("QUANTOS"), QString()});
+            text(layout) = before;
+        });
+        const QByteArray original = xml();
+        document()->select(renamed);
+        setProperty(QStringLiteral("name"), QStringLiteral("Pedidos"));
+        QCOMPARE(document()->selection(), QStringLiteral("Pedidos"));
+        Layout renamedLayout = document()->layout();
+        QCOMPARE(text(renamedLayout), after);
+        trigger("actUndo");
+        QCOMPARE(xml(), original);
+        trigger("actRedo");
+        QCOMPARE(text(renamedLayout = document()->layout()), after);
+    }
+
+    // The whole report, with its totals over the band and the detail's master,
+    // prints as before after the band is renamed.
+    void aRenamedBandPrintsTheSame()
+    {
+        const QString expected = TextExport::toText(m_case->report().prepare());
+        QVERIFY(expected.contains(QStringLiteral("pedidos")));
+        document()->select(QStringLiteral("MasterData1"));
+        setProperty(QStringLiteral("name"), QStringLiteral("Pedidos"));
+        QVERIFY(xml().contains("[COUNT(Pedidos)]"));
+        QVERIFY(xml().contains("master=\"Pedidos\""));
+        QVERIFY(m_designer->save());
+        QCOMPARE(TextExport::toText(m_case->report().prepare()), expected);
+    }
+
+    void columnsAreShownAsGuides_data()
+    {
+        QTest::addColumn<QString>("caseName");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<int>("bandColumns"); // set on the band first; 0 = as stored
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("step");  // mm from one column to the next
+        QTest::addColumn<double>("width"); // mm
+        QTest::newRow("page columns: column header") << "columns" << "ColumnHeader1" << 0 << 3 << 65.0 << 60.0;
+        QTest::newRow("page columns: data band") << "columns" << "MasterData1" << 0 << 3 << 65.0 << 60.0;
+        QTest::newRow("page columns: the title spans the page") << "columns" << "ReportTitle1" << 0 << 0 << 0.0 << 0.0;
+        QTest::newRow("band columns inside a page column") << "columns" << "MasterData1" << 2 << 2 << 30.0 << 30.0;
+        QTest::newRow("band columns") << "labels" << "MasterData1" << 0 << 3 << 65.0 << 60.0;
+        QTest::newRow("band columns: other bands in one") << "labels" << "PageHeader1" << 0 << 0 << 0.0 << 0.0;
+    }
+
+    void columnsAreShownAsGuides()
+    {
+        QFETCH(QString, caseName);
+        QFETCH(QString, band);
+        QFETCH(int, bandColumns);
+        QFETCH(int, count);
+        QFETCH(double, step);
+        QFETCH(double, width);
+        open(caseName);
+        if (bandColumns > 0)
+            document()->apply(QStringLiteral("colunas"), [&](Layout &layout) { layout.findBand(band)->columns = bandColumns; });
+        DesignCanvas *canvas = m_designer->canvas();
+        const double s = canvas->pixelsPerMm();
+        const QRect body = canvas->bandRect(band);
+        QVERIFY(!body.isEmpty());
+        const QList<QRect> columns = canvas->columnRects(band);
+        QCOMPARE(columns.size(), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(columns[i].left(), int(i * step * s));
+            QVERIFY2(std::abs(columns[i].width() - width * s) <= 1, qPrintable(QString::number(columns[i].width())));
+            QCOMPARE(columns[i].top(), body.top());
+            QCOMPARE(columns[i].height(), body.height());
+        }
+    }
+
+    // Columns set in the property editor are drawn at once; undo takes them away.
+    void editedColumnsAreDrawnAndUndone()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        const QColor guide(60, 120, 220);
+        const auto pixel = [canvas](QPoint at) { return canvas->grab().toImage().pixelColor(at); };
+        document()->select(QString()); // the page's properties
+        setProperty(QStringLiteral("columns"), QStringLiteral("2"));
+        setProperty(QStringLiteral("columnGap"), QStringLiteral("20"));
+        QVERIFY(xml().contains("columns=\"2\""));
+        QVERIFY(xml().contains("columnGap=\"20\""));
+        const QList<QRect> columns = canvas->columnRects(QStringLiteral("GroupHeader1"));
+        QCOMPARE(columns.size(), 2);
+        const QPoint secondColumn(columns[1].left(), columns[1].center().y());
+        QCOMPARE(secondColumn.x(), int(105 * canvas->pixelsPerMm()));
+        QCOMPARE(pixel(secondColumn), guide);
+        // the page header prints across the page: no guide drawn there
+        QVERIFY(canvas->columnRects(QStringLiteral("PageHeader1")).isEmpty());
+        const QPoint header(secondColumn.x(), canvas->bandRect(QStringLiteral("PageHeader1")).center().y());
+        QVERIFY(pixel(header) != guide);
+        trigger("actUndo");
+        trigger("actUndo");
+        QVERIFY(canvas->columnRects(QStringLiteral("GroupHeader1")).isEmpty());
+        QVERIFY(pixel(secondColumn) != guide);
+    }
+
+    // An object placed past the bottom of its band grows the band, in the same
+    // undo step; one that fits leaves the band as it was.
+    void anObjectPastTheBottomGrowsItsBand_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<double>("height");
+        QTest::newRow("dragged down") << "drag" << "Cliente" << "MasterData1" << 8.0;
+        QTest::newRow("dropped on a shorter band") << "drop" << "Titulo" << "MasterData1" << 6.0;
+        QTest::newRow("corner dragged") << "corner" << "Cliente" << "MasterData1" << 8.0;
+        QTest::newRow("Shift+Down") << "keys" << "Cliente" << "MasterData1" << 6.0;
+        QTest::newRow("band named in the properties") << "property band" << "Titulo" << "MasterData1" << 6.0;
+        QTest::newRow("height in the properties") << "property height" << "Cliente" << "MasterData1" << 12.0;
+        QTest::newRow("fits: the band stays") << "nudge" << "Titulo" << "PageHeader1" << 8.0;
+    }
+
+    void anObjectPastTheBottomGrowsItsBand()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, objectName);
+        QFETCH(QString, band);
+        QFETCH(double, height);
+        DesignCanvas *canvas = m_designer->canvas();
+        const QByteArray before = xml();
+        const QRect r = canvas->objectRect(objectName);
+        const int threeMm = qRound(3 * canvas->pixelsPerMm());
+        const QPoint grip = r.topLeft() + QPoint(10, 2);
+        document()->select(objectName);
+        if (how == QLatin1String("drag"))
+            drag(canvas, grip, grip + QPoint(0, threeMm));
+        else if (how == QLatin1String("nudge"))
+            drag(canvas, grip, grip + QPoint(0, threeMm / 3));
+        else if (how == QLatin1String("drop"))
+            drag(canvas, grip, grip + QPoint(0, canvas->bandRect(band).top() - r.top()));
+        else if (how == QLatin1String("corner"))
+            drag(canvas, r.bottomRight(), r.bottomRight() + QPoint(0, threeMm));
+        else if (how == QLatin1String("keys"))
+            QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+        else if (how == QLatin1String("property band"))
+            setProperty(QStringLiteral("(banda)"), band);
+        else
+            setProperty(QStringLiteral("height"), QStringLiteral("12"));
+        QCOMPARE(bandInXml(xml(), objectName), band);
+        QVERIFY(xml() != before);
+        QCOMPARE(document()->layout().findBand(band)->height, height);
+        QVERIFY(object(objectName).geometry.bottom() <= height);
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+    }
+
+    // Dragging a band's bottom edge sets its height, in one undo step; it does
+    // not go above the bottom of the band's objects.
+    void draggingABandsBottomEdgeSetsItsHeight()
+    {
+        DesignCanvas *canvas = m_designer->canvas();
+        const double s = canvas->pixelsPerMm();
+        const QString band = QStringLiteral("MasterData1");
+        const auto height = [&] { return document()->layout().findBand(band)->height; };
+        // between the objects Data and Valor, on the edge
+        const QPoint edge(int(130 * s), canvas->bandRect(band).bottom() + 1);
+        QCOMPARE(canvas->bandEdgeAt(edge), band);
+        QVERIFY(canvas->bandEdgeAt(edge - QPoint(0, 5)).isEmpty());
+        const QByteArray before = xml();
+        const int steps = document()->undoStack()->count();
+        drag(canvas, edge, edge + QPoint(0, qRound(7 * s)));
+        QCOMPARE(height(), 12.0);
+        QCOMPARE(document()->selection(), band);
+        QCOMPARE(canvas->bandRect(band).height(), int(12 * s));
+        QCOMPARE(document()->undoStack()->count(), steps + 1);
+        const QPoint lowered(edge.x(), canvas->bandRect(band).bottom() + 1);
+        drag(canvas, lowered, lowered - QPoint(0, qRound(10 * s)));
+        QCOMPARE(height(), 5.0); // the objects are 5 mm tall
+        trigger("actUndo");
+        QCOMPARE(height(), 12.0);
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        // Escape drops the drag
+        QTest::mousePress(canvas, Qt::LeftButton, {}, edge);
+        QMouseEvent move(QEvent::MouseMove, edge + QPoint(0, 20), canvas->mapToGlobal(edge + QPoint(0, 20)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QVERIFY(canvas->bandRect(band).height() > int(5 * s) + 10);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, edge + QPoint(0, 20));
+        QCOMPARE(xml(), before);
+        QCOMPARE(canvas->bandRect(band).height(), int(5 * s));
+    }
+
+    // "Alinhar" in the context menu lines the selection up with its first item
+    // in one undo step.
+    void aligningLinesTheSelectionUpWithItsFirst_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRectF>("id");
+        QTest::addColumn<double>("bandHeight");
+        // Cliente, the first, at (20, 2) 70 x 7; Id at (0, 0) 15 x 5 in a band 5 mm tall
+        QTest::newRow("left") << "Pela esquerda" << QRectF(20, 0, 15, 5) << 5.0;
+        QTest::newRow("right") << "Pela direita" << QRectF(75, 0, 15, 5) << 5.0;
+        QTest::newRow("top: the band grows") << "Pelo topo" << QRectF(0, 2, 15, 5) << 7.0;
+        QTest::newRow("bottom") << "Pela base" << QRectF(0, 4, 15, 5) << 9.0;
+        QTest::newRow("width") << "Mesma largura" << QRectF(0, 0, 70, 5) << 5.0;
+        QTest::newRow("height") << "Mesma altura" << QRectF(0, 0, 15, 7) << 7.0;
+    }
+
+    void aligningLinesTheSelectionUpWithItsFirst()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QRectF, id);
+        QFETCH(double, bandHeight);
+        document()->apply(QStringLiteral("preparar"), [](Layout &layout) {
+            layout.findObject(QStringLiteral("Cliente"))->geometry = QRectF(20, 2, 70, 7);
+            layout.findBand(QStringLiteral("MasterData1"))->height = 5; // Cliente hangs out
+        });
+        const QRectF titulo = object(QStringLiteral("Titulo")).geometry;
+        const QByteArray before = xml();
+        // Titulo, another band's, moves too; Estado is not selected
+        document()->setSelection({QStringLiteral("Cliente"), QStringLiteral("Id"), QStringLiteral("Titulo")});
+        std::unique_ptr<QMenu> menu(m_designer->contextMenu(m_designer.get()));
+        auto *align = menu->findChild<QMenu *>(QStringLiteral("menuAlign"));
+        QVERIFY(align && align->isEnabled());
+        QAction *action = nullptr;
+        for (QAction *a : align->actions())
+            if (a->text() == caption)
+                action = a;
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(object(QStringLiteral("Id")).geometry, id);
+        QCOMPARE(object(QStringLiteral("Cliente")).geometry, QRectF(20, 2, 70, 7));
+        QVERIFY(object(QStringLiteral("Titulo")).geometry != titulo);
+        QCOMPARE(object(QStringLiteral("Estado")).geometry, QRectF(0, 0, 100, 5));
+        QCOMPARE(document()->layout().findBand(QStringLiteral("MasterData1"))->height, bandHeight);
+        trigger("actUndo");
+        QCOMPARE(xml(), before);
+        // one item alone has nothing to line up with
+        document()->select(QStringLiteral("Id"));
+        menu.reset(m_designer->contextMenu(m_designer.get()));
+        QVERIFY(!menu->findChild<QMenu *>(QStringLiteral("menuAlign"))->isEnabled());
+    }
+
+    void aligningDialogControls()
+    {
+        trigger("actAddDialog");
+        m_designer->addControl(QStringLiteral("listbox")); // at (8, 8) 150 x 120
+        m_designer->addControl(QStringLiteral("button"));  // at (16, 16) 75 x 25
+        document()->apply(QStringLiteral("sem tamanho"), [](Layout &layout) {
+            layout.dialogs[0].controls[1].geometry = QRect(40, 16, 0, 0); // designed at 75 x 25
+        });
+        document()->setSelection({QStringLiteral("ListBox1"), QStringLiteral("Button1")});
+        m_designer->alignSelection(designer::Alignment::Right);
+        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(83, 16, 0, 0));
+        m_designer->alignSelection(designer::Alignment::SameWidth);
+        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(83, 16, 150, 25));
+        trigger("actUndo");
+        trigger("actUndo");
+        QCOMPARE(control(QStringLiteral("Button1")).geometry, QRect(40, 16, 0, 0));
+    }
+
+    // Redoing an insertion brings what it added into view again, as the
+    // insertion did.
+    void redoingAnInsertionShowsIt_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("dialog");
+        QTest::newRow("dialog page") << "dialog" << "DialogPage1" << 0 << 0;
+        QTest::newRow("report page") << "page" << "" << 1 << -1;
+        QTest::newRow("object") << "object" << "Memo1" << 0 << -1;
+        QTest::newRow("band") << "band" << "MasterData2" << 0 << -1;
+        QTest::newRow("copies") << "duplicate" << "Memo1" << 0 << -1;
+    }
+
+    void redoingAnInsertionShowsIt()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, selected);
+        QFETCH(int, page);
+        QFETCH(int, dialog);
+        // the dialog page (not the one added) holding the selection when redoing
+        trigger("actAddDialog");
+        const QString elsewhere = QStringLiteral("Button1");
+        m_designer->addControl(QStringLiteral("button"));
+        document()->markSaved();
+        const int steps = document()->undoStack()->count();
+        document()->select(QStringLiteral("GroupHeader1"));
+        if (what == QLatin1String("dialog"))
+            trigger("actAddDialog");
+        else if (what == QLatin1String("page"))
+            trigger("actAddPage");
+        else if (what == QLatin1String("object"))
+            m_designer->addObject(ObjectKind::Text);
+        else if (what == QLatin1String("band"))
+            m_designer->addBand(BandType::MasterData);
+        else {
+            document()->select(QStringLiteral("Estado"));
+            trigger("actDuplicate");
+        }
+        QCOMPARE(document()->undoStack()->count(), steps + 1);
+        const QString shown = QStringLiteral("%1 %2 %3").arg(document()->selection()).arg(document()->currentPage()).arg(document()->currentDialog());
+        trigger("actUndo");
+        document()->select(elsewhere);
+        QCOMPARE(document()->currentDialog(), 0);
+        trigger("actRedo");
+        QCOMPARE(QStringLiteral("%1 %2 %3").arg(document()->selection()).arg(document()->currentPage()).arg(document()->currentDialog()), shown);
+        QCOMPARE(document()->selection(), what == QLatin1String("dialog") ? QStringLiteral("DialogPage2") : selected);
+        QCOMPARE(document()->currentPage(), page);
+        QCOMPARE(document()->currentDialog(), what == QLatin1String("dialog") ? 1 : dialog);
+        QCOMPARE(m_designer->dialogCanvas()->isVisible(), document()->currentDialog() >= 0);
     }
 
     void duplicatingCopiesTheWholeSelectionInOneStep()

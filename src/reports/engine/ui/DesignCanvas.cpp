@@ -3,7 +3,10 @@
 #include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/DesignerEdits.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace rpt {
 
@@ -20,6 +23,45 @@ QString objectCaption(const ReportObject &o)
     default: return {};
     }
 }
+
+// Bands printed across the whole page, above or below the page's columns.
+bool spansPage(BandType type)
+{
+    return type == BandType::ReportTitle || type == BandType::ReportSummary || type == BandType::PageHeader ||
+           type == BandType::PageFooter;
+}
+
+struct ColumnSpan {
+    double left; // mm from the band's left edge
+    double width;
+};
+
+// Where the columns of a band are, as the engine places them.
+QList<ColumnSpan> columnSpans(const ReportPage &page, const Band &band)
+{
+    const bool inPageColumns = page.columns > 1 && !spansPage(band.type);
+    int count = page.columns;
+    double width = page.effectiveColumnWidth();
+    double gap = page.columnGap;
+    if (band.columns > 1) {
+        const double room = inPageColumns ? width : page.printableWidth();
+        count = band.columns;
+        gap = band.columnGap;
+        width = band.columnWidth > 0 ? band.columnWidth : (room - (count - 1) * gap) / count;
+    } else if (!inPageColumns) {
+        return {};
+    }
+    QList<ColumnSpan> spans;
+    for (int i = 0; i < count && width > 0; ++i)
+        spans.append({i * (width + gap), width});
+    return spans;
+}
+
+// How near a band's bottom edge a press takes the edge rather than the band.
+constexpr int EdgePx = 2;
+
+const QColor ColumnGuide(60, 120, 220);
+const QColor LaterColumn(232, 238, 250);
 
 } // namespace
 
@@ -61,8 +103,13 @@ QSize DesignCanvas::sizeHint() const
         return {400, 300};
     int height = 10;
     for (const Band &band : p->bands)
-        height += CaptionPx + int(band.height * pixelsPerMm()) + 2;
+        height += CaptionPx + bodyPx(band) + 2;
     return {int((p->width() - p->leftMargin - p->rightMargin) * pixelsPerMm()) + 2, std::max(height, 100)};
+}
+
+int DesignCanvas::bodyPx(const Band &band) const
+{
+    return int((band.name == m_sizedBand ? m_sizedHeight : band.height) * pixelsPerMm());
 }
 
 int DesignCanvas::bandTop(const Band *band) const
@@ -72,7 +119,7 @@ int DesignCanvas::bandTop(const Band *band) const
         y += CaptionPx;
         if (&b == band)
             return y;
-        y += int(b.height * pixelsPerMm()) + 2;
+        y += bodyPx(b) + 2;
     }
     return y;
 }
@@ -92,7 +139,7 @@ QRect DesignCanvas::bandRect(const QString &name) const
     if (const ReportPage *p = page())
         for (const Band &band : p->bands)
             if (band.name == name)
-                return QRect(0, bandTop(&band), width(), int(band.height * pixelsPerMm()));
+                return QRect(0, bandTop(&band), width(), bodyPx(band));
     return {};
 }
 
@@ -101,10 +148,98 @@ const Band *DesignCanvas::bandAt(const QPoint &pos) const
     if (const ReportPage *p = page())
         for (const Band &band : p->bands) {
             const int top = bandTop(&band);
-            if (pos.y() >= top - CaptionPx && pos.y() <= top + int(band.height * pixelsPerMm()))
+            if (pos.y() >= top - CaptionPx && pos.y() <= top + bodyPx(band))
                 return &band;
         }
     return nullptr;
+}
+
+QList<QRect> DesignCanvas::columnRects(const QString &bandName) const
+{
+    QList<QRect> rects;
+    const ReportPage *p = page();
+    const Band *band = p ? document()->layout().findBand(bandName) : nullptr;
+    if (!band || designer::pageOf(document()->layout(), bandName) != document()->currentPage())
+        return rects;
+    const double s = pixelsPerMm();
+    const int top = bandTop(band);
+    const int height = bodyPx(*band);
+    for (const ColumnSpan &span : columnSpans(*p, *band)) {
+        const int left = int(span.left * s);
+        rects.append(QRect(left, top, int((span.left + span.width) * s) - left, height));
+    }
+    return rects;
+}
+
+QString DesignCanvas::bandEdgeAt(const QPoint &pos) const
+{
+    if (const ReportPage *p = page())
+        for (const Band &band : p->bands)
+            if (std::abs(pos.y() - (bandTop(&band) + bodyPx(band))) <= EdgePx && pos.x() >= 0 && pos.x() < width())
+                return band.name;
+    return {};
+}
+
+void DesignCanvas::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QString edge = event->button() == Qt::LeftButton && !isOverItem(pos) ? bandEdgeAt(pos) : QString();
+    const Band *band = document()->layout().findBand(edge);
+    if (!band) {
+        DesignerSurface::mousePressEvent(event);
+        return;
+    }
+    document()->select(edge);
+    m_sizedBand = edge;
+    m_sizedHeight = band->height;
+    m_sizedFrom = band->height;
+    m_sizedPressY = pos.y();
+}
+
+void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (!m_sizedBand.isEmpty()) {
+        const Band *band = document()->layout().findBand(m_sizedBand);
+        // not above the bottom of its objects: they would hang out of it
+        double lowest = 0;
+        for (const ReportObject &o : band->objects)
+            lowest = std::max({lowest, o.geometry.top(), o.geometry.bottom()});
+        m_sizedHeight = std::max(lowest, snap(m_sizedFrom + (pos.y() - m_sizedPressY) / pixelsPerMm()));
+        resize(sizeHint());
+        update();
+        return;
+    }
+    DesignerSurface::mouseMoveEvent(event);
+    if (event->buttons() == Qt::NoButton && !isOverItem(pos) && !bandEdgeAt(pos).isEmpty())
+        setCursor(Qt::SizeVerCursor);
+}
+
+void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_sizedBand.isEmpty()) {
+        DesignerSurface::mouseReleaseEvent(event);
+        return;
+    }
+    const QString name = std::exchange(m_sizedBand, QString());
+    const double height = m_sizedHeight;
+    document()->apply(QStringLiteral("Redimensionar %1").arg(name), [&](Layout &layout) {
+        if (Band *band = layout.findBand(name))
+            band->height = height;
+    });
+    resize(sizeHint());
+    update();
+}
+
+void DesignCanvas::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !m_sizedBand.isEmpty()) {
+        m_sizedBand.clear();
+        resize(sizeHint());
+        update();
+        return;
+    }
+    DesignerSurface::keyPressEvent(event);
 }
 
 QString DesignCanvas::areaAt(const QPoint &pos) const
@@ -139,6 +274,7 @@ void DesignCanvas::storeGeometries(const QString &description, const QHash<QStri
                 o->geometry = it.value();
         if (!moving.isEmpty())
             designer::moveObjectsToBand(layout, moving, targetName);
+        designer::growBandsToFit(layout, placed.keys());
     });
 }
 
@@ -155,20 +291,29 @@ void DesignCanvas::paintContent(QPainter &painter)
         dropBand = nullptr;
     for (const Band &band : p->bands) {
         const int top = bandTop(&band);
-        const int h = int(band.height * s);
+        const int h = bodyPx(band);
         const QRect caption(0, top - CaptionPx, w, CaptionPx);
         painter.fillRect(caption, &band == dropBand                      ? QColor(170, 225, 170)
                                   : document()->isSelected(band.name) ? QColor(255, 220, 150)
                                                                       : QColor(225, 230, 240));
         painter.setPen(Qt::darkGray);
         painter.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter, bandTypeName(band.type) + QStringLiteral(": ") + band.name +
-                                                                           (band.dataset.isEmpty() ? QString() : QStringLiteral(" (") + band.dataset + QLatin1Char(')')));
+                                                                           (band.dataset.isEmpty() ? QString() : QStringLiteral(" (") + band.dataset + QLatin1Char(')')) +
+                                                                           (band.columns > 1 ? QStringLiteral(", %1 colunas").arg(band.columns) : QString()));
         painter.fillRect(QRect(0, top, w, h), Qt::white);
+        const QList<QRect> columns = columnRects(band.name);
+        for (int c = 1; c < columns.size(); ++c)
+            painter.fillRect(columns[c], LaterColumn);
         painter.setPen(QColor(235, 235, 235));
         for (double x = 0; x < w; x += 5 * s)
             painter.drawLine(QPointF(x, top), QPointF(x, top + h));
         for (double y = 0; y < h; y += 5 * s)
             painter.drawLine(QPointF(0, top + y), QPointF(w, top + y));
+        painter.setPen(QPen(ColumnGuide, 1));
+        for (const QRect &column : columns) {
+            painter.drawLine(column.left(), top, column.left(), top + h - 1);
+            painter.drawLine(column.left() + column.width(), top, column.left() + column.width(), top + h - 1);
+        }
         painter.setPen(Qt::gray);
         painter.drawRect(QRect(0, top, w - 1, h));
     }

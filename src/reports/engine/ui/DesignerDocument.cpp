@@ -1,6 +1,7 @@
 #include "reports/engine/ui/DesignerDocument.h"
 
 #include "reports/engine/LayoutWriter.h"
+#include "reports/engine/ui/NameReferences.h"
 
 #include <QSet>
 #include <QUndoCommand>
@@ -11,17 +12,31 @@ namespace {
 
 class LayoutChange : public QUndoCommand {
 public:
-    LayoutChange(DesignerDocument *document, const QString &text, Layout before, Layout after)
-        : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after))
+    LayoutChange(DesignerDocument *document, const QString &text, Layout before, Layout after,
+                 DesignerDocument::Reveal reveal = {}, DesignerDocument::Reveal revealUndone = {})
+        : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after)),
+          m_reveal(std::move(reveal)), m_revealUndone(std::move(revealUndone))
     {
     }
-    void undo() override { m_document->replaceLayout(m_before); }
-    void redo() override { m_document->replaceLayout(m_after); }
+    void undo() override
+    {
+        m_document->replaceLayout(m_before);
+        if (m_revealUndone)
+            m_revealUndone();
+    }
+    void redo() override
+    {
+        m_document->replaceLayout(m_after);
+        if (m_reveal)
+            m_reveal();
+    }
 
 private:
     DesignerDocument *m_document;
     Layout m_before;
     Layout m_after;
+    DesignerDocument::Reveal m_reveal;
+    DesignerDocument::Reveal m_revealUndone;
 };
 
 void collectNames(const Layout &layout, QSet<QString> &names)
@@ -52,13 +67,14 @@ DesignerDocument::DesignerDocument(const Layout &layout, QObject *parent) : QObj
     }
 }
 
-void DesignerDocument::apply(const QString &description, const std::function<void(Layout &)> &change)
+void DesignerDocument::apply(const QString &description, const std::function<void(Layout &)> &change, const Reveal &reveal,
+                             const Reveal &revealUndone)
 {
     Layout after = m_layout;
     change(after);
     if (LayoutWriter::write(after) == LayoutWriter::write(m_layout))
         return;
-    m_undo.push(new LayoutChange(this, description, m_layout, after));
+    m_undo.push(new LayoutChange(this, description, m_layout, after, reveal, revealUndone));
 }
 
 void DesignerDocument::markModified(const QString &description)
@@ -135,6 +151,25 @@ bool DesignerDocument::isNameTaken(const QString &name) const
     QSet<QString> names;
     collectNames(m_layout, names);
     return names.contains(name);
+}
+
+QString DesignerDocument::renameRefusal(const QString &oldName, const QString &newName) const
+{
+    if (newName == oldName)
+        return {};
+    if (newName.trimmed().isEmpty() || isNameTaken(newName))
+        return QStringLiteral("o nome \"%1\" está vazio ou já existe").arg(newName);
+    // expressions that mention the item are renamed with it and must still read it
+    if (!designer::isIdentifier(newName))
+        return QStringLiteral("o nome \"%1\" deve começar por uma letra e ter só letras, números e _").arg(newName);
+    return {};
+}
+
+void DesignerDocument::rename(const QString &oldName, const QString &newName)
+{
+    apply(QStringLiteral("Renomear %1 para %2").arg(oldName, newName),
+          [&](Layout &layout) { designer::renameItem(layout, oldName, newName); }, [this, newName] { select(newName); },
+          [this, oldName] { select(oldName); });
 }
 
 QString DesignerDocument::freeName(const QString &prefix, const QSet<QString> &alsoTaken) const

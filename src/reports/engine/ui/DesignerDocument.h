@@ -26,9 +26,15 @@ public:
     bool isModified() const { return !m_undo.isClean(); }
     void markSaved() { m_undo.setClean(); }
 
-    // Makes a change as one undoable step; nothing is recorded when the
-    // change leaves the layout as it was.
-    void apply(const QString &description, const std::function<void(Layout &)> &change);
+    // What a change brings into view (what it added, selected), run when the
+    // change is made and again each time it is redone; `revealUndone` when it
+    // is undone.
+    using Reveal = std::function<void()>;
+
+    // Makes a change as one undoable step; nothing is recorded (and nothing
+    // revealed) when the change leaves the layout as it was.
+    void apply(const QString &description, const std::function<void(Layout &)> &change, const Reveal &reveal = {},
+               const Reveal &revealUndone = {});
     // A change the host made outside the layout (a dataset's sort order kept
     // with it): the layout counts as modified, so closing offers to save.
     void markModified(const QString &description);
@@ -49,6 +55,14 @@ public:
     void toggleSelected(const QString &name);
 
     bool isNameTaken(const QString &name) const;
+
+    // Why a band, object, dialog page or control cannot take the new name
+    // (empty, taken, not one expressions can mention); empty when it can.
+    QString renameRefusal(const QString &oldName, const QString &newName) const;
+    // Renames it and everything that names it as one undoable step, and
+    // selects it (by the name it then has when undone or redone). The name
+    // must have been checked.
+    void rename(const QString &oldName, const QString &newName);
 
     // A name not yet used in the layout: the prefix followed by a number.
     // Names in `alsoTaken` count as used too (names handed out for a change

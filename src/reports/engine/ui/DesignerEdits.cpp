@@ -1,5 +1,7 @@
 #include "reports/engine/ui/DesignerEdits.h"
 
+#include <algorithm>
+
 namespace rpt::designer {
 
 namespace {
@@ -201,6 +203,70 @@ bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QSt
     return true;
 }
 
+void growBandsToFit(Layout &layout, const QStringList &objectNames)
+{
+    for (const QString &name : objectNames)
+        if (const ReportObject *object = layout.findObject(name)) {
+            const double bottom = std::max(object->geometry.top(), object->geometry.bottom());
+            Band *band = bandOfObject(layout, name);
+            band->height = std::max(band->height, bottom);
+        }
+}
+
+const QList<AlignmentInfo> &alignments()
+{
+    static const QList<AlignmentInfo> list = {
+        {Alignment::Left, "Pela esquerda"}, {Alignment::Right, "Pela direita"},  {Alignment::Top, "Pelo topo"},
+        {Alignment::Bottom, "Pela base"},   {Alignment::SameWidth, "Mesma largura"}, {Alignment::SameHeight, "Mesma altura"},
+    };
+    return list;
+}
+
+namespace {
+
+// QRectF and QRect alike; left + width rather than right(), which QRect counts
+// one pixel short.
+template <typename R>
+R aligned(R g, const R &to, Alignment how)
+{
+    switch (how) {
+    case Alignment::Left: g.moveLeft(to.left()); break;
+    case Alignment::Right: g.moveLeft(to.left() + to.width() - g.width()); break;
+    case Alignment::Top: g.moveTop(to.top()); break;
+    case Alignment::Bottom: g.moveTop(to.top() + to.height() - g.height()); break;
+    case Alignment::SameWidth: g.setWidth(to.width()); break;
+    case Alignment::SameHeight: g.setHeight(to.height()); break;
+    }
+    return g;
+}
+
+} // namespace
+
+void alignNamed(Layout &layout, const QStringList &names, Alignment how)
+{
+    if (names.size() < 2)
+        return;
+    if (const ReportObject *first = layout.findObject(names.first())) {
+        const QRectF to = first->geometry;
+        for (const QString &name : names.mid(1))
+            if (ReportObject *object = layout.findObject(name))
+                object->geometry = aligned(object->geometry, to, how);
+        growBandsToFit(layout, names.mid(1));
+    } else if (const DialogControl *first = findControl(layout, names.first())) {
+        // lined up at the size they are designed at; a control without a size
+        // of its own keeps none unless its size is what is aligned
+        const QRect to = designedGeometry(*first);
+        const bool sizing = how == Alignment::SameWidth || how == Alignment::SameHeight;
+        for (const QString &name : names.mid(1))
+            if (DialogControl *control = findControl(layout, name)) {
+                QRect g = aligned(designedGeometry(*control), to, how);
+                if (!sizing)
+                    g.setSize(control->geometry.size());
+                control->geometry = g;
+            }
+    }
+}
+
 QStringList duplicateNamed(Layout &layout, const QStringList &names, const NameGiver &newName)
 {
     QStringList copies;
@@ -235,15 +301,6 @@ QStringList duplicateNamed(Layout &layout, const QStringList &names, const NameG
         }
     }
     return copies;
-}
-
-void renameBandReferences(Layout &layout, const QString &oldName, const QString &newName)
-{
-    for (ReportPage &page : layout.pages)
-        for (Band &band : page.bands)
-            for (QString *reference : {&band.master, &band.group, &band.dataBand, &band.child})
-                if (*reference == oldName)
-                    *reference = newName;
 }
 
 } // namespace rpt::designer

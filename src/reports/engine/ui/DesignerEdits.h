@@ -66,6 +66,25 @@ void removeNamed(Layout &layout, const QStringList &names);
 // when the target is not a band.
 bool moveObjectsToBand(Layout &layout, const QStringList &objectNames, const QString &bandName);
 
+// Makes each band holding one of the named objects at least as tall as the
+// object's bottom: an object dropped, moved or sized past the bottom of its
+// band grows the band rather than hanging out of it.
+void growBandsToFit(Layout &layout, const QStringList &objectNames);
+
+// Ways of lining the selection up with its first item.
+enum class Alignment { Left, Right, Top, Bottom, SameWidth, SameHeight };
+struct AlignmentInfo {
+    Alignment how;
+    const char *caption;
+};
+const QList<AlignmentInfo> &alignments();
+
+// Lines the named report objects, or dialog controls, up with the first of
+// them: its left, right, top or bottom edge (within their own band), its width
+// or its height. Items of another kind than the first are left alone; bands
+// grow to objects moved past their bottom.
+void alignNamed(Layout &layout, const QStringList &names, Alignment how);
+
 // Gives a name not used yet, starting with the prefix.
 using NameGiver = std::function<QString(const QString &prefix)>;
 
@@ -74,9 +93,5 @@ using NameGiver = std::function<QString(const QString &prefix)>;
 // right) and dialog pages (with their controls), each copy and each object or
 // control in it under a new name. Returns the copies' names.
 QStringList duplicateNamed(Layout &layout, const QStringList &names, const NameGiver &newName);
-
-// After a band is renamed: the bands that name it (detail's master, group
-// footer's group, header's data band, child) name it by its new name.
-void renameBandReferences(Layout &layout, const QString &oldName, const QString &newName);
 
 } // namespace rpt::designer

@@ -61,6 +61,8 @@ protected:
     QRectF shownGeometry(const Item &item) const;
     QRectF toPixels(const Item &item) const;
     double snap(double units) const;
+    // True when pos is on an item or on its resizing corner.
+    bool isOverItem(const QPoint &pos) const { return !hitAt(pos).name.isEmpty(); }
     // Keeps a geometry at or after the container's top-left corner.
     static QRectF clampToOrigin(QRectF geometry);
 

@@ -159,9 +159,8 @@ void PropertyEditor::refresh()
 QString PropertyEditor::refusal(const Target &t, const QString &property, const QString &value) const
 {
     const Layout &layout = m_document->layout();
-    if (property == NameRow && t.kind != ItemKind::None && value != t.names.value(0) &&
-        (value.trimmed().isEmpty() || m_document->isNameTaken(value)))
-        return QStringLiteral("o nome \"%1\" está vazio ou já existe").arg(value);
+    if (property == NameRow && t.kind != ItemKind::None)
+        return m_document->renameRefusal(t.names.value(0), value);
     if (t.kind == ItemKind::Object && property == BandRow && !layout.findBand(value))
         return QStringLiteral("a banda \"%1\" não existe").arg(value);
     if (t.kind == ItemKind::Control && property == QLatin1String("type") && !designer::controlKind(value))
@@ -177,6 +176,10 @@ void PropertyEditor::edited(int row, int column)
     const QString value = item(row, 1)->text();
     const Target t = target();
     QString error = refusal(t, property, value);
+    if (error.isEmpty() && property == NameRow && t.kind != ItemKind::None) {
+        m_document->rename(t.names.value(0), value);
+        return;
+    }
     if (error.isEmpty()) {
         try {
             m_document->apply(QStringLiteral("Alterar %1").arg(property), [&](Layout &layout) {
@@ -189,11 +192,11 @@ void PropertyEditor::edited(int row, int column)
                             layout.findObject(name)->text = value;
                     else
                         setShared(layout, t.names, schema::objectAttributes(), property, value, findObject);
+                    if (property == BandRow || property == QLatin1String("top") || property == QLatin1String("height"))
+                        designer::growBandsToFit(layout, t.names);
                     break;
                 case ItemKind::Band:
                     setShared(layout, t.names, schema::bandAttributes(), property, value, findBand);
-                    if (property == NameRow)
-                        designer::renameBandReferences(layout, t.names.value(0), value);
                     break;
                 case ItemKind::Dialog: setShared(layout, t.names, schema::dialogAttributes(), property, value, findDialog); break;
                 case ItemKind::Control:
@@ -217,8 +220,6 @@ void PropertyEditor::edited(int row, int column)
         refresh();
         return;
     }
-    if (property == NameRow && t.kind != ItemKind::None)
-        m_document->select(value);
 }
 
 } // namespace rpt

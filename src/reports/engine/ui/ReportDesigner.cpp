@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "reports/engine/ui/DesignCanvas.h"
+#include "reports/engine/ui/DesignerClipboard.h"
 #include "reports/engine/ui/DesignerDialogCanvas.h"
 #include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/DesignerEdits.h"
@@ -156,8 +157,12 @@ void ReportDesigner::buildActions()
         controlMenu->addAction(QString::fromUtf8(k.caption), this, [this, type = QString::fromLatin1(k.type)] { addControl(type); });
     controls->setMenu(controlMenu);
     bar->addWidget(controls);
+    add(QStringLiteral("actCut"), QStringLiteral("Recortar"), QKeySequence::Cut, [this] { cutSelection(); });
+    add(QStringLiteral("actCopy"), QStringLiteral("Copiar"), QKeySequence::Copy, [this] { copySelection(); });
+    add(QStringLiteral("actPaste"), QStringLiteral("Colar"), QKeySequence::Paste, [this] { paste(); });
     add(QStringLiteral("actDuplicate"), QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateSelection(); });
     add(QStringLiteral("actDelete"), QStringLiteral("Excluir"), QKeySequence::Delete, [this] { deleteSelection(); });
+    add(QStringLiteral("actRename"), QStringLiteral("Renomear..."), QKeySequence(Qt::Key_F2), [this] { renameSelection(); });
     add(QStringLiteral("actSelectAll"), QStringLiteral("Selecionar tudo"), QKeySequence::SelectAll, [this] { selectAll(); });
     bar->addSeparator();
     add(QStringLiteral("actExpression"), QStringLiteral("Expressão..."), QKeySequence(), [this] { editExpression(); });
@@ -194,6 +199,11 @@ QString ReportDesigner::selectedBand() const
     return band ? band->name : QString();
 }
 
+DesignerDocument::Reveal ReportDesigner::selecting(const QString &name) const
+{
+    return [document = m_document, name] { document->select(name); };
+}
+
 void ReportDesigner::addObject(ObjectKind kind)
 {
     const QString band = selectedBand();
@@ -214,8 +224,8 @@ void ReportDesigner::addObject(ObjectKind kind)
             object.geometry.setSize(QSizeF(50, 12));
         }
         layout.findBand(band)->objects.append(object);
-    });
-    m_document->select(name);
+        designer::growBandsToFit(layout, {name});
+    }, selecting(name));
 }
 
 void ReportDesigner::addBand(BandType type)
@@ -227,8 +237,7 @@ void ReportDesigner::addBand(BandType type)
         band.type = type;
         band.name = name;
         layout.pages[page].bands.append(band);
-    });
-    m_document->select(name);
+    }, selecting(name));
 }
 
 void ReportDesigner::addPage()
@@ -238,9 +247,13 @@ void ReportDesigner::addPage()
         ReportPage page;
         page.name = name;
         layout.pages.append(page);
+    }, [document = m_document, name] {
+        const QList<ReportPage> &pages = document->layout().pages;
+        for (int p = 0; p < pages.size(); ++p)
+            if (pages[p].name == name)
+                document->setCurrentPage(p);
+        document->select(QString());
     });
-    m_document->setCurrentPage(int(m_document->layout().pages.size()) - 1);
-    m_document->select(QString());
 }
 
 void ReportDesigner::addDialog()
@@ -251,8 +264,7 @@ void ReportDesigner::addDialog()
         dialog.name = name;
         dialog.caption = name;
         layout.dialogs.append(dialog);
-    });
-    m_document->select(name);
+    }, selecting(name));
 }
 
 void ReportDesigner::addControl(const QString &type)
@@ -279,8 +291,7 @@ void ReportDesigner::addControl(const QString &type)
         if (type != QLatin1String("edit") && type != QLatin1String("listbox") && type != QLatin1String("combobox"))
             control.caption = name;
         layout.dialogs[dialog].controls.append(control);
-    });
-    m_document->select(name);
+    }, selecting(name));
 }
 
 void ReportDesigner::deleteSelection()
@@ -300,17 +311,86 @@ void ReportDesigner::deleteSelection()
 void ReportDesigner::duplicateSelection()
 {
     const QStringList selected = m_document->selectedNames();
+    const designer::NameGiver newName = newNames();
+    auto copies = std::make_shared<QStringList>();
+    m_document->apply(
+        designer::describe(QStringLiteral("Duplicar"), selected),
+        [&](Layout &layout) {
+            *copies = designer::duplicateNamed(layout, selected, newName);
+            designer::growBandsToFit(layout, *copies);
+        },
+        [document = m_document, copies] { document->setSelection(*copies); });
+}
+
+designer::NameGiver ReportDesigner::newNames() const
+{
     // names handed out to copies not yet in the layout count as taken
-    QSet<QString> handedOut;
-    const designer::NameGiver newName = [&](const QString &prefix) {
-        const QString name = m_document->freeName(prefix, handedOut);
-        handedOut.insert(name);
+    auto handedOut = std::make_shared<QSet<QString>>();
+    return [document = m_document, handedOut](const QString &prefix) {
+        const QString name = document->freeName(prefix, *handedOut);
+        handedOut->insert(name);
         return name;
     };
-    QStringList copies;
-    m_document->apply(designer::describe(QStringLiteral("Duplicar"), selected),
-                      [&](Layout &layout) { copies = designer::duplicateNamed(layout, selected, newName); });
-    m_document->setSelection(copies);
+}
+
+void ReportDesigner::copySelection()
+{
+    designer::copyToClipboard(m_document->layout(), m_document->selectedNames());
+}
+
+void ReportDesigner::cutSelection()
+{
+    const QStringList selected = m_document->selectedNames();
+    if (!designer::copyToClipboard(m_document->layout(), selected))
+        return;
+    QStringList cut = selected;
+    cut.removeIf([&](const QString &name) {
+        const designer::ItemKind kind = designer::kindOf(m_document->layout(), name);
+        return kind != designer::ItemKind::Object && kind != designer::ItemKind::Band;
+    });
+    m_document->apply(designer::describe(QStringLiteral("Recortar"), cut), [&](Layout &layout) { designer::removeNamed(layout, cut); });
+    m_document->select(QString());
+}
+
+void ReportDesigner::paste()
+{
+    const std::optional<Layout> fragment = designer::clipboardFragment();
+    if (!fragment || m_document->currentDialog() >= 0)
+        return;
+    const QString band = selectedBand();
+    const int page = m_document->currentPage();
+    const designer::NameGiver newName = newNames();
+    auto pasted = std::make_shared<QStringList>();
+    m_document->apply(
+        QStringLiteral("Colar"), [&](Layout &layout) { *pasted = designer::pasteFragment(layout, *fragment, page, band, newName); },
+        [document = m_document, pasted] { document->setSelection(*pasted); });
+    if (pasted->isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Selecione a banda que receberá o objeto."));
+}
+
+void ReportDesigner::alignSelection(designer::Alignment how)
+{
+    const QStringList selected = m_document->selectedNames();
+    m_document->apply(designer::describe(QStringLiteral("Alinhar"), selected),
+                      [&](Layout &layout) { designer::alignNamed(layout, selected, how); });
+}
+
+void ReportDesigner::renameSelection()
+{
+    const QString old = m_document->selection();
+    if (designer::kindOf(m_document->layout(), old) == designer::ItemKind::None)
+        return;
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Renomear %1").arg(old), QStringLiteral("Novo nome:"),
+                                               QLineEdit::Normal, old, &ok);
+    if (!ok)
+        return;
+    const QString refusal = m_document->renameRefusal(old, name);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Alerta"), QStringLiteral("Nome inválido: ") + refusal);
+        return;
+    }
+    m_document->rename(old, name);
 }
 
 void ReportDesigner::selectAll()
@@ -344,7 +424,10 @@ void ReportDesigner::moveSelectionToBand(const QString &band)
     if (objects.isEmpty())
         return;
     m_document->apply(designer::describe(QStringLiteral("Mover"), objects) + QStringLiteral(" para ") + band,
-                      [&](Layout &layout) { designer::moveObjectsToBand(layout, objects, band); });
+                      [&](Layout &layout) {
+                          designer::moveObjectsToBand(layout, objects, band);
+                          designer::growBandsToFit(layout, objects);
+                      });
 }
 
 QMenu *ReportDesigner::contextMenu(QWidget *parent)
@@ -352,9 +435,20 @@ QMenu *ReportDesigner::contextMenu(QWidget *parent)
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("designerContextMenu"));
     const bool any = !m_document->selectedNames().isEmpty();
+    menu->addAction(QStringLiteral("Recortar"), this, [this] { cutSelection(); })->setEnabled(any);
+    menu->addAction(QStringLiteral("Copiar"), this, [this] { copySelection(); })->setEnabled(any);
+    menu->addAction(QStringLiteral("Colar"), this, [this] { paste(); })->setEnabled(designer::clipboardFragment().has_value());
     menu->addAction(QStringLiteral("Duplicar"), this, [this] { duplicateSelection(); })->setEnabled(any);
     menu->addAction(QStringLiteral("Excluir"), this, [this] { deleteSelection(); })->setEnabled(any);
+    menu->addAction(QStringLiteral("Renomear..."), this, [this] { renameSelection(); })->setEnabled(m_document->selectedNames().size() == 1);
     const Layout &layout = m_document->layout();
+    QMenu *align = menu->addMenu(QStringLiteral("Alinhar"));
+    align->setObjectName(QStringLiteral("menuAlign"));
+    const designer::ItemKind firstKind = designer::kindOf(layout, m_document->selection());
+    align->setEnabled(m_document->selectedNames().size() > 1 &&
+                      (firstKind == designer::ItemKind::Object || firstKind == designer::ItemKind::Control));
+    for (const designer::AlignmentInfo &a : designer::alignments())
+        align->addAction(QString::fromUtf8(a.caption), this, [this, how = a.how] { alignSelection(how); });
     const QStringList objects = selectedObjects();
     QMenu *bands = menu->addMenu(QStringLiteral("Mover para a banda"));
     bands->setObjectName(QStringLiteral("menuMoveToBand"));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "reports/engine/Report.h"
+#include "reports/engine/ui/DesignerDocument.h"
+#include "reports/engine/ui/DesignerEdits.h"
 #include "reports/engine/ui/DesignerTree.h"
 
 #include <QMainWindow>
@@ -15,7 +17,6 @@ namespace rpt {
 
 class DesignCanvas;
 class DesignerDialogCanvas;
-class DesignerDocument;
 class PropertyEditor;
 class ReportPreview;
 
@@ -53,6 +54,17 @@ public:
     void addControl(const QString &type);
     void deleteSelection();
     void duplicateSelection();
+    // The selected objects and bands onto the clipboard; cutting also deletes them.
+    void copySelection();
+    void cutSelection();
+    // Objects from the clipboard into the selected band (or the band of the
+    // selected object), bands at the end of the page shown.
+    void paste();
+    // Lines the selected objects or controls up with the first one selected.
+    void alignSelection(designer::Alignment how);
+    // Asks a new name for the selected band, object, dialog page or control
+    // and renames it with everything that names it.
+    void renameSelection();
     // Every object of the report page shown, or every control of the dialog page.
     void selectAll();
     // Moves the selected objects into the band, where they keep their position.
@@ -78,9 +90,14 @@ private:
     // Shows the report page or dialog page holding the first selected item.
     void showSelected();
     QString selectedBand() const;
+    // Selects what an insertion added, when made and when redone (which
+    // shows its page or dialog page).
+    DesignerDocument::Reveal selecting(const QString &name) const;
     // The report objects among the selected items.
     QStringList selectedObjects() const;
     std::unique_ptr<Report> preparedCopy();
+    // Gives names not used in the layout nor given before by the same giver.
+    designer::NameGiver newNames() const;
     void refreshLivePreview();
 
     Report &m_report;
