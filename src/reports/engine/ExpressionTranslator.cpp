@@ -17,25 +17,21 @@ std::invalid_argument invalid(const QString &why)
 
 bool isIdentStart(QChar c)
 {
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    return ExpressionTranslator::isIdentifierStart(c);
 }
 
 bool isIdentPart(QChar c)
 {
-    return isIdentStart(c) || c.isDigit();
+    return ExpressionTranslator::isIdentifierChar(c);
 }
 
 // Index just past the string literal that starts at `i`.
 qsizetype skipString(const QString &s, qsizetype i)
 {
-    const QChar quote = s[i];
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('\\'))
-            ++i;
-        else if (s[i] == quote)
-            return i + 1;
-    }
-    throw invalid(QStringLiteral("texto entre aspas sem fim"));
+    const qsizetype end = ExpressionTranslator::endOfQuoted(s, i);
+    if (end < 0)
+        throw invalid(QStringLiteral("texto entre aspas sem fim"));
+    return end;
 }
 
 // Index of the parenthesis that closes the one at `open`.
@@ -234,6 +230,28 @@ QString ExpressionTranslator::translateInto(const QString &s, Result &result, in
         i = end;
     }
     return out;
+}
+
+bool ExpressionTranslator::isIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+bool ExpressionTranslator::isIdentifierChar(QChar c)
+{
+    return isIdentifierStart(c) || c.isDigit();
+}
+
+qsizetype ExpressionTranslator::endOfQuoted(const QString &s, qsizetype open)
+{
+    const QChar quote = s[open];
+    for (qsizetype i = open + 1; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('\\'))
+            ++i;
+        else if (s[i] == quote)
+            return i + 1;
+    }
+    return -1;
 }
 
 } // namespace rpt

@@ -53,6 +53,13 @@ public:
     // True when the text uses the total page count (which costs a second pass).
     static bool mentionsTotalPages(const QString &text);
 
+    // How identifiers are read (names of datasets, bands, objects, variables).
+    static bool isIdentifierStart(QChar c);
+    static bool isIdentifierChar(QChar c);
+    // The index just past the quoted text starting at `open` (backslash escapes
+    // as in JavaScript), or -1 when the quote is not closed.
+    static qsizetype endOfQuoted(const QString &s, qsizetype open);
+
 private:
     QString translateInto(const QString &expression, Result &result, int depth);
 

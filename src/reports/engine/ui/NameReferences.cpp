@@ -1,5 +1,6 @@
 #include "reports/engine/ui/NameReferences.h"
 
+#include "reports/engine/ExpressionTranslator.h"
 #include "reports/engine/MemoTemplate.h"
 #include "reports/engine/ui/DesignerEdits.h"
 
@@ -9,29 +10,23 @@ namespace rpt::designer {
 
 namespace {
 
-// As the expression translator reads identifiers.
+// As the expression translator reads identifiers and quoted text.
 bool isIdentifierStart(QChar c)
 {
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    return ExpressionTranslator::isIdentifierStart(c);
 }
 
 bool isIdentifierChar(QChar c)
 {
-    return isIdentifierStart(c) || c.isDigit();
+    return ExpressionTranslator::isIdentifierChar(c);
 }
 
-// The index just after the quoted text starting at `open` (backslash escapes
-// as in JavaScript); the end of the text when the quote is not closed.
+// The index just after the quoted text starting at `open`; the end of the
+// text when the quote is not closed.
 qsizetype afterQuoted(const QString &s, qsizetype open)
 {
-    const QChar quote = s[open];
-    for (qsizetype i = open + 1; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('\\'))
-            ++i;
-        else if (s[i] == quote)
-            return i + 1;
-    }
-    return s.size();
+    const qsizetype end = ExpressionTranslator::endOfQuoted(s, open);
+    return end < 0 ? s.size() : end;
 }
 
 // The index just after the comment starting at `open` ("//" to the end of the
