@@ -183,6 +183,46 @@ private slots:
         QVERIFY(rpt::TextExport::toText(prepared).contains(QStringLiteral("ABC-123")));
     }
 
+    // A picture named in the layout and one held by a field (a BLOB's bytes),
+    // each row printing its own.
+    void picturesComeFromAFileAndFromAField()
+    {
+        QImage green(8, 8, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(path(QStringLiteral("verde.png"))));
+        const auto pngOf = [](Qt::GlobalColor color) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(color);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        rpt::MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("FOTO")});
+        data.appendRow({pngOf(Qt::red)});
+        data.appendRow({pngOf(Qt::blue)});
+        data.appendRow({QVariant()});
+        rpt::Report r;
+        r.addDataSource(&data);
+        r.load(QStringLiteral("<report version=\"1\"><page name=\"P\" paperWidth=\"100\" paperHeight=\"100\">"
+                              "<band type=\"masterData\" name=\"M\" height=\"10\" dataset=\"ds\">"
+                              "<picture name=\"Logo\" width=\"8\" height=\"8\" file=\"%1\"/>"
+                              "<picture name=\"Foto\" left=\"20\" width=\"8\" height=\"8\">ds.\"FOTO\"</picture>"
+                              "</band></page></report>")
+                   .arg(path(QStringLiteral("verde.png")))
+                   .toUtf8());
+        const QImage image = rpt::PageRenderer::toImage(*r.prepare().page(0), 96);
+        const double px = 96 / 25.4;
+        const auto at = [&](double xMm, double yMm) { return image.pixelColor(int(xMm * px), int(yMm * px)); };
+        // rows 10 mm apart under the 10 mm margin; the field's picture 20 mm right
+        QCOMPARE(at(14, 14), QColor(Qt::green));
+        QCOMPARE(at(14, 24), QColor(Qt::green));
+        QCOMPARE(at(34, 14), QColor(Qt::red));
+        QCOMPARE(at(34, 24), QColor(Qt::blue));
+        QCOMPARE(at(34, 34), QColor(Qt::white));  // an empty field prints no picture
+    }
+
     void richTextShowsValuesAsTextAndExportsNoScript()
     {
         rpt::MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("OBS")});
