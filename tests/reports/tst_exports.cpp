@@ -162,6 +162,7 @@ private slots:
             "              <barcode name=\"Codigo\" left=\"30\" top=\"0\" width=\"50\" height=\"20\" barcodeType=\"code128\">'ABC-123'</barcode>\n"
             "              <barcode name=\"Qr\" left=\"0\" top=\"12\" width=\"15\" height=\"15\" barcodeType=\"qr\">'https://example.invalid/x'</barcode>\n"
             "              <picture name=\"Logo\" left=\"80\" top=\"22\" width=\"8\" height=\"8\">'%1'</picture>\n"
+            "              <line name=\"Traco\" left=\"20\" top=\"29\" width=\"50\" height=\"0\" frameWidth=\"0.5\"/>\n"
             "            </band></page></report>").arg(path(QStringLiteral("azul.png"))).toUtf8());
         const rpt::PreparedReport &prepared = r.prepare();
         const QImage image = rpt::PageRenderer::toImage(*prepared.page(0), 96);
@@ -179,6 +180,9 @@ private slots:
         QVERIFY2(qrDark > 5, "the QR symbol is missing");
         // the picture named by an expression: 90..98 mm across, 32..40 mm down
         QCOMPARE(image.pixelColor(int(94 * px), int(36 * px)), QColor(Qt::blue));
+        // the line: 30..80 mm across at 39 mm down
+        QVERIFY(qGray(image.pixel(int(50 * px), int(39 * px))) < 100);
+        QVERIFY(qGray(image.pixel(int(50 * px), int(41 * px))) > 200);
         // the human-readable text stays text
         QVERIFY(rpt::TextExport::toText(prepared).contains(QStringLiteral("ABC-123")));
     }
@@ -212,7 +216,8 @@ private slots:
                               "</band></page></report>")
                    .arg(path(QStringLiteral("verde.png")))
                    .toUtf8());
-        const QImage image = rpt::PageRenderer::toImage(*r.prepare().page(0), 96);
+        const rpt::PreparedReport &prepared = r.prepare();
+        const QImage image = rpt::PageRenderer::toImage(*prepared.page(0), 96);
         const double px = 96 / 25.4;
         const auto at = [&](double xMm, double yMm) { return image.pixelColor(int(xMm * px), int(yMm * px)); };
         // rows 10 mm apart under the 10 mm margin; the field's picture 20 mm right
@@ -221,6 +226,10 @@ private slots:
         QCOMPARE(at(34, 14), QColor(Qt::red));
         QCOMPARE(at(34, 24), QColor(Qt::blue));
         QCOMPARE(at(34, 34), QColor(Qt::white));  // an empty field prints no picture
+        // the HTML carries the pictures inside the one file
+        const QString html = rpt::HtmlExport::toHtml(prepared);
+        QCOMPARE(html.count(QStringLiteral("src=\"data:image/png;base64,")), 5);
+        QVERIFY(!html.contains(QStringLiteral("verde.png")));
     }
 
     void richTextShowsValuesAsTextAndExportsNoScript()
