@@ -127,6 +127,80 @@ private slots:
                  QStringLiteral("Erro na expressão \"Falha('x')\" do objeto Memo7: Error: falha pedida: x"));
     }
 
+    // A script may throw any value, not only an Error: it is still an error.
+    void thrownValuesAreErrors_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("text") << QStringLiteral("(function () { throw 'sem estoque'; })()")
+                              << QStringLiteral("sem estoque");
+        QTest::newRow("number") << QStringLiteral("(function () { throw 42; })()") << QStringLiteral("42");
+        QTest::newRow("from a script function") << QStringLiteral("Recusa()") << QStringLiteral("recusado");
+        QTest::newRow("an object that never turns into text")
+            << QStringLiteral("(function () { throw {toString: function () { for (;;) {} }}; })()")
+            << QStringLiteral("tempo limite");
+    }
+
+    void thrownValuesAreErrors()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, error);
+        Report report;
+        report.options().timeLimitMs = 200;
+        report.load(QStringLiteral("<report version=\"1\"><script>function Recusa() { throw 'recusado'; }</script>"
+                                   "<page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
+                                   "<text name=\"Memo3\" width=\"50\" height=\"5\">[%1]</text></band></page></report>")
+                        .arg(expression.toHtmlEscaped())
+                        .toUtf8());
+        const QString message = prepareError(report);
+        QVERIFY2(message.contains(QStringLiteral("do objeto Memo3")) && message.contains(error), qPrintable(message));
+    }
+
+    // Page, Line and the other values the engine keeps are only read by
+    // expressions: "Page = 1" meant as a comparison is an error, not a
+    // renumbered report.
+    void engineValuesCannotBeOverwritten_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("page") << QStringLiteral("Page = 1") << QStringLiteral("Page");
+        QTest::newRow("line") << QStringLiteral("Line++") << QStringLiteral("Line");
+        QTest::newRow("total pages, strict") << QStringLiteral("(function () { 'use strict'; TotalPages = 0; })()")
+                                             << QStringLiteral("TotalPages");
+        QTest::newRow("date") << QStringLiteral("Date = 0") << QStringLiteral("Date");
+    }
+
+    void engineValuesCannotBeOverwritten()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, name);
+        Report report;
+        report.load(QStringLiteral("<report version=\"1\"><page name=\"P\">"
+                                   "<band type=\"masterData\" name=\"M\" height=\"5\" rowCount=\"2\">"
+                                   "<text name=\"Linha\" width=\"50\" height=\"5\">[Line]: [%1]</text>"
+                                   "</band></page></report>")
+                        .arg(expression.toHtmlEscaped())
+                        .toUtf8());
+        const QString message = prepareError(report);
+        QVERIFY2(message.contains(QStringLiteral("do objeto Linha: Error: %1 é um valor do relatório e não pode ser alterado").arg(name)),
+                 qPrintable(message));
+    }
+
+    void engineValuesAreRead()
+    {
+        Report report;
+        report.options().now = QDateTime(QDate(2026, 1, 15), QTime(10, 30, 0));
+        report.load("<report version=\"1\"><page name=\"P\" paperHeight=\"40\">"
+                    "<band type=\"pageFooter\" name=\"F\" height=\"5\"><text name=\"Rodape\" width=\"50\" height=\"5\">p[Page] de [TotalPages]</text></band>"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" rowCount=\"4\">"
+                    "<text name=\"Linha\" width=\"80\" height=\"5\">[Line] [Page] [Date.getFullYear()] [Time]</text>"
+                    "</band></page></report>");
+        const QString text = TextExport::toText(report.prepare());
+        QVERIFY2(text.contains(QStringLiteral("3 1 2026 10:30:00")) && text.contains(QStringLiteral("4 2 2026 10:30:00")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("p1 de 2")) && text.contains(QStringLiteral("p2 de 2")));
+    }
+
     void scriptErrorIsReported()
     {
         Report report;

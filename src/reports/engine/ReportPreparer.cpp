@@ -737,12 +737,19 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
     if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
         return false;
     BandInstance instance = layoutBand(*band);
+    // laid out again when it moves to the next page: it shows that page's number
+    const auto moveOn = [&] {
+        const int page = m_pageNumber;
+        breakFlow();
+        if (m_pageNumber != page)
+            instance = layoutBand(*band);
+    };
     const bool nextCell = !furniture && m_cells.band == band && instance.height <= m_limit - m_cells.top + Epsilon;
     if (!furniture && !nextCell) {
         m_cells = {};  // any other band, or a row with no room beside the others, starts a new line
         openColumn();
         if (band->startNewPage && !m_atTop)
-            breakFlow();
+            moveOn();
         while (instance.height > room() + Epsilon) {
             // a band that fits on a page (column) of its own moves there
             // whole; only a taller one is split
@@ -755,7 +762,7 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
             }
             if (m_atTop)
                 break;  // taller than a whole page and not allowed to split: printed cut
-            breakFlow();
+            moveOn();
         }
     }
     double top = m_y;

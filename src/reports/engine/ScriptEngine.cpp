@@ -45,6 +45,11 @@ ScriptEngine::ScriptEngine() : m_bridge(&m_engine), m_watchdog(std::make_unique<
 {
     m_engine.globalObject().setProperty(QStringLiteral("__host"), m_engine.newQObject(&m_bridge));
     QJSEngine::setObjectOwnership(&m_bridge, QJSEngine::CppOwnership);
+    m_globals = m_engine.newObject();
+    m_defineGlobal = m_engine.evaluate(QStringLiteral(
+        "(function (global, values, name) { Object.defineProperty(global, name, {"
+        " get: function () { return values[name]; },"
+        " set: function () { throw new Error(name + ' é um valor do relatório e não pode ser alterado'); } }); })"));
 }
 
 ScriptEngine::~ScriptEngine() = default;
@@ -84,7 +89,9 @@ void ScriptEngine::runScript(const QString &script)
 
 void ScriptEngine::setGlobal(const QString &name, const QVariant &value)
 {
-    m_engine.globalObject().setProperty(name, m_engine.toScriptValue(forScript(value)));
+    if (!m_globals.hasOwnProperty(name))
+        m_defineGlobal.call({m_engine.globalObject(), m_globals, name});
+    m_globals.setProperty(name, m_engine.toScriptValue(forScript(value)));
 }
 
 void ScriptEngine::fail(const Expression &expression, const QString &why) const
@@ -109,7 +116,11 @@ Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation
     for (int i = 0; i < translation.args.size(); ++i)
         params.append(QStringLiteral("__a%1").arg(i));
     // The line break keeps a trailing line comment from eating the parenthesis.
-    const QString code = QStringLiteral("(function(%1) { return (%2\n); })").arg(params.join(QLatin1Char(',')), translation.javaScript);
+    // call() hands a thrown text or number back as if it were the result, so
+    // whatever is thrown leaves the function as an Error.
+    const QString code = QStringLiteral("(function(%1) { try { return (%2\n); } catch (e) {"
+                                        " throw e instanceof Error ? e : new Error(String(e)); } })")
+                             .arg(params.join(QLatin1Char(',')), translation.javaScript);
     bool timedOut = false;
     e.function = guarded([&] { return m_engine.evaluate(code); }, timedOut);
     if (timedOut)

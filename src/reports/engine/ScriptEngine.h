@@ -56,6 +56,8 @@ public:
     void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
     void registerFunction(const UserFunction &function);
     void runScript(const QString &script);
+    // The engine's own values (Page, Line, Date...): expressions read them,
+    // and one that assigns to them fails instead of renumbering the report.
     void setGlobal(const QString &name, const QVariant &value);
 
     Expression compile(const ExpressionTranslator::Result &translation, const QString &text, const QString &owner);
@@ -66,6 +68,8 @@ private:
     QJSValue guarded(const std::function<QJSValue()> &run, bool &timedOut);
 
     QJSEngine m_engine;
+    QJSValue m_globals;      // what the read-only globals return
+    QJSValue m_defineGlobal; // makes one of them
     HostBridge m_bridge;
     std::unique_ptr<EvaluationWatchdog> m_watchdog;
     int m_timeLimit = DefaultTimeLimitMs;
