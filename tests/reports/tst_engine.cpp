@@ -201,6 +201,20 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("p1 de 2")) && text.contains(QStringLiteral("p2 de 2")));
     }
 
+    // the script's helper functions read the same values as the expressions
+    void scriptFunctionsReadLineAndPage()
+    {
+        Report report;
+        report.load("<report version=\"1\"><script>function Numerada(t) { return Line + '/' + Page + ' ' + t; }</script>"
+                    "<page name=\"P\" paperHeight=\"40\"><band type=\"masterData\" name=\"M\" height=\"5\" rowCount=\"4\">"
+                    "<text name=\"Linha\" width=\"80\" height=\"5\">[Numerada('x')]</text></band>"
+                    "<band type=\"pageFooter\" name=\"F\" height=\"5\"/></page></report>");
+        const QString text = TextExport::toText(report.prepare());
+        QVERIFY2(text.contains(QStringLiteral("1/1 x")) && text.contains(QStringLiteral("3/1 x")) &&
+                     text.contains(QStringLiteral("4/2 x")),
+                 qPrintable(text));
+    }
+
     void scriptErrorIsReported()
     {
         Report report;

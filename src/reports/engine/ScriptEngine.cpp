@@ -89,8 +89,10 @@ void ScriptEngine::runScript(const QString &script)
 
 void ScriptEngine::setGlobal(const QString &name, const QVariant &value)
 {
-    if (!m_globals.hasOwnProperty(name))
+    if (!m_globalNames.contains(name)) {
+        m_globalNames.insert(name);
         m_defineGlobal.call({m_engine.globalObject(), m_globals, name});
+    }
     m_globals.setProperty(name, m_engine.toScriptValue(forScript(value)));
 }
 

@@ -6,6 +6,7 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QObject>
+#include <QSet>
 #include <QVector>
 #include <memory>
 
@@ -70,6 +71,7 @@ private:
     QJSEngine m_engine;
     QJSValue m_globals;      // what the read-only globals return
     QJSValue m_defineGlobal; // makes one of them
+    QSet<QString> m_globalNames;
     HostBridge m_bridge;
     std::unique_ptr<EvaluationWatchdog> m_watchdog;
     int m_timeLimit = DefaultTimeLimitMs;
