@@ -162,6 +162,7 @@ private slots:
             "              <barcode name=\"Codigo\" left=\"30\" top=\"0\" width=\"50\" height=\"20\" barcodeType=\"code128\">'ABC-123'</barcode>\n"
             "              <barcode name=\"Qr\" left=\"0\" top=\"12\" width=\"15\" height=\"15\" barcodeType=\"qr\">'https://example.invalid/x'</barcode>\n"
             "              <picture name=\"Logo\" left=\"80\" top=\"22\" width=\"8\" height=\"8\">'%1'</picture>\n"
+            "              <barcode name=\"Ean\" left=\"20\" top=\"20\" width=\"50\" height=\"8\" barcodeType=\"ean13\" showText=\"false\">'789123456789'</barcode>\n"
             "              <line name=\"Traco\" left=\"20\" top=\"29\" width=\"50\" height=\"0\" frameWidth=\"0.5\"/>\n"
             "            </band></page></report>").arg(path(QStringLiteral("azul.png"))).toUtf8());
         const rpt::PreparedReport &prepared = r.prepare();
@@ -180,6 +181,10 @@ private slots:
         QVERIFY2(qrDark > 5, "the QR symbol is missing");
         // the picture named by an expression: 90..98 mm across, 32..40 mm down
         QCOMPARE(image.pixelColor(int(94 * px), int(36 * px)), QColor(Qt::blue));
+        int eanDark = 0;
+        for (int x = int(30 * px); x < int(80 * px); ++x)
+            eanDark += qGray(image.pixel(x, int(34 * px))) < 100;
+        QVERIFY2(eanDark > 20, "the EAN-13 bars are missing");
         // the line: 30..80 mm across at 39 mm down
         QVERIFY(qGray(image.pixel(int(50 * px), int(39 * px))) < 100);
         QVERIFY(qGray(image.pixel(int(50 * px), int(41 * px))) > 200);
