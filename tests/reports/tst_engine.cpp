@@ -201,6 +201,38 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("p1 de 2")) && text.contains(QStringLiteral("p2 de 2")));
     }
 
+    // arrays and objects print as the script turns them into text, not blank
+    void objectValuesPrintAsText_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("array") << QStringLiteral("'a,b'.split(',').reverse()") << QStringLiteral("b,a");
+        QTest::newRow("object") << QStringLiteral("({a: 1})") << QStringLiteral("[object Object]");
+        QTest::newRow("own text") << QStringLiteral("({toString: function () { return 'próprio'; }})")
+                                  << QStringLiteral("próprio");
+        QTest::newRow("endless text") << QStringLiteral("({toString: function () { for (;;) {} }})")
+                                      << QStringLiteral("excedeu o tempo limite");
+    }
+
+    void objectValuesPrintAsText()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, shown);
+        Report report;
+        report.options().timeLimitMs = 200;
+        report.load(QStringLiteral("<report version=\"1\"><page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
+                                   "<text name=\"Memo4\" width=\"80\" height=\"5\">[%1]</text></band></page></report>")
+                        .arg(expression.toHtmlEscaped())
+                        .toUtf8());
+        QString text;
+        try {
+            text = TextExport::toText(report.prepare());
+        } catch (const Exception &e) {
+            text = e.message();
+        }
+        QVERIFY2(text.contains(shown), qPrintable(text));
+    }
+
     // the script's helper functions read the same values as the expressions
     void scriptFunctionsReadLineAndPage()
     {

@@ -102,6 +102,13 @@ void ScriptEngine::fail(const Expression &expression, const QString &why) const
                               .arg(shown(expression.text), expression.owner, why));
 }
 
+void ScriptEngine::failTimedOut(const Expression &expression) const
+{
+    throw ExpressionError(QStringLiteral("A expressão \"%1\" do objeto %2 excedeu o tempo limite de %3 ms")
+                              .arg(shown(expression.text), expression.owner)
+                              .arg(m_timeLimit));
+}
+
 Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation, const QString &text, const QString &owner)
 {
     Expression e;
@@ -148,14 +155,22 @@ QVariant ScriptEngine::evaluate(const Expression &expression, const ArgumentSour
     bool timedOut = false;
     const QJSValue result = guarded([&] { return expression.function.call(args); }, timedOut);
     if (timedOut)
-        throw ExpressionError(QStringLiteral("A expressão \"%1\" do objeto %2 excedeu o tempo limite de %3 ms")
-                                  .arg(shown(expression.text), expression.owner)
-                                  .arg(m_timeLimit));
+        failTimedOut(expression);
     if (result.isError())
         fail(expression, result.toString());
     if (result.isUndefined() || result.isNull())
         return {};
-    return result.toVariant();
+    const QVariant value = result.toVariant();
+    const QMetaType type = value.metaType();
+    if (type != QMetaType::fromType<QJSValue>() && type != QMetaType::fromType<QVariantList>() &&
+        type != QMetaType::fromType<QVariantMap>())
+        return value;
+    // arrays, objects and functions print as the script shows them as text;
+    // their own toString may be endless, so it runs under the time limit too
+    const QJSValue text = guarded([&] { return QJSValue(result.toString()); }, timedOut);
+    if (timedOut)
+        failTimedOut(expression);
+    return text.toString();
 }
 
 } // namespace rpt

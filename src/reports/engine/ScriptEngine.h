@@ -66,6 +66,7 @@ public:
 
 private:
     [[noreturn]] void fail(const Expression &expression, const QString &why) const;
+    [[noreturn]] void failTimedOut(const Expression &expression) const;
     QJSValue guarded(const std::function<QJSValue()> &run, bool &timedOut);
 
     QJSEngine m_engine;
