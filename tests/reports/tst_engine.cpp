@@ -30,6 +30,18 @@ QString prepareError(Report &report)
     return {};
 }
 
+// A layout whose title shows one expression in the memo Memo1, with the
+// script given; the time limit short, for the expressions that never end.
+void loadOneExpression(Report &report, const QString &expression, const QString &script = {})
+{
+    report.options().timeLimitMs = 200;
+    report.load(QStringLiteral("<report version=\"1\"><script>%1</script>"
+                               "<page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
+                               "<text name=\"Memo1\" width=\"80\" height=\"5\">[%2]</text></band></page></report>")
+                    .arg(script.toHtmlEscaped(), expression.toHtmlEscaped())
+                    .toUtf8());
+}
+
 } // namespace
 
 class TestEngine : public QObject {
@@ -146,14 +158,9 @@ private slots:
         QFETCH(QString, expression);
         QFETCH(QString, error);
         Report report;
-        report.options().timeLimitMs = 200;
-        report.load(QStringLiteral("<report version=\"1\"><script>function Recusa() { throw 'recusado'; }</script>"
-                                   "<page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
-                                   "<text name=\"Memo3\" width=\"50\" height=\"5\">[%1]</text></band></page></report>")
-                        .arg(expression.toHtmlEscaped())
-                        .toUtf8());
+        loadOneExpression(report, expression, QStringLiteral("function Recusa() { throw 'recusado'; }"));
         const QString message = prepareError(report);
-        QVERIFY2(message.contains(QStringLiteral("do objeto Memo3")) && message.contains(error), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("do objeto Memo1")) && message.contains(error), qPrintable(message));
     }
 
     // Page, Line and the other values the engine keeps are only read by
@@ -219,11 +226,7 @@ private slots:
         QFETCH(QString, expression);
         QFETCH(QString, shown);
         Report report;
-        report.options().timeLimitMs = 200;
-        report.load(QStringLiteral("<report version=\"1\"><page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
-                                   "<text name=\"Memo4\" width=\"80\" height=\"5\">[%1]</text></band></page></report>")
-                        .arg(expression.toHtmlEscaped())
-                        .toUtf8());
+        loadOneExpression(report, expression);
         QString text;
         try {
             text = TextExport::toText(report.prepare());
