@@ -148,6 +148,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, rpt::CsvExport::write(report(), path(QStringLiteral("no/such/r.csv"))));
         QVERIFY_THROWS_EXCEPTION(Exception, rpt::XlsxExport::write(report(), path(QStringLiteral("no/such/r.xlsx"))));
         QVERIFY_THROWS_EXCEPTION(Exception, rpt::OdsExport::write(report(), path(QStringLiteral("no/such/r.ods"))));
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::PdfExport::write(report(), path(QStringLiteral("no/such/r.pdf"))));
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::HtmlExport::write(report(), path(QStringLiteral("no/such/r.html"))));
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::RtfExport::write(report(), path(QStringLiteral("no/such/r.rtf"))));
     }
 
     void renderedPageHasTheDrawing()
