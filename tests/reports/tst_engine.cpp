@@ -236,6 +236,18 @@ private slots:
         QVERIFY2(text.contains(shown), qPrintable(text));
     }
 
+    void landscapePagesArePreparedWide()
+    {
+        Report report;
+        report.load("<report version=\"1\"><page name=\"P\" orientation=\"landscape\" rightMargin=\"0\">"
+                    "<band type=\"reportTitle\" name=\"T\" height=\"10\">"
+                    "<text name=\"Largo\" left=\"250\" width=\"30\" height=\"5\">largo</text></band></page></report>");
+        const auto page = report.prepare().page(0);
+        QCOMPARE(page->width, 297.0);
+        QCOMPARE(page->height, 210.0);
+        QVERIFY(TextExport::toText(report.prepare()).contains(QStringLiteral("largo")));
+    }
+
     // the script's helper functions read the same values as the expressions
     void scriptFunctionsReadLineAndPage()
     {
