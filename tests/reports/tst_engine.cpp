@@ -262,12 +262,29 @@ private slots:
                  qPrintable(text));
     }
 
+    void scriptErrorIsReported_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("syntax") << QStringLiteral("function f( {")
+                                << QStringLiteral("Erro no script do relatório (linha 1): SyntaxError");
+        QTest::newRow("thrown text") << QStringLiteral("function f() {}\nthrow 'sem tabela';")
+                                     << QStringLiteral("Erro no script do relatório (linha 2): sem tabela");
+        QTest::newRow("thrown object that never turns into text")
+            << QStringLiteral("throw {toString: function () { for (;;) {} }};")
+            << QStringLiteral("O script do relatório excedeu o tempo limite");
+    }
+
     void scriptErrorIsReported()
     {
+        QFETCH(QString, script);
+        QFETCH(QString, error);
         Report report;
-        report.load("<report version=\"1\"><script>function f( {</script><page name=\"P\"/></report>");
-        QVERIFY2(prepareError(report).startsWith(QStringLiteral("Erro no script do relatório (linha 1): SyntaxError")),
-                 qPrintable(prepareError(report)));
+        report.options().timeLimitMs = 200;
+        report.load(QStringLiteral("<report version=\"1\"><script>%1</script><page name=\"P\"/></report>")
+                        .arg(script.toHtmlEscaped())
+                        .toUtf8());
+        QVERIFY2(prepareError(report).startsWith(error), qPrintable(prepareError(report)));
     }
 
     void visibleExpressionsHideObjectsAndBands()

@@ -78,13 +78,23 @@ void ScriptEngine::runScript(const QString &script)
     if (script.trimmed().isEmpty())
         return;
     bool timedOut = false;
-    const QJSValue result = guarded([&] { return m_engine.evaluate(script, QStringLiteral("script")); }, timedOut);
+    // a thrown text or number comes back as the result; only the stack trace
+    // ("%entry:<line>:...") tells it from a value
+    QStringList trace;
+    QString message;  // turned into text under the time limit: a thrown object's toString may not end
+    const QJSValue result = guarded([&] {
+        QJSValue r = m_engine.evaluate(script, QStringLiteral("script"), 1, &trace);
+        if (r.isError() || !trace.isEmpty())
+            message = r.toString();
+        return r;
+    }, timedOut);
     if (timedOut)
         throw ExpressionError(QStringLiteral("O script do relatório excedeu o tempo limite de %1 ms").arg(m_timeLimit));
-    if (result.isError())
+    if (result.isError() || !trace.isEmpty())
         throw ExpressionError(QStringLiteral("Erro no script do relatório (linha %1): %2")
-                                  .arg(result.property(QStringLiteral("lineNumber")).toInt())
-                                  .arg(result.toString()));
+                                  .arg(result.isError() ? result.property(QStringLiteral("lineNumber")).toInt()
+                                                        : trace.first().section(QLatin1Char(':'), 1, 1).toInt())
+                                  .arg(message));
 }
 
 void ScriptEngine::setGlobal(const QString &name, const QVariant &value)
