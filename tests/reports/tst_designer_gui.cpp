@@ -452,8 +452,12 @@ private slots:
     void expressionEditorListsWhatExpressionsUse()
     {
         rpt::Report &report = m_case->report();
+        report.layout().variables.append({QStringLiteral("TITULO_RELATORIO"), QStringLiteral("'Pedidos'")});
         ExpressionEditor editor(report.layout(), report.dataSources(), report.functions(), QStringLiteral("Total: "));
         QTreeWidget *tree = editor.catalogue();
+        QTreeWidgetItem *variable = findItem(tree, QStringLiteral("TITULO_RELATORIO"));
+        QVERIFY(variable);
+        QCOMPARE(variable->parent()->text(0), QStringLiteral("Variáveis"));
         QTreeWidgetItem *field = findItem(tree, QStringLiteral("CLIENTE"));
         QVERIFY(field);
         QCOMPARE(field->parent()->text(0), QStringLiteral("frxDBDataset1"));

@@ -30,6 +30,18 @@ QString prepareError(Report &report)
     return {};
 }
 
+// A layout whose title shows one expression in the memo Memo1, with the
+// script given; the time limit short, for the expressions that never end.
+void loadOneExpression(Report &report, const QString &expression, const QString &script = {})
+{
+    report.options().timeLimitMs = 200;
+    report.load(QStringLiteral("<report version=\"1\"><script>%1</script>"
+                               "<page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
+                               "<text name=\"Memo1\" width=\"80\" height=\"5\">[%2]</text></band></page></report>")
+                    .arg(script.toHtmlEscaped(), expression.toHtmlEscaped())
+                    .toUtf8());
+}
+
 } // namespace
 
 class TestEngine : public QObject {
@@ -127,12 +139,152 @@ private slots:
                  QStringLiteral("Erro na expressão \"Falha('x')\" do objeto Memo7: Error: falha pedida: x"));
     }
 
-    void scriptErrorIsReported()
+    // A script may throw any value, not only an Error: it is still an error.
+    void thrownValuesAreErrors_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("text") << QStringLiteral("(function () { throw 'sem estoque'; })()")
+                              << QStringLiteral("sem estoque");
+        QTest::newRow("number") << QStringLiteral("(function () { throw 42; })()") << QStringLiteral("42");
+        QTest::newRow("from a script function") << QStringLiteral("Recusa()") << QStringLiteral("recusado");
+        QTest::newRow("an object that never turns into text")
+            << QStringLiteral("(function () { throw {toString: function () { for (;;) {} }}; })()")
+            << QStringLiteral("tempo limite");
+    }
+
+    void thrownValuesAreErrors()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, error);
+        Report report;
+        loadOneExpression(report, expression, QStringLiteral("function Recusa() { throw 'recusado'; }"));
+        const QString message = prepareError(report);
+        QVERIFY2(message.contains(QStringLiteral("do objeto Memo1")) && message.contains(error), qPrintable(message));
+    }
+
+    // Page, Line and the other values the engine keeps are only read by
+    // expressions: "Page = 1" meant as a comparison is an error, not a
+    // renumbered report.
+    void engineValuesCannotBeOverwritten_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("page") << QStringLiteral("Page = 1") << QStringLiteral("Page");
+        QTest::newRow("line") << QStringLiteral("Line++") << QStringLiteral("Line");
+        QTest::newRow("total pages, strict") << QStringLiteral("(function () { 'use strict'; TotalPages = 0; })()")
+                                             << QStringLiteral("TotalPages");
+        QTest::newRow("date") << QStringLiteral("Date = 0") << QStringLiteral("Date");
+    }
+
+    void engineValuesCannotBeOverwritten()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, name);
+        Report report;
+        report.load(QStringLiteral("<report version=\"1\"><page name=\"P\">"
+                                   "<band type=\"masterData\" name=\"M\" height=\"5\" rowCount=\"2\">"
+                                   "<text name=\"Linha\" width=\"50\" height=\"5\">[Line]: [%1]</text>"
+                                   "</band></page></report>")
+                        .arg(expression.toHtmlEscaped())
+                        .toUtf8());
+        const QString message = prepareError(report);
+        QVERIFY2(message.contains(QStringLiteral("do objeto Linha: Error: %1 é um valor do relatório e não pode ser alterado").arg(name)),
+                 qPrintable(message));
+    }
+
+    void engineValuesAreRead()
     {
         Report report;
-        report.load("<report version=\"1\"><script>function f( {</script><page name=\"P\"/></report>");
-        QVERIFY2(prepareError(report).startsWith(QStringLiteral("Erro no script do relatório (linha 1): SyntaxError")),
-                 qPrintable(prepareError(report)));
+        report.options().now = QDateTime(QDate(2026, 1, 15), QTime(10, 30, 0));
+        report.load("<report version=\"1\"><page name=\"P\" paperHeight=\"40\">"
+                    "<band type=\"pageFooter\" name=\"F\" height=\"5\"><text name=\"Rodape\" width=\"50\" height=\"5\">p[Page] de [TotalPages]</text></band>"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" rowCount=\"4\">"
+                    "<text name=\"Linha\" width=\"80\" height=\"5\">[Line] [Page] [Date.getFullYear()] [Time]</text>"
+                    "</band></page></report>");
+        const QString text = TextExport::toText(report.prepare());
+        QVERIFY2(text.contains(QStringLiteral("3 1 2026 10:30:00")) && text.contains(QStringLiteral("4 2 2026 10:30:00")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("p1 de 2")) && text.contains(QStringLiteral("p2 de 2")));
+    }
+
+    // arrays and objects print as the script turns them into text, not blank
+    void objectValuesPrintAsText_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("array") << QStringLiteral("'a,b'.split(',').reverse()") << QStringLiteral("b,a");
+        QTest::newRow("object") << QStringLiteral("({a: 1})") << QStringLiteral("[object Object]");
+        QTest::newRow("own text") << QStringLiteral("({toString: function () { return 'próprio'; }})")
+                                  << QStringLiteral("próprio");
+        QTest::newRow("endless text") << QStringLiteral("({toString: function () { for (;;) {} }})")
+                                      << QStringLiteral("excedeu o tempo limite");
+    }
+
+    void objectValuesPrintAsText()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, shown);
+        Report report;
+        loadOneExpression(report, expression);
+        QString text;
+        try {
+            text = TextExport::toText(report.prepare());
+        } catch (const Exception &e) {
+            text = e.message();
+        }
+        QVERIFY2(text.contains(shown), qPrintable(text));
+    }
+
+    void landscapePagesArePreparedWide()
+    {
+        Report report;
+        report.load("<report version=\"1\"><page name=\"P\" orientation=\"landscape\" rightMargin=\"0\">"
+                    "<band type=\"reportTitle\" name=\"T\" height=\"10\">"
+                    "<text name=\"Largo\" left=\"250\" width=\"30\" height=\"5\">largo</text></band></page></report>");
+        const auto page = report.prepare().page(0);
+        QCOMPARE(page->width, 297.0);
+        QCOMPARE(page->height, 210.0);
+        QVERIFY(TextExport::toText(report.prepare()).contains(QStringLiteral("largo")));
+    }
+
+    // the script's helper functions read the same values as the expressions
+    void scriptFunctionsReadLineAndPage()
+    {
+        Report report;
+        report.load("<report version=\"1\"><script>function Numerada(t) { return Line + '/' + Page + ' ' + t; }</script>"
+                    "<page name=\"P\" paperHeight=\"40\"><band type=\"masterData\" name=\"M\" height=\"5\" rowCount=\"4\">"
+                    "<text name=\"Linha\" width=\"80\" height=\"5\">[Numerada('x')]</text></band>"
+                    "<band type=\"pageFooter\" name=\"F\" height=\"5\"/></page></report>");
+        const QString text = TextExport::toText(report.prepare());
+        QVERIFY2(text.contains(QStringLiteral("1/1 x")) && text.contains(QStringLiteral("3/1 x")) &&
+                     text.contains(QStringLiteral("4/2 x")),
+                 qPrintable(text));
+    }
+
+    void scriptErrorIsReported_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("syntax") << QStringLiteral("function f( {")
+                                << QStringLiteral("Erro no script do relatório (linha 1): SyntaxError");
+        QTest::newRow("thrown text") << QStringLiteral("function f() {}\nthrow 'sem tabela';")
+                                     << QStringLiteral("Erro no script do relatório (linha 2): sem tabela");
+        QTest::newRow("thrown object that never turns into text")
+            << QStringLiteral("throw {toString: function () { for (;;) {} }};")
+            << QStringLiteral("O script do relatório excedeu o tempo limite");
+    }
+
+    void scriptErrorIsReported()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, error);
+        Report report;
+        report.options().timeLimitMs = 200;
+        report.load(QStringLiteral("<report version=\"1\"><script>%1</script><page name=\"P\"/></report>")
+                        .arg(script.toHtmlEscaped())
+                        .toUtf8());
+        QVERIFY2(prepareError(report).startsWith(error), qPrintable(prepareError(report)));
     }
 
     void visibleExpressionsHideObjectsAndBands()

@@ -148,6 +148,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, rpt::CsvExport::write(report(), path(QStringLiteral("no/such/r.csv"))));
         QVERIFY_THROWS_EXCEPTION(Exception, rpt::XlsxExport::write(report(), path(QStringLiteral("no/such/r.xlsx"))));
         QVERIFY_THROWS_EXCEPTION(Exception, rpt::OdsExport::write(report(), path(QStringLiteral("no/such/r.ods"))));
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::PdfExport::write(report(), path(QStringLiteral("no/such/r.pdf"))));
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::HtmlExport::write(report(), path(QStringLiteral("no/such/r.html"))));
+        QVERIFY_THROWS_EXCEPTION(Exception, rpt::RtfExport::write(report(), path(QStringLiteral("no/such/r.rtf"))));
     }
 
     void renderedPageHasTheDrawing()
@@ -162,6 +165,8 @@ private slots:
             "              <barcode name=\"Codigo\" left=\"30\" top=\"0\" width=\"50\" height=\"20\" barcodeType=\"code128\">'ABC-123'</barcode>\n"
             "              <barcode name=\"Qr\" left=\"0\" top=\"12\" width=\"15\" height=\"15\" barcodeType=\"qr\">'https://example.invalid/x'</barcode>\n"
             "              <picture name=\"Logo\" left=\"80\" top=\"22\" width=\"8\" height=\"8\">'%1'</picture>\n"
+            "              <barcode name=\"Ean\" left=\"20\" top=\"20\" width=\"50\" height=\"8\" barcodeType=\"ean13\" showText=\"false\">'789123456789'</barcode>\n"
+            "              <line name=\"Traco\" left=\"20\" top=\"29\" width=\"50\" height=\"0\" frameWidth=\"0.5\"/>\n"
             "            </band></page></report>").arg(path(QStringLiteral("azul.png"))).toUtf8());
         const rpt::PreparedReport &prepared = r.prepare();
         const QImage image = rpt::PageRenderer::toImage(*prepared.page(0), 96);
@@ -179,8 +184,60 @@ private slots:
         QVERIFY2(qrDark > 5, "the QR symbol is missing");
         // the picture named by an expression: 90..98 mm across, 32..40 mm down
         QCOMPARE(image.pixelColor(int(94 * px), int(36 * px)), QColor(Qt::blue));
+        int eanDark = 0;
+        for (int x = int(30 * px); x < int(80 * px); ++x)
+            eanDark += qGray(image.pixel(x, int(34 * px))) < 100;
+        QVERIFY2(eanDark > 20, "the EAN-13 bars are missing");
+        // the line: 30..80 mm across at 39 mm down
+        QVERIFY(qGray(image.pixel(int(50 * px), int(39 * px))) < 100);
+        QVERIFY(qGray(image.pixel(int(50 * px), int(41 * px))) > 200);
         // the human-readable text stays text
         QVERIFY(rpt::TextExport::toText(prepared).contains(QStringLiteral("ABC-123")));
+    }
+
+    // A picture named in the layout and one held by a field (a BLOB's bytes),
+    // each row printing its own.
+    void picturesComeFromAFileAndFromAField()
+    {
+        QImage green(8, 8, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(path(QStringLiteral("verde.png"))));
+        const auto pngOf = [](Qt::GlobalColor color) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(color);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        rpt::MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("FOTO")});
+        data.appendRow({pngOf(Qt::red)});
+        data.appendRow({pngOf(Qt::blue)});
+        data.appendRow({QVariant()});
+        rpt::Report r;
+        r.addDataSource(&data);
+        r.load(QStringLiteral("<report version=\"1\"><page name=\"P\" paperWidth=\"100\" paperHeight=\"100\">"
+                              "<band type=\"masterData\" name=\"M\" height=\"10\" dataset=\"ds\">"
+                              "<picture name=\"Logo\" width=\"8\" height=\"8\" file=\"%1\"/>"
+                              "<picture name=\"Foto\" left=\"20\" width=\"8\" height=\"8\">ds.\"FOTO\"</picture>"
+                              "</band></page></report>")
+                   .arg(path(QStringLiteral("verde.png")))
+                   .toUtf8());
+        const rpt::PreparedReport &prepared = r.prepare();
+        const QImage image = rpt::PageRenderer::toImage(*prepared.page(0), 96);
+        const double px = 96 / 25.4;
+        const auto at = [&](double xMm, double yMm) { return image.pixelColor(int(xMm * px), int(yMm * px)); };
+        // rows 10 mm apart under the 10 mm margin; the field's picture 20 mm right
+        QCOMPARE(at(14, 14), QColor(Qt::green));
+        QCOMPARE(at(14, 24), QColor(Qt::green));
+        QCOMPARE(at(34, 14), QColor(Qt::red));
+        QCOMPARE(at(34, 24), QColor(Qt::blue));
+        QCOMPARE(at(34, 34), QColor(Qt::white));  // an empty field prints no picture
+        // the HTML carries the pictures inside the one file
+        const QString html = rpt::HtmlExport::toHtml(prepared);
+        QCOMPARE(html.count(QStringLiteral("src=\"data:image/png;base64,")), 5);
+        QVERIFY(!html.contains(QStringLiteral("verde.png")));
     }
 
     void richTextShowsValuesAsTextAndExportsNoScript()

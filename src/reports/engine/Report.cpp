@@ -17,7 +17,14 @@ void Report::load(const QByteArray &xml)
 
 Layout Report::loadWithBases(const QByteArray &xml, QStringList &chain) const
 {
-    Layout layout = LayoutReader::read(xml);
+    Layout layout;
+    try {
+        layout = LayoutReader::read(xml);
+    } catch (const LayoutError &e) {
+        if (chain.isEmpty())
+            throw;
+        throw LayoutError(QStringLiteral("Layout base \"%1\": %2").arg(chain.last(), e.message()));
+    }
     if (layout.base.isEmpty())
         return layout;
     const QString baseName = QFileInfo(layout.base).fileName();
@@ -27,14 +34,7 @@ Layout Report::loadWithBases(const QByteArray &xml, QStringList &chain) const
     if (baseXml.isEmpty())
         throw LayoutError(QStringLiteral("O layout base \"%1\" não foi encontrado").arg(baseName));
     chain.append(baseName);
-    Layout base;
-    try {
-        base = loadWithBases(baseXml, chain);
-    } catch (const LayoutError &e) {
-        if (e.message().startsWith(QLatin1String("Layout de relatório inválido")))
-            throw LayoutError(QStringLiteral("Layout base \"%1\": %2").arg(baseName, e.message()));
-        throw;
-    }
+    const Layout base = loadWithBases(baseXml, chain);
     return LayoutMerger::merge(base, layout);
 }
 

@@ -180,6 +180,9 @@ std::unique_ptr<PreparedReport> ReportPreparer::run()
 
 void ReportPreparer::compile()
 {
+    // the script's helper functions may read them as well
+    m_usesLine = m_layout.script.contains(QLatin1String("Line"));
+    m_scriptUsesPage = m_layout.script.contains(QLatin1String("Page"));
     for (const ReportPage &page : m_layout.pages)
         for (const Band &band : page.bands)
             compileBand(band, page);
@@ -338,6 +341,8 @@ Expression ReportPreparer::compileExpression(const QString &text, const QString 
     try {
         const ExpressionTranslator::Result result = translator.translate(text);
         m_usesLine = m_usesLine || result.javaScript.contains(QLatin1String("Line"));
+        if (container && result.javaScript.contains(QLatin1String("Page")))
+            m_pageBands.insert(container);
         m_twoPass = m_twoPass || result.usesTotalPages;
         return m_script.compile(result, text, owner);
     } catch (const std::invalid_argument &e) {
@@ -737,12 +742,19 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
     if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
         return false;
     BandInstance instance = layoutBand(*band);
+    // laid out again when it moves to the next page: it shows that page's number
+    const auto moveOn = [&] {
+        const int page = m_pageNumber;
+        breakFlow();
+        if (m_pageNumber != page && (m_scriptUsesPage || m_pageBands.contains(band)))
+            instance = layoutBand(*band);
+    };
     const bool nextCell = !furniture && m_cells.band == band && instance.height <= m_limit - m_cells.top + Epsilon;
     if (!furniture && !nextCell) {
         m_cells = {};  // any other band, or a row with no room beside the others, starts a new line
         openColumn();
         if (band->startNewPage && !m_atTop)
-            breakFlow();
+            moveOn();
         while (instance.height > room() + Epsilon) {
             // a band that fits on a page (column) of its own moves there
             // whole; only a taller one is split
@@ -755,7 +767,7 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
             }
             if (m_atTop)
                 break;  // taller than a whole page and not allowed to split: printed cut
-            breakFlow();
+            moveOn();
         }
     }
     double top = m_y;

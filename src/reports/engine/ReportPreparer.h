@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <memory>
 
 namespace rpt {
@@ -103,6 +104,8 @@ private:
     bool m_twoPass = false;
     bool m_aheadTotals = false;  // totals shown before their rows: a counting pass first
     bool m_usesLine = false;  // the row number is handed to the script only when shown
+    bool m_scriptUsesPage = false;          // a script function may read Page
+    QSet<const Band *> m_pageBands;         // bands whose expressions read Page or TotalPages
     int m_totalPages = 0;
     // detail rows by detail band and master row, from the pass that counts pages
     QHash<std::pair<const Band *, int>, QVector<int>> m_detailRows;

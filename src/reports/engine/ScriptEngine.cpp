@@ -45,6 +45,11 @@ ScriptEngine::ScriptEngine() : m_bridge(&m_engine), m_watchdog(std::make_unique<
 {
     m_engine.globalObject().setProperty(QStringLiteral("__host"), m_engine.newQObject(&m_bridge));
     QJSEngine::setObjectOwnership(&m_bridge, QJSEngine::CppOwnership);
+    m_globals = m_engine.newObject();
+    m_defineGlobal = m_engine.evaluate(QStringLiteral(
+        "(function (global, values, name) { Object.defineProperty(global, name, {"
+        " get: function () { return values[name]; },"
+        " set: function () { throw new Error(name + ' é um valor do relatório e não pode ser alterado'); } }); })"));
 }
 
 ScriptEngine::~ScriptEngine() = default;
@@ -73,24 +78,45 @@ void ScriptEngine::runScript(const QString &script)
     if (script.trimmed().isEmpty())
         return;
     bool timedOut = false;
-    const QJSValue result = guarded([&] { return m_engine.evaluate(script, QStringLiteral("script")); }, timedOut);
+    // a thrown text or number comes back as the result; only the stack trace
+    // ("%entry:<line>:...") tells it from a value
+    QStringList trace;
+    QString message;  // turned into text under the time limit: a thrown object's toString may not end
+    const QJSValue result = guarded([&] {
+        QJSValue r = m_engine.evaluate(script, QStringLiteral("script"), 1, &trace);
+        if (r.isError() || !trace.isEmpty())
+            message = r.toString();
+        return r;
+    }, timedOut);
     if (timedOut)
         throw ExpressionError(QStringLiteral("O script do relatório excedeu o tempo limite de %1 ms").arg(m_timeLimit));
-    if (result.isError())
+    if (result.isError() || !trace.isEmpty())
         throw ExpressionError(QStringLiteral("Erro no script do relatório (linha %1): %2")
-                                  .arg(result.property(QStringLiteral("lineNumber")).toInt())
-                                  .arg(result.toString()));
+                                  .arg(result.isError() ? result.property(QStringLiteral("lineNumber")).toInt()
+                                                        : trace.first().section(QLatin1Char(':'), 1, 1).toInt())
+                                  .arg(message));
 }
 
 void ScriptEngine::setGlobal(const QString &name, const QVariant &value)
 {
-    m_engine.globalObject().setProperty(name, m_engine.toScriptValue(forScript(value)));
+    if (!m_globalNames.contains(name)) {
+        m_globalNames.insert(name);
+        m_defineGlobal.call({m_engine.globalObject(), m_globals, name});
+    }
+    m_globals.setProperty(name, m_engine.toScriptValue(forScript(value)));
 }
 
 void ScriptEngine::fail(const Expression &expression, const QString &why) const
 {
     throw ExpressionError(QStringLiteral("Erro na expressão \"%1\" do objeto %2: %3")
                               .arg(shown(expression.text), expression.owner, why));
+}
+
+void ScriptEngine::failTimedOut(const Expression &expression) const
+{
+    throw ExpressionError(QStringLiteral("A expressão \"%1\" do objeto %2 excedeu o tempo limite de %3 ms")
+                              .arg(shown(expression.text), expression.owner)
+                              .arg(m_timeLimit));
 }
 
 Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation, const QString &text, const QString &owner)
@@ -109,7 +135,11 @@ Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation
     for (int i = 0; i < translation.args.size(); ++i)
         params.append(QStringLiteral("__a%1").arg(i));
     // The line break keeps a trailing line comment from eating the parenthesis.
-    const QString code = QStringLiteral("(function(%1) { return (%2\n); })").arg(params.join(QLatin1Char(',')), translation.javaScript);
+    // call() hands a thrown text or number back as if it were the result, so
+    // whatever is thrown leaves the function as an Error.
+    const QString code = QStringLiteral("(function(%1) { try { return (%2\n); } catch (e) {"
+                                        " throw e instanceof Error ? e : new Error(String(e)); } })")
+                             .arg(params.join(QLatin1Char(',')), translation.javaScript);
     bool timedOut = false;
     e.function = guarded([&] { return m_engine.evaluate(code); }, timedOut);
     if (timedOut)
@@ -135,14 +165,22 @@ QVariant ScriptEngine::evaluate(const Expression &expression, const ArgumentSour
     bool timedOut = false;
     const QJSValue result = guarded([&] { return expression.function.call(args); }, timedOut);
     if (timedOut)
-        throw ExpressionError(QStringLiteral("A expressão \"%1\" do objeto %2 excedeu o tempo limite de %3 ms")
-                                  .arg(shown(expression.text), expression.owner)
-                                  .arg(m_timeLimit));
+        failTimedOut(expression);
     if (result.isError())
         fail(expression, result.toString());
     if (result.isUndefined() || result.isNull())
         return {};
-    return result.toVariant();
+    const QVariant value = result.toVariant();
+    const QMetaType type = value.metaType();
+    if (type != QMetaType::fromType<QJSValue>() && type != QMetaType::fromType<QVariantList>() &&
+        type != QMetaType::fromType<QVariantMap>())
+        return value;
+    // arrays, objects and functions print as the script shows them as text;
+    // their own toString may be endless, so it runs under the time limit too
+    const QJSValue text = guarded([&] { return QJSValue(result.toString()); }, timedOut);
+    if (timedOut)
+        failTimedOut(expression);
+    return text.toString();
 }
 
 } // namespace rpt

@@ -6,6 +6,7 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QObject>
+#include <QSet>
 #include <QVector>
 #include <memory>
 
@@ -56,6 +57,8 @@ public:
     void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
     void registerFunction(const UserFunction &function);
     void runScript(const QString &script);
+    // The engine's own values (Page, Line, Date...): expressions read them,
+    // and one that assigns to them fails instead of renumbering the report.
     void setGlobal(const QString &name, const QVariant &value);
 
     Expression compile(const ExpressionTranslator::Result &translation, const QString &text, const QString &owner);
@@ -63,9 +66,13 @@ public:
 
 private:
     [[noreturn]] void fail(const Expression &expression, const QString &why) const;
+    [[noreturn]] void failTimedOut(const Expression &expression) const;
     QJSValue guarded(const std::function<QJSValue()> &run, bool &timedOut);
 
     QJSEngine m_engine;
+    QJSValue m_globals;      // what the read-only globals return
+    QJSValue m_defineGlobal; // makes one of them
+    QSet<QString> m_globalNames;
     HostBridge m_bridge;
     std::unique_ptr<EvaluationWatchdog> m_watchdog;
     int m_timeLimit = DefaultTimeLimitMs;

@@ -52,7 +52,7 @@ QString ValueFormatter::format(const QVariant &value, const QString &kind, const
         const QString p = pattern.isEmpty() ? (kind == QLatin1String("date") ? QStringLiteral("dd/MM/yyyy")
                                                                                : QStringLiteral("dd/MM/yyyy hh:mm:ss"))
                                             : pattern;
-        return dt.toString(p);
+        return m_locale.toString(dt, p);  // month and day names in the report's language
     }
     if (kind == QLatin1String("boolean")) {
         const QStringList texts = pattern.split(QLatin1Char(','));
