@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -143,7 +145,9 @@ QString imprimirUmaVez(TdmFastReport &r, QStringList *vistos = nullptr,
 class TestRunner : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void windowWithoutLayoutsIsNamed_data();
     void windowWithoutLayoutsIsNamed();
+    void functionsRegisteredForTheLayouts();
     void windowsCarryTheirNamesAndCaptions();
     void managerListsByDescriptionAndReopensUntilClosed();
     void storedOrderAppliedAndRestored_data();
@@ -156,10 +160,14 @@ private Q_SLOTS:
     void cancellingTheSaveStoresNothing_data();
     void cancellingTheSaveStoresNothing();
     void jobsOfThreeRecords();
+    void jobsOfADatasetWithNestedItems();
     void cancellingTheFirstJobPrintsNothing();
     void emailExportWritesTwoFiles();
+    void emailFromTheStandardPreview_data();
+    void emailFromTheStandardPreview();
     void ownPreview_data();
     void ownPreview();
+    void ownPreviewNavigatesAndFinds();
     void managerClosedByTheTitleBarYieldsNothing();
     void orderNamingAMissingField();
     void sortDialogInTheDesigner_data();
@@ -174,17 +182,55 @@ private Q_SLOTS:
     void printingFromTheStandardPreview();
 };
 
+void TestRunner::windowWithoutLayoutsIsNamed_data()
+{
+    QTest::addColumn<QString>("formulario");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("no layout") << "frmNada"
+                               << "DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmNada\".";
+    // the name reaches the database as a value, quote and all
+    QTest::newRow("quote in the name")
+        << "frmO'Nada" << "DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmO'Nada\".";
+    QTest::newRow("no window") << "" << "DMFastReport: Formulário de origem não informado";
+}
+
 void TestRunner::windowWithoutLayoutsIsNamed()
+{
+    QFETCH(QString, formulario);
+    QFETCH(QString, aviso);
+    SessaoTeste s;
+    gravarLayout(1, QStringLiteral("De outra janela"), QStringLiteral("frmOutra"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = formulario;
+    r.ImprimirRelatorio();
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QCOMPARE(MessageBox::recorded().first().text, aviso);
+    QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Warning);
+    QCOMPARE(r.CodigoRelatorio, 0);
+}
+
+void TestRunner::functionsRegisteredForTheLayouts()
 {
     SessaoTeste s;
     QWidget dono;
     TdmFastReport r(&dono);
-    r.Formulario = QStringLiteral("frmNada");
-    r.ImprimirRelatorio();
-    QCOMPARE(MessageBox::recorded().size(), 1);
-    QCOMPARE(MessageBox::recorded().first().text,
-             QString("DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmNada\"."));
-    QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Warning);
+    QStringList declaracoes, descricoes;
+    for (const rpt::UserFunction &f : r.frxReport.functions()) {
+        QCOMPARE(f.category, QString("ZPX - Funções"));
+        declaracoes << f.declaration;
+        descricoes << f.description;
+    }
+    QCOMPARE(declaracoes, (QStringList{"function ExtensoMoeda(xValor: Currency): string",
+                                       "function Extenso(xValor: Currency): string",
+                                       "function RemoveCaracterString(xValor, xCaracter: String): string",
+                                       "function SubstituiCaracterString(xValor, xCaracter, xSubstituto: String): string",
+                                       "function ProximoDiaUtil(xData: Date): Date",
+                                       "function FormatarCpfCnpj(xCpfCnpj: String): string"}));
+    QCOMPARE(descricoes, (QStringList{"Valor por Extenso - Moeda", "Valor por Extenso", "Remove caractere de String",
+                                      "Substitui um caractere por outro caractere dentro da String",
+                                      "Retorna o próximo dia útil da data informada", "Formatar CPF/CNPJ"}));
+    QCOMPARE(r.RelatorioBase, QString("RelatorioBase2.fr3"));
 }
 
 void TestRunner::windowsCarryTheirNamesAndCaptions()
@@ -263,7 +309,7 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
     SessaoTeste s;
     gravarLayout(1, QStringLiteral("Zeta"), QStringLiteral("frmT"), layoutNomes(false));
     gravarLayout(2, QStringLiteral("Alfa"), QStringLiteral("frmT"), layoutNomes(false));
-    gravarLayout(3, QStringLiteral("Meio"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(3, QStringLiteral("Meio"), QStringLiteral("frmT"), layoutNomes(false), {}, 1);
     gravarLayout(4, QStringLiteral("Outra janela"), QStringLiteral("frmOutra"), layoutNomes(false));
     QWidget dono;
     auto ds = pessoas({QStringLiteral("ANA"), QStringLiteral("BIA")});
@@ -280,6 +326,7 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
                         for (int i = 0; i < g->model()->rowCount(); ++i)
                             descricoes << g->model()->index(i, 1).data().toString();
                         QCOMPARE(g->model()->index(0, 2).data().toString(), QString("0 - Não"));
+                        QCOMPARE(g->model()->index(1, 2).data().toString(), QString("1 - Sim"));
                         QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QString("Relatórios"));
                         // code and standard columns: never narrower than their title or values
                         for (int c : {0, 2}) {
@@ -378,6 +425,9 @@ void TestRunner::functions_data()
     QTest::newRow("cnpj") << "FormatarCpfCnpj" << QVariantList{"11222333000181"} << QVariant("11.222.333/0001-81");
     QTest::newRow("remove") << "RemoveCaracterString" << QVariantList{"a-b-C-c", "c"} << QVariant("a-b-C-");
     QTest::newRow("replace") << "SubstituiCaracterString" << QVariantList{"a.b.c", ".", "/"} << QVariant("a/b/c");
+    QTest::newRow("money in words") << "ExtensoMoeda" << QVariantList{1013.10}
+                                    << QVariant(" Um Mil e Treze Reais e Dez Centavos");
+    QTest::newRow("number in words") << "Extenso" << QVariantList{2000000.0} << QVariant(" Dois Milhões de ");
 }
 
 void TestRunner::functions()
@@ -387,11 +437,15 @@ void TestRunner::functions()
     QFETCH(QVariant, esperado);
     const auto todas = FuncoesRelatorio::Todas();
     QCOMPARE(todas.size(), 6);
+    int chamadas = 0;
     for (const auto &f : todas) {
         QCOMPARE(f.category, QString("ZPX - Funções"));
-        if (f.name == funcao)
+        if (f.name == funcao) {
             QCOMPARE(f.call(args), esperado);
+            ++chamadas;
+        }
     }
+    QCOMPARE(chamadas, 1);
 }
 
 void TestRunner::corruptLayoutLeavesTheManagerUsable()
@@ -527,6 +581,55 @@ void TestRunner::jobsOfThreeRecords()
     QVERIFY(rpt::TextExport::toText(*r.frxReport.prepared()).contains(QStringLiteral("PESSOA1")));
 }
 
+void TestRunner::jobsOfADatasetWithNestedItems()
+{
+    SessaoTeste s;
+    QWidget dono;
+    // orders with their items: the job table takes the orders, the item
+    // definitions come along
+    TClientDataSet pedidos;
+    pedidos.setObjectName(QStringLiteral("cdsPedidos"));
+    pedidos.FieldDefs().Add(QStringLiteral("NOME"), ftString, 40);
+    pedidos.FieldDefs().Add(QStringLiteral("ITENS"), ftDataSet).ChildDefs
+        << TFieldDef{QStringLiteral("ITEM"), ftInteger, 0, 0, false, {}, TProviderFlags(pfInUpdate), {}};
+    pedidos.CreateDataSet();
+    TClientDataSet itens;
+    itens.setDataSetField(pedidos.FieldByName(QStringLiteral("ITENS")));
+    for (int i = 1; i <= 4; ++i) {
+        pedidos.Append();
+        pedidos.FieldByName(QStringLiteral("NOME"))->setAsString(QStringLiteral("PEDIDO%1").arg(i));
+        pedidos.Post();
+        if (!itens.Active())
+            itens.Open();
+        itens.Append();
+        itens.FieldByName(QStringLiteral("ITEM"))->setAsInteger(i);
+        itens.Post();
+    }
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(&pedidos);
+    r.frxReport.load(layoutNomes(false));
+    r.frxReport.setVariable(QStringLiteral("TITULO_RELATORIO"), QStringLiteral("'Pedidos'"));
+    QStringList arquivos;
+    TdmFastReport::AntesDeImprimir() = [&](QPrinter &p) {
+        arquivos << s.folder.filePath(QStringLiteral("pedidos%1.pdf").arg(arquivos.size() + 1));
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(arquivos.last());
+    };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return true; };
+    r.ImprimirEmLotes(3);
+    TdmFastReport::AntesDeImprimir() = nullptr;
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    QCOMPARE(arquivos.size(), 2);
+    const QString segundo = TextoDoPdf(arquivos.at(1));
+    QVERIFY2(segundo.contains(QStringLiteral("PEDIDO4")), qPrintable(segundo));
+    QVERIFY(!segundo.contains(QStringLiteral("PEDIDO3")));
+    // the caller's orders and items are untouched
+    QCOMPARE(pedidos.RecordCount(), 4);
+    pedidos.Last();
+    QCOMPARE(itens.RecordCount(), 1);
+    QCOMPARE(itens.FieldByName(QStringLiteral("ITEM"))->AsInteger(), 4);
+}
+
 void TestRunner::cancellingTheFirstJobPrintsNothing()
 {
     SessaoTeste s;
@@ -587,6 +690,69 @@ void TestRunner::emailExportWritesTwoFiles()
     QVERIFY(!QFile::exists(recebido.anexo));
     for (const QString &f : pdfs + htmls)
         QFile::remove(pasta.filePath(f));
+}
+
+void TestRunner::emailFromTheStandardPreview_data()
+{
+    QTest::addColumn<QString>("emailPadrao");
+    QTest::newRow("standard e-mail window") << "S";
+    QTest::newRow("mail client") << "N";
+}
+
+void TestRunner::emailFromTheStandardPreview()
+{
+    QFETCH(QString, emailPadrao);
+    const bool padrao = emailPadrao == QLatin1String("S");
+    SessaoTeste s({SessaoTeste::iniPadrao()},
+                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_RELATORIOS', "
+                                  "'EMAIL_PADRAO', '%1')")
+                       .arg(emailPadrao)});
+    gravarLayout(40, QStringLiteral("Lista"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    r.Titulo = QStringLiteral("Clientes de Ávila");
+    r.AssuntoEmail = QStringLiteral("Lista de clientes");
+    QList<TEmailRelatorio> janela, cliente;
+    QStringList anexosExistiam;
+    auto receber = [&](QList<TEmailRelatorio> &onde) {
+        return [&](QWidget *, const TEmailRelatorio &e) {
+            onde << e;
+            anexosExistiam << (QFile::exists(e.anexo) ? QStringLiteral("pdf") : QString())
+                    + (QFile::exists(QString(e.anexo).replace(QLatin1String(".pdf"), QLatin1String(".html")))
+                           ? QStringLiteral("+html")
+                           : QString());
+            return true;
+        };
+    };
+    EmailRelatorio::JanelaPadrao() = receber(janela);
+    EmailRelatorio::ClienteEmail() = receber(cliente);
+    QStringList vistos;
+    imprimirUmaVez(r, &vistos, [](QWidget *w) { w->findChild<QAction *>(QStringLiteral("EmailExport"))->trigger(); });
+    EmailRelatorio::JanelaPadrao() = nullptr;
+    EmailRelatorio::ClienteEmail() = nullptr;
+    QCOMPARE(vistos, (QStringList{"frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    QCOMPARE(janela.size(), padrao ? 1 : 0);
+    QCOMPARE(cliente.size(), padrao ? 0 : 1);
+    const TEmailRelatorio e = padrao ? janela.first() : cliente.first();
+    QCOMPARE(anexosExistiam, QStringList{"pdf+html"});
+    QCOMPARE(QFileInfo(e.anexo).dir().dirName(), QString("Email"));
+    if (padrao) {
+        QCOMPARE(e.assunto, QString("Enviar Relatório"));
+        QCOMPARE(e.corpo, QString("Relatório em Anexo..."));
+    } else {
+        QCOMPARE(e.assunto, QString("Lista de clientes"));
+        // the HTML of the report, without accents
+        QVERIFY2(e.corpo.contains(QStringLiteral("Clientes de Avila")), qPrintable(e.corpo));
+        QVERIFY(!e.corpo.contains(QStringLiteral("Ávila")));
+        QVERIFY(e.corpo.contains(QStringLiteral("ANA")));
+    }
+    // handed over: the exported files are gone
+    QVERIFY(!QFile::exists(e.anexo));
+    QVERIFY(!QFile::exists(QString(e.anexo).replace(QLatin1String(".pdf"), QLatin1String(".html"))));
 }
 
 void TestRunner::ownPreview_data()
@@ -651,6 +817,58 @@ void TestRunner::ownPreview()
     QCOMPARE(lotes, 3); // 5 records in jobs of 2
     QVERIFY(TextoDoPdf(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ5")));
     QVERIFY(!TextoDoPdf(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ4")));
+}
+
+void TestRunner::ownPreviewNavigatesAndFinds()
+{
+    SessaoTeste s;
+    gravarLayout(41, QStringLiteral("Etiquetas"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    QStringList nomes;
+    for (int i = 1; i <= 150; ++i)
+        nomes << QStringLiteral("ETIQ%1").arg(i, 3, 10, QLatin1Char('0'));
+    auto ds = pessoas(nomes);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    r.PreviewProprio = true;
+    QList<int> paginas;
+    int total = 0;
+    bool maximizada = false;
+    QString paginaAchada;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                          [&](QWidget *w) {
+                              auto *p = qobject_cast<TfrmPreviewFastReport *>(w);
+                              maximizada = p->isMaximized();
+                              total = p->frxPreview->pageCount();
+                              for (TVXButton *b : {p->VXButton7, p->VXButton5, p->VXButton4, p->VXButton6}) {
+                                  b->click();
+                                  paginas << p->frxPreview->pageNumber();
+                              }
+                              // the search asks its text, outside the answering timer
+                              QTimer::singleShot(0, p, [&, p] {
+                                  p->VXButton8->click();
+                                  paginaAchada = rpt::TextExport::toText(*r.frxReport.prepared())
+                                                     .split(QLatin1Char('\f'))
+                                                     .value(p->frxPreview->pageNumber());
+                                  p->VXButton9->click();
+                              });
+                          },
+                          [&](QWidget *w) {
+                              auto *d = qobject_cast<QInputDialog *>(w);
+                              QVERIFY(d);
+                              d->setTextValue(QStringLiteral("ETIQ120"));
+                              d->accept();
+                          },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos.first(), QString("frmFastRepSelec"));
+    QCOMPARE(resp.vistos.at(1), QString("frmPreviewFastReport"));
+    QCOMPARE(resp.vistos.size(), 4);
+    QVERIFY(maximizada);
+    QVERIFY2(total > 2, qPrintable(QString::number(total)));
+    QCOMPARE(paginas, (QList<int>{total - 1, total - 2, 0, 1}));
+    QVERIFY2(paginaAchada.contains(QStringLiteral("ETIQ120")), qPrintable(paginaAchada));
 }
 
 void TestRunner::managerClosedByTheTitleBarYieldsNothing()
