@@ -157,6 +157,8 @@ private Q_SLOTS:
     void functions();
     void corruptLayoutLeavesTheManagerUsable();
     void savingAStandardLayoutCreatesANewRow();
+    void descriptionCheckedWithLetterCase_data();
+    void descriptionCheckedWithLetterCase();
     void cancellingTheSaveStoresNothing_data();
     void cancellingTheSaveStoresNothing();
     void jobsOfThreeRecords();
@@ -481,6 +483,7 @@ void TestRunner::savingAStandardLayoutCreatesANewRow()
                                  "ORDENACAO_RO) values (0, 11, 'frxDBDataset1', 'NOME')",
                                  "insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
                                  "ORDENACAO_RO) values (0, 11, 'frxDBDataset2', 'X;Y @DESC')"});
+    TestDatabase::exec(s.banco, {"set generator COD_REPORTS to 500"});
     QWidget dono;
     TdmFastReport r(&dono);
     r.Formulario = QStringLiteral("frmT");
@@ -499,15 +502,62 @@ void TestRunner::savingAStandardLayoutCreatesANewRow()
     QVERIFY(r.frxDesignerSaveReport(r.frxReport));
     QCOMPARE(MessageBox::recorded().last().text,
              QString("A descrição informada já existe. Informe uma descrição diferente."));
-    QCOMPARE(s.linhas("select DESCRICAO_RP, PADRAO_RP, SISTEMA_RP, USUARIO_RP, FORMULARIO_RP, ORDEM_RP from REPORTS "
+    QCOMPARE(s.linhas("select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, SISTEMA_RP, USUARIO_RP, FORMULARIO_RP, ORDEM_RP, "
+                      "coalesce(NOMEARQUIVO_RP, '-'), iif(DTALTER_RP is null, 'NAO', 'SIM') from REPORTS "
                       "where CODIGO_RP <> 11"),
-             (QStringList{"Minha cópia|0|5|MARIA|frmT|NOME"}));
+             (QStringList{"501|Minha cópia|0|5|MARIA|frmT|NOME|-|SIM"}));
+    QCOMPARE(r.CodigoRelatorio, 501);
     QCOMPARE(s.linhas("select PADRAO_RP, DESCRICAO_RP from REPORTS where CODIGO_RP = 11"), (QStringList{"1|Padrão"}));
     QCOMPARE(s.linhas("select o.ID_RO, o.FRX_USER_NAME_RO, o.ORDENACAO_RO from REPORTS_ORDENACAO o "
                       "join REPORTS r on r.CODIGO_RP = o.COD_REPORTS_RO where r.CODIGO_RP <> 11 "
                       "order by o.FRX_USER_NAME_RO"),
              (QStringList{"0|frxDBDataset1|NOME", "0|frxDBDataset2|X;Y @DESC"}));
     QVERIFY(r.CodigoRelatorio != 11);
+}
+
+void TestRunner::descriptionCheckedWithLetterCase_data()
+{
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<bool>("aceita");
+    QTest::newRow("same text") << "Romaneio" << false;
+    QTest::newRow("other letter case") << "ROMANEIO" << true;
+    QTest::newRow("part of a description") << "Roman" << true;
+    QTest::newRow("another window's description") << "Outra" << true;
+}
+
+void TestRunner::descriptionCheckedWithLetterCase()
+{
+    QFETCH(QString, descricao);
+    QFETCH(bool, aceita);
+    SessaoTeste s;
+    gravarLayout(1, QStringLiteral("Romaneio"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(2, QStringLiteral("Outra"), QStringLiteral("frmOutra"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    TClientDataSet *lista = r.cdsRepForm;
+    // the manager's list, loaded as for a print
+    RespostasModais manager({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(lista->RecordCount(), 1);
+    TfrmFastRepSaveAs d(&dono);
+    d.setRepForm(lista);
+    bool abertaAposAviso = false;
+    RespostasModais resp({[&](QWidget *w) {
+        auto *janela = qobject_cast<TfrmFastRepSaveAs *>(w);
+        janela->edDesc->setText(descricao);
+        janela->BitBtn1->click();
+        abertaAposAviso = janela->isVisible() && janela->edDesc->text() == descricao;
+        if (abertaAposAviso)
+            janela->BitBtn2->click();
+    }});
+    const int resultado = d.ShowModal();
+    QCOMPARE(resultado == QDialog::Accepted, aceita);
+    QCOMPARE(abertaAposAviso, !aceita);
+    QCOMPARE(MessageBox::recorded().size(), aceita ? 0 : 1);
+    if (!aceita)
+        QCOMPARE(MessageBox::recorded().first().text,
+                 QString("A descrição informada já existe. Informe uma descrição diferente."));
 }
 
 void TestRunner::cancellingTheSaveStoresNothing_data()
@@ -971,17 +1021,29 @@ void TestRunner::twoDatasets()
 void TestRunner::sortDialogInTheDesigner_data()
 {
     QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("autorizacao");
+    QTest::addColumn<QString>("grupos");
     QTest::addColumn<bool>("autorizado");
-    QTest::newRow("maker's user") << "ZENVIK" << true;
-    QTest::newRow("not allowed") << "MARIA" << false;
+    QTest::newRow("maker's user") << "ZENVIK" << "" << "" << true;
+    QTest::newRow("FAST_REPORT member, changes allowed") << "MARIA" << "S" << "2-7" << true;
+    QTest::newRow("FAST_REPORT member, changes not allowed") << "MARIA" << "N" << "2-7" << false;
+    QTest::newRow("changes allowed, not a member") << "MARIA" << "S" << "2" << false;
 }
 
 void TestRunner::sortDialogInTheDesigner()
 {
     QFETCH(QString, usuario);
+    QFETCH(QString, autorizacao);
+    QFETCH(QString, grupos);
     QFETCH(bool, autorizado);
-    SessaoTeste s;
+    SessaoTeste s(SessaoTeste::iniPadrao(),
+                  {QStringLiteral("insert into GRUPOS (CODIGO_GR, DESC_GR) values (2, 'EXPEDICAO')"),
+                   QStringLiteral("insert into GRUPOS (CODIGO_GR, DESC_GR) values (7, 'FAST_REPORT')"),
+                   QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_RELATORIOS', "
+                                  "'AUTORIZ_ALTERACAO_USUARIO', '%1')")
+                       .arg(autorizacao)});
     s.sistema()->Usuario = usuario;
+    s.sistema()->GruposUsuario = grupos;
     QByteArray xml = layoutNomes(true);
     xml.replace("</dialog>", "<control type=\"listbox\" name=\"listSelec\" left=\"200\" top=\"8\" width=\"150\" "
                              "height=\"200\"/>\n<control type=\"checkbox\" name=\"cbOrdenarDecrescente\" left=\"8\" "
