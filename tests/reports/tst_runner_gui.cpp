@@ -581,7 +581,11 @@ void TestRunner::cancellingTheSaveStoresNothing()
     }
     RespostasModais resp({[&](QWidget *w) {
                         auto *salvar = qobject_cast<TfrmFastRepSalvar *>(w);
-                        salvar->close(); // only OK ends it
+                        // no title-bar buttons: only OK ends it
+                        QCOMPARE(salvar->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint
+                                                          | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+                                 Qt::WindowFlags());
+                        salvar->close();
                         QVERIFY(salvar->isVisible());
                         salvar->setItemSelecionado(naDescricao ? 1 : 2);
                         salvar->btSalvar->click();
