@@ -156,6 +156,7 @@ private Q_SLOTS:
     void functions_data();
     void functions();
     void corruptLayoutLeavesTheManagerUsable();
+    void savingAStandardLayoutCreatesANewRow_data();
     void savingAStandardLayoutCreatesANewRow();
     void descriptionCheckedWithLetterCase_data();
     void descriptionCheckedWithLetterCase();
@@ -321,6 +322,7 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
     r.Formulario = QStringLiteral("frmT");
     QStringList descricoes;
     QString impresso;
+    bool congelado = false;
     RespostasModais resp({[&](QWidget *w) {
                         auto *m = qobject_cast<TfrmFastRepSelec *>(w);
                         QVERIFY(m);
@@ -340,10 +342,12 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
                     },
                     [&](QWidget *w) {
                         impresso = textoPreparado(r);
+                        congelado = !dono.updatesEnabled();
                         w->close();
                     },
                     [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
     r.ImprimirRelatorio();
+    QVERIFY(congelado);
     QCOMPARE(descricoes, (QStringList{"Alfa", "Meio", "Zeta"}));
     QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
     QVERIFY2(impresso.contains(QStringLiteral("Pessoas d'Ávila")), qPrintable(impresso));
@@ -474,11 +478,20 @@ void TestRunner::corruptLayoutLeavesTheManagerUsable()
     QVERIFY(dono.updatesEnabled());
 }
 
+void TestRunner::savingAStandardLayoutCreatesANewRow_data()
+{
+    QTest::addColumn<int>("padrao");
+    QTest::newRow("standard") << 1;
+    // only an ordinary layout (0 or nothing) is ever written over
+    QTest::newRow("mark of another module") << 2;
+}
+
 void TestRunner::savingAStandardLayoutCreatesANewRow()
 {
+    QFETCH(int, padrao);
     SessaoTeste s;
     s.sistema()->Usuario = QStringLiteral("MARIA");
-    gravarLayout(11, QStringLiteral("Padrão"), QStringLiteral("frmT"), layoutNomes(true), QStringLiteral("NOME"), 1);
+    gravarLayout(11, QStringLiteral("Padrão"), QStringLiteral("frmT"), layoutNomes(true), QStringLiteral("NOME"), padrao);
     TestDatabase::exec(s.banco, {"insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
                                  "ORDENACAO_RO) values (0, 11, 'frxDBDataset1', 'NOME')",
                                  "insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
@@ -507,7 +520,8 @@ void TestRunner::savingAStandardLayoutCreatesANewRow()
                       "where CODIGO_RP <> 11"),
              (QStringList{"501|Minha cópia|0|5|MARIA|frmT|NOME|-|SIM"}));
     QCOMPARE(r.CodigoRelatorio, 501);
-    QCOMPARE(s.linhas("select PADRAO_RP, DESCRICAO_RP from REPORTS where CODIGO_RP = 11"), (QStringList{"1|Padrão"}));
+    QCOMPARE(s.linhas("select PADRAO_RP, DESCRICAO_RP from REPORTS where CODIGO_RP = 11"),
+             (QStringList{QString::number(padrao) + QStringLiteral("|Padrão")}));
     QCOMPARE(s.linhas("select o.ID_RO, o.FRX_USER_NAME_RO, o.ORDENACAO_RO from REPORTS_ORDENACAO o "
                       "join REPORTS r on r.CODIGO_RP = o.COD_REPORTS_RO where r.CODIGO_RP <> 11 "
                       "order by o.FRX_USER_NAME_RO"),
