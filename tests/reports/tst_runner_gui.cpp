@@ -158,6 +158,7 @@ private Q_SLOTS:
     void corruptLayoutLeavesTheManagerUsable();
     void savingAStandardLayoutCreatesANewRow_data();
     void savingAStandardLayoutCreatesANewRow();
+    void failedSaveStoresNothingHalfWay();
     void descriptionCheckedWithLetterCase_data();
     void descriptionCheckedWithLetterCase();
     void cancellingTheSaveStoresNothing_data();
@@ -527,6 +528,35 @@ void TestRunner::savingAStandardLayoutCreatesANewRow()
                       "order by o.FRX_USER_NAME_RO"),
              (QStringList{"0|frxDBDataset1|NOME", "0|frxDBDataset2|X;Y @DESC"}));
     QVERIFY(r.CodigoRelatorio != 11);
+}
+
+void TestRunner::failedSaveStoresNothingHalfWay()
+{
+    SessaoTeste s;
+    QByteArray xml = layoutNomes(true);
+    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
+                             "height=\"20\"/>\n  </dialog>");
+    gravarLayout(19, QStringLiteral("Vários"), QStringLiteral("frmT"), xml, QStringLiteral("NOME"));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    {
+        RespostasModais designer({[&](QWidget *w) { w->close(); }});
+        r.DesenharRelatorio(19);
+    }
+    QCOMPARE(r.ModoOrdenacao, QString("TD"));
+    QCOMPARE(r.cdsRepOrd.size(), 1);
+    // the layout's row is written first, then a sort order the table cannot hold
+    r.Ordenacao = QStringLiteral("CIDADE");
+    r.cdsRepOrd.first().ORDENACAO_RO = QString(300, QLatin1Char('X'));
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); }});
+    QVERIFY_THROWS_EXCEPTION(std::exception, r.frxDesignerSaveReport(r.frxReport));
+    QCOMPARE(resp.vistos, QStringList{"frmFastRepSalvar"});
+    QCOMPARE(s.linhas("select ORDEM_RP, iif(DTALTER_RP is null, 'NAO', 'SIM') from REPORTS"),
+             QStringList{"NOME|NAO"});
+    QCOMPARE(s.linhas("select count(*) from REPORTS_ORDENACAO"), QStringList{"0"});
 }
 
 void TestRunner::descriptionCheckedWithLetterCase_data()
