@@ -6,6 +6,7 @@
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/core/AppPaths.h"
+#include "reports/DialogoOrdenacao.h"
 #include "reports/EmailRelatorio.h"
 #include "reports/FFastRepSaveAs.h"
 #include "reports/FFastRepSalvar.h"
@@ -16,6 +17,7 @@
 #include "reports/TdmFastReport.h"
 #include "reports/TfrxDBDataset.h"
 #include "reports/engine/Exports.h"
+#include "reports/engine/ui/ReportDialog.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
 
 #include <QApplication>
@@ -174,6 +176,7 @@ private Q_SLOTS:
     void ownPreviewNavigatesAndFinds();
     void managerClosedByTheTitleBarYieldsNothing();
     void orderNamingAMissingField();
+    void sortDialogControls();
     void sortDialogInTheDesigner_data();
     void sortDialogInTheDesigner();
     void twoDatasets_data();
@@ -1064,6 +1067,73 @@ void TestRunner::twoDatasets()
     QCOMPARE(ds2->IndexFieldNames(), QString("CIDADE"));
     QVERIFY(!ds1->ControlsDisabled());
     QVERIFY(!ds2->ControlsDisabled());
+}
+
+void TestRunner::sortDialogControls()
+{
+    rpt::Report relatorio;
+    relatorio.load(QByteArrayLiteral(
+        "<report version=\"1\" name=\"Ordem\">\n  <page name=\"Page1\"/>\n"
+        "  <dialog name=\"dpOrdenacao\" caption=\"Ordenação\" width=\"420\" height=\"300\">\n"
+        "    <control type=\"listbox\" name=\"listDisp\" left=\"8\" top=\"8\" width=\"150\" height=\"200\">"
+        "<item>DO LAYOUT</item></control>\n"
+        "    <control type=\"listbox\" name=\"listSelec\" left=\"250\" top=\"8\" width=\"150\" height=\"200\"/>\n"
+        "    <control type=\"speedbutton\" name=\"sbUp\" left=\"170\" top=\"40\" width=\"30\" height=\"25\"/>\n"
+        "    <control type=\"speedbutton\" name=\"sbDown\" left=\"170\" top=\"70\" width=\"30\" height=\"25\"/>\n"
+        "    <control type=\"speedbutton\" name=\"sbOrdenarCamposDisp\" left=\"170\" top=\"100\" width=\"30\" "
+        "height=\"25\"/>\n"
+        "    <control type=\"checkbox\" name=\"cbOrdenarDecrescente\" left=\"8\" top=\"220\"/>\n"
+        "  </dialog>\n</report>\n"));
+    rpt::ReportDialog dialogo(*relatorio.layout().findDialog(QStringLiteral("dpOrdenacao")));
+    TDialogoOrdenacao c(dialogo);
+    QVERIFY(c.valido());
+    auto itens = [](QListWidget *l) {
+        QStringList v;
+        for (int i = 0; i < l->count(); ++i)
+            v << l->item(i)->text();
+        return v;
+    };
+    auto clicar = [&](const char *nome) { dialogo.control<QAbstractButton>(QString::fromLatin1(nome))->click(); };
+    auto duploClique = [](QListWidget *l, int linha) {
+        l->setCurrentRow(linha);
+        emit l->itemDoubleClicked(l->currentItem());
+    };
+
+    // the stored order: its fields chosen, in its order, the rest available
+    c.Preencher({"PEDIDO", "NOME", "CIDADE", "DATA"}, QStringLiteral("CIDADE;PEDIDO @DESC"));
+    QCOMPARE(itens(c.listDisp), (QStringList{"NOME", "DATA"}));
+    QCOMPARE(itens(c.listSelec), (QStringList{"CIDADE", "PEDIDO"}));
+    QVERIFY(c.cbOrdenarDecrescente->isChecked());
+
+    // up and down move the selected field one place; nothing past the ends
+    c.listSelec->setCurrentRow(1);
+    clicar("sbUp");
+    QCOMPARE(itens(c.listSelec), (QStringList{"PEDIDO", "CIDADE"}));
+    QCOMPARE(c.listSelec->currentRow(), 0);
+    clicar("sbUp");
+    QCOMPARE(itens(c.listSelec), (QStringList{"PEDIDO", "CIDADE"}));
+    clicar("sbDown");
+    clicar("sbDown");
+    QCOMPARE(itens(c.listSelec), (QStringList{"CIDADE", "PEDIDO"}));
+    QCOMPARE(c.listSelec->currentItem()->text(), QString("PEDIDO"));
+
+    // double-clicks move fields between the lists, to the end
+    duploClique(c.listDisp, 1);
+    QCOMPARE(itens(c.listSelec), (QStringList{"CIDADE", "PEDIDO", "DATA"}));
+    duploClique(c.listSelec, 0);
+    QCOMPARE(itens(c.listDisp), (QStringList{"NOME", "CIDADE"}));
+    clicar("sbOrdenarCamposDisp");
+    QCOMPARE(itens(c.listDisp), (QStringList{"CIDADE", "NOME"}));
+    QCOMPARE(c.Ordem(), QString("PEDIDO;DATA @DESC"));
+    c.cbOrdenarDecrescente->setChecked(false);
+    QCOMPARE(c.Ordem(), QString("PEDIDO;DATA"));
+
+    // no order stored: nothing chosen, ascending
+    c.Preencher({"PEDIDO", "NOME"}, QString());
+    QCOMPARE(itens(c.listDisp), (QStringList{"PEDIDO", "NOME"}));
+    QVERIFY(itens(c.listSelec).isEmpty());
+    QVERIFY(!c.cbOrdenarDecrescente->isChecked());
+    QCOMPARE(c.Ordem(), QString());
 }
 
 void TestRunner::sortDialogInTheDesigner_data()
