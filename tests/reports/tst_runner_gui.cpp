@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -177,6 +178,7 @@ private Q_SLOTS:
     void managerClosedByTheTitleBarYieldsNothing();
     void orderNamingAMissingField();
     void sortDialogControls();
+    void sortDialogOfSeveralDatasets();
     void sortDialogInTheDesigner_data();
     void sortDialogInTheDesigner();
     void twoDatasets_data();
@@ -1134,6 +1136,64 @@ void TestRunner::sortDialogControls()
     QVERIFY(itens(c.listSelec).isEmpty());
     QVERIFY(!c.cbOrdenarDecrescente->isChecked());
     QCOMPARE(c.Ordem(), QString());
+}
+
+void TestRunner::sortDialogOfSeveralDatasets()
+{
+    SessaoTeste s;
+    s.sistema()->Usuario = QStringLiteral("ZENVIK");
+    QByteArray xml = layoutNomes(true);
+    xml.replace("</dialog>", "<control type=\"listbox\" name=\"listSelec\" left=\"200\" top=\"8\" width=\"150\" "
+                             "height=\"200\"/>\n<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" "
+                             "width=\"150\" height=\"20\"/>\n</dialog>");
+    gravarLayout(20, QStringLiteral("Dois conjuntos"), QStringLiteral("frmT"), xml);
+    TestDatabase::exec(s.banco, {"insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
+                                 "ORDENACAO_RO) values (0, 20, 'frxDBDataset2', 'QTDE')"});
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TClientDataSet produtos(&dono);
+    produtos.setObjectName(QStringLiteral("cdsProdutos"));
+    produtos.FieldDefs().Add(QStringLiteral("PRODUTO"), ftString, 20);
+    produtos.FieldDefs().Add(QStringLiteral("QTDE"), ftInteger);
+    produtos.CreateDataSet();
+    new TfrxDBDataset(&dono, QStringLiteral("frxDBDataset2"), &produtos);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    QStringList conjuntos, disponiveis, escolhidos;
+    RespostasModais resp({[&](QWidget *w) {
+                              QTimer::singleShot(0, w, [&, w] {
+                                  w->findChild<QAction *>(QStringLiteral("acOrdenacao"))->trigger();
+                                  w->close();
+                              });
+                          },
+                          [&](QWidget *w) {
+                              auto *combo = w->findChild<QComboBox *>(QStringLiteral("cbListaDB"));
+                              for (int i = 0; i < combo->count(); ++i)
+                                  conjuntos << combo->itemText(i);
+                              combo->setCurrentIndex(1);
+                              auto *disp = w->findChild<QListWidget *>(QStringLiteral("listDisp"));
+                              auto *selec = w->findChild<QListWidget *>(QStringLiteral("listSelec"));
+                              for (int i = 0; i < disp->count(); ++i)
+                                  disponiveis << disp->item(i)->text();
+                              for (int i = 0; i < selec->count(); ++i)
+                                  escolhidos << selec->item(i)->text();
+                              disp->setCurrentRow(0);
+                              emit disp->itemDoubleClicked(disp->currentItem());
+                              qobject_cast<QDialog *>(w)->accept();
+                          },
+                          [&](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); }});
+    r.DesenharRelatorio(20);
+    QCOMPARE(resp.vistos, (QStringList{"frxDesigner", "dpOrdenacao", "", "frmFastRepSalvar"}));
+    QCOMPARE(conjuntos, (QStringList{"frxDBDataset1", "frxDBDataset2"}));
+    // the fields of the dataset chosen in the list, its stored order chosen
+    QCOMPARE(disponiveis, QStringList{"PRODUTO"});
+    QCOMPARE(escolhidos, QStringList{"QTDE"});
+    QCOMPARE(s.linhas("select FRX_USER_NAME_RO, ORDENACAO_RO from REPORTS_ORDENACAO where COD_REPORTS_RO = 20 "
+                      "order by FRX_USER_NAME_RO"),
+             (QStringList{"frxDBDataset1|", "frxDBDataset2|QTDE;PRODUTO"}));
+    QVERIFY(MessageBox::recorded().isEmpty());
 }
 
 void TestRunner::sortDialogInTheDesigner_data()
