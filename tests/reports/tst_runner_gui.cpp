@@ -159,6 +159,8 @@ private Q_SLOTS:
     void functions_data();
     void functions();
     void corruptLayoutLeavesTheManagerUsable();
+    void loadingByCodeOrFileName();
+    void standardColumnTexts();
     void savingAStandardLayoutCreatesANewRow_data();
     void savingAStandardLayoutCreatesANewRow();
     void failedSaveStoresNothingHalfWay();
@@ -482,6 +484,39 @@ void TestRunner::corruptLayoutLeavesTheManagerUsable()
     QVERIFY(MessageBox::recorded().at(0).text.contains(QStringLiteral("9")));
     QVERIFY(MessageBox::recorded().at(1).text.contains(QStringLiteral("10")));
     QVERIFY(dono.updatesEnabled());
+}
+
+void TestRunner::loadingByCodeOrFileName()
+{
+    SessaoTeste s;
+    QByteArray outro = layoutNomes(false);
+    outro.replace("name=\"Teste\"", "name=\"PorArquivo\"");
+    gravarLayout(21, QStringLiteral("Por código"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(22, QStringLiteral("Por arquivo"), QStringLiteral("frmT"), outro, {}, 0, QStringLiteral("Etiqueta.fr3"));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    rpt::Report relatorio;
+    QVERIFY(r.CarregarRelatorio(relatorio, 21, QStringLiteral("Etiqueta.fr3")));
+    QCOMPARE(relatorio.layout().name, QString("Teste"));
+    // no row: the report keeps what it had, nothing is said
+    QVERIFY(!r.CarregarRelatorio(relatorio, 99, QString()));
+    QVERIFY(!r.CarregarRelatorio(relatorio, 0, QStringLiteral("Nenhum.fr3")));
+    QCOMPARE(relatorio.layout().name, QString("Teste"));
+    // by file name when no code is given; a folder in the name is left out
+    QVERIFY(r.CarregarRelatorio(relatorio, 0, QStringLiteral("C:\\Relatorios\\Etiqueta.fr3")));
+    QCOMPARE(relatorio.layout().name, QString("PorArquivo"));
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void TestRunner::standardColumnTexts()
+{
+    SessaoTeste s;
+    QWidget dono;
+    TdmFastReport r(&dono);
+    QCOMPARE(r.cdsRepFormPADRAO_RPGetText(0), QString("0 - Não"));
+    QCOMPARE(r.cdsRepFormPADRAO_RPGetText(1), QString("1 - Sim"));
+    QCOMPARE(r.cdsRepFormPADRAO_RPGetText(2), QString());
+    QCOMPARE(r.cdsRepFormPADRAO_RPGetText(QVariant()), QString());
 }
 
 void TestRunner::savingAStandardLayoutCreatesANewRow_data()
