@@ -53,6 +53,21 @@ void escolher(QWidget *w, const QString &descricao)
     m->btVisualizar->click();
 }
 
+// The preview's report as plain text, read from a file in the given folder;
+// the preview closes afterwards.
+QString textoDoPreview(QWidget *w, const QString &pasta)
+{
+    const QString arquivo = pasta + QStringLiteral("/preview.txt");
+    rpt::FileChooser::setNextFileName(arquivo);
+    qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Text);
+    QString texto;
+    QFile t(arquivo);
+    if (t.open(QIODevice::ReadOnly))
+        texto = QString::fromUtf8(t.readAll());
+    w->close();
+    return texto;
+}
+
 } // namespace
 
 class TestRomaneio : public QObject {
@@ -126,15 +141,7 @@ void TestRomaneio::supportMenuOpensTheManagerForTheDay()
                         d->btConfirmar->click();
                     },
                     [&](QWidget *w) { escolher(w, QStringLiteral("Embarques do Dia por Usuário")); },
-                    [&](QWidget *w) {
-                        const QString arquivo = f.folder.path() + QStringLiteral("/ontem.txt");
-                        rpt::FileChooser::setNextFileName(arquivo);
-                        qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Text);
-                        QFile t(arquivo);
-                        if (t.open(QIODevice::ReadOnly))
-                            impresso = QString::fromUtf8(t.readAll());
-                        w->close();
-                    },
+                    [&](QWidget *w) { impresso = textoDoPreview(w, f.folder.path()); },
                     [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
     f.janela()->GerenciadordeRelatrios1->trigger();
     QCOMPARE(resp.vistos,
@@ -160,15 +167,7 @@ void TestRomaneio::perUserLayoutGroupsByUser()
     QString impresso;
     RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmDataRomaneio *>(w)->btConfirmar->click(); },
                           [&](QWidget *w) { escolher(w, QStringLiteral("Embarques do Dia por Usuário")); },
-                          [&](QWidget *w) {
-                              const QString arquivo = f.folder.path() + QStringLiteral("/usuarios.txt");
-                              rpt::FileChooser::setNextFileName(arquivo);
-                              qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Text);
-                              QFile t(arquivo);
-                              if (t.open(QIODevice::ReadOnly))
-                                  impresso = QString::fromUtf8(t.readAll());
-                              w->close();
-                          },
+                          [&](QWidget *w) { impresso = textoDoPreview(w, f.folder.path()); },
                           [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
     QTest::keyClick(f.edit("edCodBar"), Qt::Key_F9);
     QTRY_COMPARE(resp.vistos.size(), 4);

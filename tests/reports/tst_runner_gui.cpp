@@ -71,6 +71,21 @@ QByteArray layoutNomes(bool comDialogo, const QString &extra = {})
     return xml.toUtf8();
 }
 
+// A parameter of the session's parameter table, as a statement for the
+// test database.
+QString linhaParametro(const char *grupo, const char *nome, QString valor)
+{
+    return QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('%1', '%2', '%3')")
+        .arg(QLatin1String(grupo), QLatin1String(nome), valor.replace(QLatin1Char('\''), QStringLiteral("''")));
+}
+
+// The layout's sort dialog offers the list of the report's datasets.
+QByteArray comListaDB(QByteArray xml)
+{
+    return xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" "
+                                    "width=\"150\" height=\"20\"/>\n  </dialog>");
+}
+
 // A layout row stored with bound values (the layout is binary-safe).
 void gravarLayout(int codigo, const QString &descricao, const QString &formulario, const QByteArray &layout,
                   const QString &ordem = {}, int padrao = 0, const QString &arquivo = {})
@@ -574,8 +589,7 @@ void TestRunner::failedSaveStoresNothingHalfWay()
 {
     SessaoTeste s;
     QByteArray xml = layoutNomes(true);
-    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
-                             "height=\"20\"/>\n  </dialog>");
+    xml = comListaDB(xml);
     gravarLayout(19, QStringLiteral("Vários"), QStringLiteral("frmT"), xml, QStringLiteral("NOME"));
     QWidget dono;
     auto ds = pessoas({QStringLiteral("ANA")});
@@ -842,9 +856,7 @@ void TestRunner::emailFromTheStandardPreview()
     QFETCH(QString, emailPadrao);
     const bool padrao = emailPadrao == QLatin1String("S");
     SessaoTeste s({SessaoTeste::iniPadrao()},
-                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_RELATORIOS', "
-                                  "'EMAIL_PADRAO', '%1')")
-                       .arg(emailPadrao)});
+                  {linhaParametro("CONFIG_RELATORIOS", "EMAIL_PADRAO", emailPadrao)});
     gravarLayout(40, QStringLiteral("Lista"), QStringLiteral("frmT"), layoutNomes(false));
     QWidget dono;
     auto ds = pessoas({QStringLiteral("ANA")});
@@ -907,9 +919,7 @@ void TestRunner::ownPreview()
     QFETCH(QString, parametro);
     QFETCH(int, inicial);
     SessaoTeste s({SessaoTeste::iniPadrao()},
-                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_IMPRESSAO', "
-                                  "'QTDE_MAX_ETIQ_MODO_DIRETO', '%1')")
-                       .arg(parametro)});
+                  {linhaParametro("CONFIG_IMPRESSAO", "QTDE_MAX_ETIQ_MODO_DIRETO", parametro)});
     gravarLayout(13, QStringLiteral("Etiquetas"), QStringLiteral("frmT"), layoutNomes(false));
     QWidget dono;
     QStringList nomes;
@@ -1065,8 +1075,7 @@ void TestRunner::twoDatasets()
     xml.replace("</page>", "  <band type=\"masterData\" name=\"MasterData2\" dataset=\"frxDBDataset2\" height=\"6\">\n"
                            "      <text name=\"Nome2\" width=\"100\" height=\"5\">[frxDBDataset2.\"NOME\"]</text>\n"
                            "    </band>\n  </page>");
-    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
-                             "height=\"20\"/>\n  </dialog>");
+    xml = comListaDB(xml);
     gravarLayout(16, QStringLiteral("Dois"), QStringLiteral("frmT"), xml);
     {
         TSQLQuery q;
@@ -1252,9 +1261,7 @@ void TestRunner::sortDialogInTheDesigner()
     SessaoTeste s(SessaoTeste::iniPadrao(),
                   {QStringLiteral("insert into GRUPOS (CODIGO_GR, DESC_GR) values (2, 'EXPEDICAO')"),
                    QStringLiteral("insert into GRUPOS (CODIGO_GR, DESC_GR) values (7, 'FAST_REPORT')"),
-                   QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_RELATORIOS', "
-                                  "'AUTORIZ_ALTERACAO_USUARIO', '%1')")
-                       .arg(autorizacao)});
+                   linhaParametro("CONFIG_RELATORIOS", "AUTORIZ_ALTERACAO_USUARIO", autorizacao)});
     s.sistema()->Usuario = usuario;
     s.sistema()->GruposUsuario = grupos;
     QByteArray xml = layoutNomes(true);
@@ -1321,8 +1328,7 @@ void TestRunner::masterDetailKeepsTheMastersDataSource()
     auto *area = new QMdiArea(&principalDoPrograma);
     principalDoPrograma.setCentralWidget(area);
     QByteArray xml = layoutNomes(true);
-    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
-                             "height=\"20\"/>\n  </dialog>");
+    xml = comListaDB(xml);
     gravarLayout(18, QStringLiteral("Pedidos"), QStringLiteral("frmT"), xml);
     // an order stored for the detail: a detail is not sorted apart
     TestDatabase::exec(s.banco, {"insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
@@ -1426,9 +1432,7 @@ void TestRunner::baseLayoutByTheConfiguredName()
     QFETCH(QString, configurada);
     QFETCH(QString, esperada);
     SessaoTeste s({SessaoTeste::iniPadrao()},
-                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_RELATORIOS', "
-                                  "'RELATORIO_BASE', '%1')")
-                       .arg(configurada)});
+                  {linhaParametro("CONFIG_RELATORIOS", "RELATORIO_BASE", configurada)});
     auto base = [](const char *texto) {
         return QStringLiteral("<report version=\"1\" name=\"Base\">\n  <page name=\"Page1\">\n"
                               "    <band type=\"pageHeader\" name=\"Cabecalho\" height=\"8\">\n"
