@@ -322,7 +322,7 @@ int TfMdiChild::ShowModal()
 {
     m_emModal = true;
     QWidget *dono = parentWidget();
-    setParent(dono, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setParent(dono, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | BotoesTituloModal);
     setWindowModality(Qt::ApplicationModal);
     PosicionarBotaoLegenda();
     ModalResult = 0;

@@ -105,6 +105,10 @@ protected:
     void LimparCampos();
     void AtribuirFiliais();
 
+    // The title-bar buttons of the window while ShowModal runs it; a window
+    // that may end only through its own buttons clears them.
+    Qt::WindowFlags BotoesTituloModal = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -19,6 +19,8 @@ TfrmFastRepSalvar::TfrmFastRepSalvar(QWidget *owner) : TfMdiChild(owner), ui(new
     for (int i = 0; i < itens.size(); ++i)
         m_itens->setId(itens.at(i), i);
     UsarImagensPadrao(this, {btSalvar});
+    // ends only through OK: the title bar offers no way out
+    BotoesTituloModal = {};
     // the classic size, or what the desktop's font needs to show every item
     setFixedSize(sizeHint().expandedTo(QSize(191, 126)));
     connect(btSalvar, &QPushButton::clicked, this, &TfrmFastRepSalvar::btSalvarClick);

@@ -778,8 +778,10 @@ bool TdmFastReport::frxDesignerSaveReport(rpt::Report &report)
     }
     if (opcao == 2)
         return false;
-    const bool padrao = cdsRepForm->FieldByName(QStringLiteral("PADRAO_RP"))->AsInteger() == 1;
-    const bool sobrescrever = opcao == 0 && !padrao;
+    // only an ordinary layout (0 or unmarked) is written over; a standard one,
+    // or one marked otherwise, is saved as a new layout
+    const QVariant marca = cdsRepForm->FieldByName(QStringLiteral("PADRAO_RP"))->Value();
+    const bool sobrescrever = opcao == 0 && (marca.isNull() || marca.toInt() == 0);
     const QByteArray layout = report.save();
     const bool td = ModoOrdenacao == QLatin1String("TD");
     // the layout and its sort orders are stored together or not at all

@@ -4,6 +4,7 @@
 #include "components/TVXButton.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/FDataRomaneio.h"
+#include "session/Sistema.h"
 #include "reports/FFastRepSelec.h"
 #include "reports/engine/Exports.h"
 #include "reports/engine/ui/FileChooser.h"
@@ -52,6 +53,21 @@ void escolher(QWidget *w, const QString &descricao)
     m->btVisualizar->click();
 }
 
+// The preview's report as plain text, read from a file in the given folder;
+// the preview closes afterwards.
+QString textoDoPreview(QWidget *w, const QString &pasta)
+{
+    const QString arquivo = pasta + QStringLiteral("/preview.txt");
+    rpt::FileChooser::setNextFileName(arquivo);
+    qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Text);
+    QString texto;
+    QFile t(arquivo);
+    if (t.open(QIODevice::ReadOnly))
+        texto = QString::fromUtf8(t.readAll());
+    w->close();
+    return texto;
+}
+
 } // namespace
 
 class TestRomaneio : public QObject {
@@ -59,6 +75,7 @@ class TestRomaneio : public QObject {
 private Q_SLOTS:
     void scansAppearGroupedByCarrier();
     void supportMenuOpensTheManagerForTheDay();
+    void perUserLayoutGroupsByUser();
 };
 
 void TestRomaneio::scansAppearGroupedByCarrier()
@@ -124,15 +141,7 @@ void TestRomaneio::supportMenuOpensTheManagerForTheDay()
                         d->btConfirmar->click();
                     },
                     [&](QWidget *w) { escolher(w, QStringLiteral("Embarques do Dia por Usuário")); },
-                    [&](QWidget *w) {
-                        const QString arquivo = f.folder.path() + QStringLiteral("/ontem.txt");
-                        rpt::FileChooser::setNextFileName(arquivo);
-                        qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Text);
-                        QFile t(arquivo);
-                        if (t.open(QIODevice::ReadOnly))
-                            impresso = QString::fromUtf8(t.readAll());
-                        w->close();
-                    },
+                    [&](QWidget *w) { impresso = textoDoPreview(w, f.folder.path()); },
                     [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
     f.janela()->GerenciadordeRelatrios1->trigger();
     QCOMPARE(resp.vistos,
@@ -141,6 +150,35 @@ void TestRomaneio::supportMenuOpensTheManagerForTheDay()
     QVERIFY2(impresso.contains(QStringLiteral("Total geral: 0 nota(s)")), qPrintable(impresso));
     QVERIFY(!impresso.contains(QStringLiteral("CLIENTE X")));
     QVERIFY(impresso.contains(QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+void TestRomaneio::perUserLayoutGroupsByUser()
+{
+    ScanFixture f({ScanFixture::defaultSettings()}, layoutsPadrao());
+    f.start();
+    // the day's scans by two users, mixed; the data comes in carrier order
+    Sistema()->Usuario = QStringLiteral("ZULMIRA");
+    f.scan("12345-1-1");
+    Sistema()->Usuario = QStringLiteral("ADAO");
+    f.scan("200-1-1");
+    Sistema()->Usuario = QStringLiteral("ZULMIRA");
+    f.scan("300-2-2");
+    QCOMPARE(f.shipments().size(), 3);
+    QString impresso;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmDataRomaneio *>(w)->btConfirmar->click(); },
+                          [&](QWidget *w) { escolher(w, QStringLiteral("Embarques do Dia por Usuário")); },
+                          [&](QWidget *w) { impresso = textoDoPreview(w, f.folder.path()); },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    QTest::keyClick(f.edit("edCodBar"), Qt::Key_F9);
+    QTRY_COMPARE(resp.vistos.size(), 4);
+    // one group per user, in the layout's stored order (user first)
+    QCOMPARE(impresso.count(QStringLiteral("Usuário: ")), 2);
+    const qsizetype adao = impresso.indexOf(QStringLiteral("Usuário: ADAO"));
+    const qsizetype zulmira = impresso.indexOf(QStringLiteral("Usuário: ZULMIRA"));
+    QVERIFY2(adao >= 0 && zulmira > adao, qPrintable(impresso));
+    QVERIFY(QRegularExpression(QStringLiteral("Total do usuário: 1 nota\\(s\\)")).match(impresso.mid(adao, zulmira - adao)).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("Total do usuário: 2 nota\\(s\\)")).match(impresso.mid(zulmira)).hasMatch());
+    QVERIFY(impresso.contains(QStringLiteral("Total geral: 3 nota(s)")));
 }
 
 QTEST_MAIN(TestRomaneio)

@@ -6,6 +6,7 @@
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/core/AppPaths.h"
+#include "reports/DialogoOrdenacao.h"
 #include "reports/EmailRelatorio.h"
 #include "reports/FFastRepSaveAs.h"
 #include "reports/FFastRepSalvar.h"
@@ -16,10 +17,13 @@
 #include "reports/TdmFastReport.h"
 #include "reports/TfrxDBDataset.h"
 #include "reports/engine/Exports.h"
+#include "reports/engine/ui/ReportDialog.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -29,6 +33,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -64,6 +69,21 @@ QByteArray layoutNomes(bool comDialogo, const QString &extra = {})
                               "  </dialog>\n");
     xml += QStringLiteral("</report>\n");
     return xml.toUtf8();
+}
+
+// A parameter of the session's parameter table, as a statement for the
+// test database.
+QString linhaParametro(const char *grupo, const char *nome, QString valor)
+{
+    return QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('%1', '%2', '%3')")
+        .arg(QLatin1String(grupo), QLatin1String(nome), valor.replace(QLatin1Char('\''), QStringLiteral("''")));
+}
+
+// The layout's sort dialog offers the list of the report's datasets.
+QByteArray comListaDB(QByteArray xml)
+{
+    return xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" "
+                                    "width=\"150\" height=\"20\"/>\n  </dialog>");
 }
 
 // A layout row stored with bound values (the layout is binary-safe).
@@ -143,7 +163,9 @@ QString imprimirUmaVez(TdmFastReport &r, QStringList *vistos = nullptr,
 class TestRunner : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void windowWithoutLayoutsIsNamed_data();
     void windowWithoutLayoutsIsNamed();
+    void functionsRegisteredForTheLayouts();
     void windowsCarryTheirNamesAndCaptions();
     void managerListsByDescriptionAndReopensUntilClosed();
     void storedOrderAppliedAndRestored_data();
@@ -152,16 +174,28 @@ private Q_SLOTS:
     void functions_data();
     void functions();
     void corruptLayoutLeavesTheManagerUsable();
+    void loadingByCodeOrFileName();
+    void standardColumnTexts();
+    void savingAStandardLayoutCreatesANewRow_data();
     void savingAStandardLayoutCreatesANewRow();
+    void failedSaveStoresNothingHalfWay();
+    void descriptionCheckedWithLetterCase_data();
+    void descriptionCheckedWithLetterCase();
     void cancellingTheSaveStoresNothing_data();
     void cancellingTheSaveStoresNothing();
     void jobsOfThreeRecords();
+    void jobsOfADatasetWithNestedItems();
     void cancellingTheFirstJobPrintsNothing();
     void emailExportWritesTwoFiles();
+    void emailFromTheStandardPreview_data();
+    void emailFromTheStandardPreview();
     void ownPreview_data();
     void ownPreview();
+    void ownPreviewNavigatesAndFinds();
     void managerClosedByTheTitleBarYieldsNothing();
     void orderNamingAMissingField();
+    void sortDialogControls();
+    void sortDialogOfSeveralDatasets();
     void sortDialogInTheDesigner_data();
     void sortDialogInTheDesigner();
     void twoDatasets_data();
@@ -174,17 +208,55 @@ private Q_SLOTS:
     void printingFromTheStandardPreview();
 };
 
+void TestRunner::windowWithoutLayoutsIsNamed_data()
+{
+    QTest::addColumn<QString>("formulario");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("no layout") << "frmNada"
+                               << "DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmNada\".";
+    // the name reaches the database as a value, quote and all
+    QTest::newRow("quote in the name")
+        << "frmO'Nada" << "DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmO'Nada\".";
+    QTest::newRow("no window") << "" << "DMFastReport: Formulário de origem não informado";
+}
+
 void TestRunner::windowWithoutLayoutsIsNamed()
+{
+    QFETCH(QString, formulario);
+    QFETCH(QString, aviso);
+    SessaoTeste s;
+    gravarLayout(1, QStringLiteral("De outra janela"), QStringLiteral("frmOutra"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = formulario;
+    r.ImprimirRelatorio();
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QCOMPARE(MessageBox::recorded().first().text, aviso);
+    QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Warning);
+    QCOMPARE(r.CodigoRelatorio, 0);
+}
+
+void TestRunner::functionsRegisteredForTheLayouts()
 {
     SessaoTeste s;
     QWidget dono;
     TdmFastReport r(&dono);
-    r.Formulario = QStringLiteral("frmNada");
-    r.ImprimirRelatorio();
-    QCOMPARE(MessageBox::recorded().size(), 1);
-    QCOMPARE(MessageBox::recorded().first().text,
-             QString("DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmNada\"."));
-    QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Warning);
+    QStringList declaracoes, descricoes;
+    for (const rpt::UserFunction &f : r.frxReport.functions()) {
+        QCOMPARE(f.category, QString("ZPX - Funções"));
+        declaracoes << f.declaration;
+        descricoes << f.description;
+    }
+    QCOMPARE(declaracoes, (QStringList{"function ExtensoMoeda(xValor: Currency): string",
+                                       "function Extenso(xValor: Currency): string",
+                                       "function RemoveCaracterString(xValor, xCaracter: String): string",
+                                       "function SubstituiCaracterString(xValor, xCaracter, xSubstituto: String): string",
+                                       "function ProximoDiaUtil(xData: Date): Date",
+                                       "function FormatarCpfCnpj(xCpfCnpj: String): string"}));
+    QCOMPARE(descricoes, (QStringList{"Valor por Extenso - Moeda", "Valor por Extenso", "Remove caractere de String",
+                                      "Substitui um caractere por outro caractere dentro da String",
+                                      "Retorna o próximo dia útil da data informada", "Formatar CPF/CNPJ"}));
+    QCOMPARE(r.RelatorioBase, QString("RelatorioBase2.fr3"));
 }
 
 void TestRunner::windowsCarryTheirNamesAndCaptions()
@@ -263,7 +335,7 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
     SessaoTeste s;
     gravarLayout(1, QStringLiteral("Zeta"), QStringLiteral("frmT"), layoutNomes(false));
     gravarLayout(2, QStringLiteral("Alfa"), QStringLiteral("frmT"), layoutNomes(false));
-    gravarLayout(3, QStringLiteral("Meio"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(3, QStringLiteral("Meio"), QStringLiteral("frmT"), layoutNomes(false), {}, 1);
     gravarLayout(4, QStringLiteral("Outra janela"), QStringLiteral("frmOutra"), layoutNomes(false));
     QWidget dono;
     auto ds = pessoas({QStringLiteral("ANA"), QStringLiteral("BIA")});
@@ -273,6 +345,7 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
     r.Formulario = QStringLiteral("frmT");
     QStringList descricoes;
     QString impresso;
+    bool congelado = false;
     RespostasModais resp({[&](QWidget *w) {
                         auto *m = qobject_cast<TfrmFastRepSelec *>(w);
                         QVERIFY(m);
@@ -280,6 +353,7 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
                         for (int i = 0; i < g->model()->rowCount(); ++i)
                             descricoes << g->model()->index(i, 1).data().toString();
                         QCOMPARE(g->model()->index(0, 2).data().toString(), QString("0 - Não"));
+                        QCOMPARE(g->model()->index(1, 2).data().toString(), QString("1 - Sim"));
                         QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QString("Relatórios"));
                         // code and standard columns: never narrower than their title or values
                         for (int c : {0, 2}) {
@@ -291,10 +365,12 @@ void TestRunner::managerListsByDescriptionAndReopensUntilClosed()
                     },
                     [&](QWidget *w) {
                         impresso = textoPreparado(r);
+                        congelado = !dono.updatesEnabled();
                         w->close();
                     },
                     [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
     r.ImprimirRelatorio();
+    QVERIFY(congelado);
     QCOMPARE(descricoes, (QStringList{"Alfa", "Meio", "Zeta"}));
     QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
     QVERIFY2(impresso.contains(QStringLiteral("Pessoas d'Ávila")), qPrintable(impresso));
@@ -378,6 +454,9 @@ void TestRunner::functions_data()
     QTest::newRow("cnpj") << "FormatarCpfCnpj" << QVariantList{"11222333000181"} << QVariant("11.222.333/0001-81");
     QTest::newRow("remove") << "RemoveCaracterString" << QVariantList{"a-b-C-c", "c"} << QVariant("a-b-C-");
     QTest::newRow("replace") << "SubstituiCaracterString" << QVariantList{"a.b.c", ".", "/"} << QVariant("a/b/c");
+    QTest::newRow("money in words") << "ExtensoMoeda" << QVariantList{1013.10}
+                                    << QVariant(" Um Mil e Treze Reais e Dez Centavos");
+    QTest::newRow("number in words") << "Extenso" << QVariantList{2000000.0} << QVariant(" Dois Milhões de ");
 }
 
 void TestRunner::functions()
@@ -387,11 +466,15 @@ void TestRunner::functions()
     QFETCH(QVariant, esperado);
     const auto todas = FuncoesRelatorio::Todas();
     QCOMPARE(todas.size(), 6);
+    int chamadas = 0;
     for (const auto &f : todas) {
         QCOMPARE(f.category, QString("ZPX - Funções"));
-        if (f.name == funcao)
+        if (f.name == funcao) {
             QCOMPARE(f.call(args), esperado);
+            ++chamadas;
+        }
     }
+    QCOMPARE(chamadas, 1);
 }
 
 void TestRunner::corruptLayoutLeavesTheManagerUsable()
@@ -418,15 +501,58 @@ void TestRunner::corruptLayoutLeavesTheManagerUsable()
     QVERIFY(dono.updatesEnabled());
 }
 
-void TestRunner::savingAStandardLayoutCreatesANewRow()
+void TestRunner::loadingByCodeOrFileName()
 {
     SessaoTeste s;
+    QByteArray outro = layoutNomes(false);
+    outro.replace("name=\"Teste\"", "name=\"PorArquivo\"");
+    gravarLayout(21, QStringLiteral("Por código"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(22, QStringLiteral("Por arquivo"), QStringLiteral("frmT"), outro, {}, 0, QStringLiteral("Etiqueta.fr3"));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    rpt::Report relatorio;
+    QVERIFY(r.CarregarRelatorio(relatorio, 21, QStringLiteral("Etiqueta.fr3")));
+    QCOMPARE(relatorio.layout().name, QString("Teste"));
+    // no row: the report keeps what it had, nothing is said
+    QVERIFY(!r.CarregarRelatorio(relatorio, 99, QString()));
+    QVERIFY(!r.CarregarRelatorio(relatorio, 0, QStringLiteral("Nenhum.fr3")));
+    QCOMPARE(relatorio.layout().name, QString("Teste"));
+    // by file name when no code is given; a folder in the name is left out
+    QVERIFY(r.CarregarRelatorio(relatorio, 0, QStringLiteral("C:\\Relatorios\\Etiqueta.fr3")));
+    QCOMPARE(relatorio.layout().name, QString("PorArquivo"));
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void TestRunner::standardColumnTexts()
+{
+    SessaoTeste s;
+    QWidget dono;
+    TdmFastReport r(&dono);
+    QCOMPARE(r.cdsRepFormPADRAO_RPGetText(0), QString("0 - Não"));
+    QCOMPARE(r.cdsRepFormPADRAO_RPGetText(1), QString("1 - Sim"));
+    QCOMPARE(r.cdsRepFormPADRAO_RPGetText(2), QString());
+    QCOMPARE(r.cdsRepFormPADRAO_RPGetText(QVariant()), QString());
+}
+
+void TestRunner::savingAStandardLayoutCreatesANewRow_data()
+{
+    QTest::addColumn<int>("padrao");
+    QTest::newRow("standard") << 1;
+    // only an ordinary layout (0 or nothing) is ever written over
+    QTest::newRow("mark of another module") << 2;
+}
+
+void TestRunner::savingAStandardLayoutCreatesANewRow()
+{
+    QFETCH(int, padrao);
+    SessaoTeste s;
     s.sistema()->Usuario = QStringLiteral("MARIA");
-    gravarLayout(11, QStringLiteral("Padrão"), QStringLiteral("frmT"), layoutNomes(true), QStringLiteral("NOME"), 1);
+    gravarLayout(11, QStringLiteral("Padrão"), QStringLiteral("frmT"), layoutNomes(true), QStringLiteral("NOME"), padrao);
     TestDatabase::exec(s.banco, {"insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
                                  "ORDENACAO_RO) values (0, 11, 'frxDBDataset1', 'NOME')",
                                  "insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
                                  "ORDENACAO_RO) values (0, 11, 'frxDBDataset2', 'X;Y @DESC')"});
+    TestDatabase::exec(s.banco, {"set generator COD_REPORTS to 500"});
     QWidget dono;
     TdmFastReport r(&dono);
     r.Formulario = QStringLiteral("frmT");
@@ -445,15 +571,91 @@ void TestRunner::savingAStandardLayoutCreatesANewRow()
     QVERIFY(r.frxDesignerSaveReport(r.frxReport));
     QCOMPARE(MessageBox::recorded().last().text,
              QString("A descrição informada já existe. Informe uma descrição diferente."));
-    QCOMPARE(s.linhas("select DESCRICAO_RP, PADRAO_RP, SISTEMA_RP, USUARIO_RP, FORMULARIO_RP, ORDEM_RP from REPORTS "
+    QCOMPARE(s.linhas("select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, SISTEMA_RP, USUARIO_RP, FORMULARIO_RP, ORDEM_RP, "
+                      "coalesce(NOMEARQUIVO_RP, '-'), iif(DTALTER_RP is null, 'NAO', 'SIM') from REPORTS "
                       "where CODIGO_RP <> 11"),
-             (QStringList{"Minha cópia|0|5|MARIA|frmT|NOME"}));
-    QCOMPARE(s.linhas("select PADRAO_RP, DESCRICAO_RP from REPORTS where CODIGO_RP = 11"), (QStringList{"1|Padrão"}));
+             (QStringList{"501|Minha cópia|0|5|MARIA|frmT|NOME|-|SIM"}));
+    QCOMPARE(r.CodigoRelatorio, 501);
+    QCOMPARE(s.linhas("select PADRAO_RP, DESCRICAO_RP from REPORTS where CODIGO_RP = 11"),
+             (QStringList{QString::number(padrao) + QStringLiteral("|Padrão")}));
     QCOMPARE(s.linhas("select o.ID_RO, o.FRX_USER_NAME_RO, o.ORDENACAO_RO from REPORTS_ORDENACAO o "
                       "join REPORTS r on r.CODIGO_RP = o.COD_REPORTS_RO where r.CODIGO_RP <> 11 "
                       "order by o.FRX_USER_NAME_RO"),
              (QStringList{"0|frxDBDataset1|NOME", "0|frxDBDataset2|X;Y @DESC"}));
     QVERIFY(r.CodigoRelatorio != 11);
+}
+
+void TestRunner::failedSaveStoresNothingHalfWay()
+{
+    SessaoTeste s;
+    QByteArray xml = layoutNomes(true);
+    xml = comListaDB(xml);
+    gravarLayout(19, QStringLiteral("Vários"), QStringLiteral("frmT"), xml, QStringLiteral("NOME"));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    {
+        RespostasModais designer({[&](QWidget *w) { w->close(); }});
+        r.DesenharRelatorio(19);
+    }
+    QCOMPARE(r.ModoOrdenacao, QString("TD"));
+    QCOMPARE(r.cdsRepOrd.size(), 1);
+    // the layout's row is written first, then a sort order the table cannot hold
+    r.Ordenacao = QStringLiteral("CIDADE");
+    r.cdsRepOrd.first().ORDENACAO_RO = QString(300, QLatin1Char('X'));
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); }});
+    QVERIFY_THROWS_EXCEPTION(std::exception, r.frxDesignerSaveReport(r.frxReport));
+    QCOMPARE(resp.vistos, QStringList{"frmFastRepSalvar"});
+    QCOMPARE(s.linhas("select ORDEM_RP, iif(DTALTER_RP is null, 'NAO', 'SIM') from REPORTS"),
+             QStringList{"NOME|NAO"});
+    QCOMPARE(s.linhas("select count(*) from REPORTS_ORDENACAO"), QStringList{"0"});
+}
+
+void TestRunner::descriptionCheckedWithLetterCase_data()
+{
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<bool>("aceita");
+    QTest::newRow("same text") << "Romaneio" << false;
+    QTest::newRow("other letter case") << "ROMANEIO" << true;
+    QTest::newRow("part of a description") << "Roman" << true;
+    QTest::newRow("another window's description") << "Outra" << true;
+}
+
+void TestRunner::descriptionCheckedWithLetterCase()
+{
+    QFETCH(QString, descricao);
+    QFETCH(bool, aceita);
+    SessaoTeste s;
+    gravarLayout(1, QStringLiteral("Romaneio"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(2, QStringLiteral("Outra"), QStringLiteral("frmOutra"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    TClientDataSet *lista = r.cdsRepForm;
+    // the manager's list, loaded as for a print
+    RespostasModais manager({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(lista->RecordCount(), 1);
+    TfrmFastRepSaveAs d(&dono);
+    d.setRepForm(lista);
+    bool abertaAposAviso = false;
+    RespostasModais resp({[&](QWidget *w) {
+        auto *janela = qobject_cast<TfrmFastRepSaveAs *>(w);
+        janela->edDesc->setText(descricao);
+        janela->BitBtn1->click();
+        abertaAposAviso = janela->isVisible() && janela->edDesc->text() == descricao;
+        if (abertaAposAviso)
+            janela->BitBtn2->click();
+    }});
+    const int resultado = d.ShowModal();
+    QCOMPARE(resultado == QDialog::Accepted, aceita);
+    QCOMPARE(abertaAposAviso, !aceita);
+    QCOMPARE(MessageBox::recorded().size(), aceita ? 0 : 1);
+    if (!aceita)
+        QCOMPARE(MessageBox::recorded().first().text,
+                 QString("A descrição informada já existe. Informe uma descrição diferente."));
 }
 
 void TestRunner::cancellingTheSaveStoresNothing_data()
@@ -477,7 +679,11 @@ void TestRunner::cancellingTheSaveStoresNothing()
     }
     RespostasModais resp({[&](QWidget *w) {
                         auto *salvar = qobject_cast<TfrmFastRepSalvar *>(w);
-                        salvar->close(); // only OK ends it
+                        // no title-bar buttons: only OK ends it
+                        QCOMPARE(salvar->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint
+                                                          | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+                                 Qt::WindowFlags());
+                        salvar->close();
                         QVERIFY(salvar->isVisible());
                         salvar->setItemSelecionado(naDescricao ? 1 : 2);
                         salvar->btSalvar->click();
@@ -525,6 +731,55 @@ void TestRunner::jobsOfThreeRecords()
     r.frxReport.prepare();
     QVERIFY(rpt::TextExport::toText(*r.frxReport.prepared()).contains(QStringLiteral("PESSOA7")));
     QVERIFY(rpt::TextExport::toText(*r.frxReport.prepared()).contains(QStringLiteral("PESSOA1")));
+}
+
+void TestRunner::jobsOfADatasetWithNestedItems()
+{
+    SessaoTeste s;
+    QWidget dono;
+    // orders with their items: the job table takes the orders, the item
+    // definitions come along
+    TClientDataSet pedidos;
+    pedidos.setObjectName(QStringLiteral("cdsPedidos"));
+    pedidos.FieldDefs().Add(QStringLiteral("NOME"), ftString, 40);
+    pedidos.FieldDefs().Add(QStringLiteral("ITENS"), ftDataSet).ChildDefs
+        << TFieldDef{QStringLiteral("ITEM"), ftInteger, 0, 0, false, {}, TProviderFlags(pfInUpdate), {}};
+    pedidos.CreateDataSet();
+    TClientDataSet itens;
+    itens.setDataSetField(pedidos.FieldByName(QStringLiteral("ITENS")));
+    for (int i = 1; i <= 4; ++i) {
+        pedidos.Append();
+        pedidos.FieldByName(QStringLiteral("NOME"))->setAsString(QStringLiteral("PEDIDO%1").arg(i));
+        pedidos.Post();
+        if (!itens.Active())
+            itens.Open();
+        itens.Append();
+        itens.FieldByName(QStringLiteral("ITEM"))->setAsInteger(i);
+        itens.Post();
+    }
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(&pedidos);
+    r.frxReport.load(layoutNomes(false));
+    r.frxReport.setVariable(QStringLiteral("TITULO_RELATORIO"), QStringLiteral("'Pedidos'"));
+    QStringList arquivos;
+    TdmFastReport::AntesDeImprimir() = [&](QPrinter &p) {
+        arquivos << s.folder.filePath(QStringLiteral("pedidos%1.pdf").arg(arquivos.size() + 1));
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(arquivos.last());
+    };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return true; };
+    r.ImprimirEmLotes(3);
+    TdmFastReport::AntesDeImprimir() = nullptr;
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    QCOMPARE(arquivos.size(), 2);
+    const QString segundo = TextoDoPdf(arquivos.at(1));
+    QVERIFY2(segundo.contains(QStringLiteral("PEDIDO4")), qPrintable(segundo));
+    QVERIFY(!segundo.contains(QStringLiteral("PEDIDO3")));
+    // the caller's orders and items are untouched
+    QCOMPARE(pedidos.RecordCount(), 4);
+    pedidos.Last();
+    QCOMPARE(itens.RecordCount(), 1);
+    QCOMPARE(itens.FieldByName(QStringLiteral("ITEM"))->AsInteger(), 4);
 }
 
 void TestRunner::cancellingTheFirstJobPrintsNothing()
@@ -589,6 +844,67 @@ void TestRunner::emailExportWritesTwoFiles()
         QFile::remove(pasta.filePath(f));
 }
 
+void TestRunner::emailFromTheStandardPreview_data()
+{
+    QTest::addColumn<QString>("emailPadrao");
+    QTest::newRow("standard e-mail window") << "S";
+    QTest::newRow("mail client") << "N";
+}
+
+void TestRunner::emailFromTheStandardPreview()
+{
+    QFETCH(QString, emailPadrao);
+    const bool padrao = emailPadrao == QLatin1String("S");
+    SessaoTeste s({SessaoTeste::iniPadrao()},
+                  {linhaParametro("CONFIG_RELATORIOS", "EMAIL_PADRAO", emailPadrao)});
+    gravarLayout(40, QStringLiteral("Lista"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    r.Titulo = QStringLiteral("Clientes de Ávila");
+    r.AssuntoEmail = QStringLiteral("Lista de clientes");
+    QList<TEmailRelatorio> janela, cliente;
+    QStringList anexosExistiam;
+    auto receber = [&](QList<TEmailRelatorio> &onde) {
+        return [&](QWidget *, const TEmailRelatorio &e) {
+            onde << e;
+            anexosExistiam << (QFile::exists(e.anexo) ? QStringLiteral("pdf") : QString())
+                    + (QFile::exists(QString(e.anexo).replace(QLatin1String(".pdf"), QLatin1String(".html")))
+                           ? QStringLiteral("+html")
+                           : QString());
+            return true;
+        };
+    };
+    EmailRelatorio::JanelaPadrao() = receber(janela);
+    EmailRelatorio::ClienteEmail() = receber(cliente);
+    QStringList vistos;
+    imprimirUmaVez(r, &vistos, [](QWidget *w) { w->findChild<QAction *>(QStringLiteral("EmailExport"))->trigger(); });
+    EmailRelatorio::JanelaPadrao() = nullptr;
+    EmailRelatorio::ClienteEmail() = nullptr;
+    QCOMPARE(vistos, (QStringList{"frmFastRepSelec", "frxPreviewPadrao", "frmFastRepSelec"}));
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    QCOMPARE(janela.size(), padrao ? 1 : 0);
+    QCOMPARE(cliente.size(), padrao ? 0 : 1);
+    const TEmailRelatorio e = padrao ? janela.first() : cliente.first();
+    QCOMPARE(anexosExistiam, QStringList{"pdf+html"});
+    QCOMPARE(QFileInfo(e.anexo).dir().dirName(), QString("Email"));
+    if (padrao) {
+        QCOMPARE(e.assunto, QString("Enviar Relatório"));
+        QCOMPARE(e.corpo, QString("Relatório em Anexo..."));
+    } else {
+        QCOMPARE(e.assunto, QString("Lista de clientes"));
+        // the HTML of the report, without accents
+        QVERIFY2(e.corpo.contains(QStringLiteral("Clientes de Avila")), qPrintable(e.corpo));
+        QVERIFY(!e.corpo.contains(QStringLiteral("Ávila")));
+        QVERIFY(e.corpo.contains(QStringLiteral("ANA")));
+    }
+    // handed over: the exported files are gone
+    QVERIFY(!QFile::exists(e.anexo));
+    QVERIFY(!QFile::exists(QString(e.anexo).replace(QLatin1String(".pdf"), QLatin1String(".html"))));
+}
+
 void TestRunner::ownPreview_data()
 {
     QTest::addColumn<QString>("parametro");
@@ -603,9 +919,7 @@ void TestRunner::ownPreview()
     QFETCH(QString, parametro);
     QFETCH(int, inicial);
     SessaoTeste s({SessaoTeste::iniPadrao()},
-                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_IMPRESSAO', "
-                                  "'QTDE_MAX_ETIQ_MODO_DIRETO', '%1')")
-                       .arg(parametro)});
+                  {linhaParametro("CONFIG_IMPRESSAO", "QTDE_MAX_ETIQ_MODO_DIRETO", parametro)});
     gravarLayout(13, QStringLiteral("Etiquetas"), QStringLiteral("frmT"), layoutNomes(false));
     QWidget dono;
     QStringList nomes;
@@ -651,6 +965,58 @@ void TestRunner::ownPreview()
     QCOMPARE(lotes, 3); // 5 records in jobs of 2
     QVERIFY(TextoDoPdf(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ5")));
     QVERIFY(!TextoDoPdf(s.folder.path() + QStringLiteral("/etiq3.pdf")).contains(QStringLiteral("ETIQ4")));
+}
+
+void TestRunner::ownPreviewNavigatesAndFinds()
+{
+    SessaoTeste s;
+    gravarLayout(41, QStringLiteral("Etiquetas"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    QStringList nomes;
+    for (int i = 1; i <= 150; ++i)
+        nomes << QStringLiteral("ETIQ%1").arg(i, 3, 10, QLatin1Char('0'));
+    auto ds = pessoas(nomes);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    r.PreviewProprio = true;
+    QList<int> paginas;
+    int total = 0;
+    bool maximizada = false;
+    QString paginaAchada;
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
+                          [&](QWidget *w) {
+                              auto *p = qobject_cast<TfrmPreviewFastReport *>(w);
+                              maximizada = p->isMaximized();
+                              total = p->frxPreview->pageCount();
+                              for (TVXButton *b : {p->VXButton7, p->VXButton5, p->VXButton4, p->VXButton6}) {
+                                  b->click();
+                                  paginas << p->frxPreview->pageNumber();
+                              }
+                              // the search asks its text, outside the answering timer
+                              QTimer::singleShot(0, p, [&, p] {
+                                  p->VXButton8->click();
+                                  paginaAchada = rpt::TextExport::toText(*r.frxReport.prepared())
+                                                     .split(QLatin1Char('\f'))
+                                                     .value(p->frxPreview->pageNumber());
+                                  p->VXButton9->click();
+                              });
+                          },
+                          [&](QWidget *w) {
+                              auto *d = qobject_cast<QInputDialog *>(w);
+                              QVERIFY(d);
+                              d->setTextValue(QStringLiteral("ETIQ120"));
+                              d->accept();
+                          },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos.first(), QString("frmFastRepSelec"));
+    QCOMPARE(resp.vistos.at(1), QString("frmPreviewFastReport"));
+    QCOMPARE(resp.vistos.size(), 4);
+    QVERIFY(maximizada);
+    QVERIFY2(total > 2, qPrintable(QString::number(total)));
+    QCOMPARE(paginas, (QList<int>{total - 1, total - 2, 0, 1}));
+    QVERIFY2(paginaAchada.contains(QStringLiteral("ETIQ120")), qPrintable(paginaAchada));
 }
 
 void TestRunner::managerClosedByTheTitleBarYieldsNothing()
@@ -709,8 +1075,7 @@ void TestRunner::twoDatasets()
     xml.replace("</page>", "  <band type=\"masterData\" name=\"MasterData2\" dataset=\"frxDBDataset2\" height=\"6\">\n"
                            "      <text name=\"Nome2\" width=\"100\" height=\"5\">[frxDBDataset2.\"NOME\"]</text>\n"
                            "    </band>\n  </page>");
-    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
-                             "height=\"20\"/>\n  </dialog>");
+    xml = comListaDB(xml);
     gravarLayout(16, QStringLiteral("Dois"), QStringLiteral("frmT"), xml);
     {
         TSQLQuery q;
@@ -750,20 +1115,155 @@ void TestRunner::twoDatasets()
     QVERIFY(!ds2->ControlsDisabled());
 }
 
+void TestRunner::sortDialogControls()
+{
+    rpt::Report relatorio;
+    relatorio.load(QByteArrayLiteral(
+        "<report version=\"1\" name=\"Ordem\">\n  <page name=\"Page1\"/>\n"
+        "  <dialog name=\"dpOrdenacao\" caption=\"Ordenação\" width=\"420\" height=\"300\">\n"
+        "    <control type=\"listbox\" name=\"listDisp\" left=\"8\" top=\"8\" width=\"150\" height=\"200\">"
+        "<item>DO LAYOUT</item></control>\n"
+        "    <control type=\"listbox\" name=\"listSelec\" left=\"250\" top=\"8\" width=\"150\" height=\"200\"/>\n"
+        "    <control type=\"speedbutton\" name=\"sbUp\" left=\"170\" top=\"40\" width=\"30\" height=\"25\"/>\n"
+        "    <control type=\"speedbutton\" name=\"sbDown\" left=\"170\" top=\"70\" width=\"30\" height=\"25\"/>\n"
+        "    <control type=\"speedbutton\" name=\"sbOrdenarCamposDisp\" left=\"170\" top=\"100\" width=\"30\" "
+        "height=\"25\"/>\n"
+        "    <control type=\"checkbox\" name=\"cbOrdenarDecrescente\" left=\"8\" top=\"220\"/>\n"
+        "  </dialog>\n</report>\n"));
+    rpt::ReportDialog dialogo(*relatorio.layout().findDialog(QStringLiteral("dpOrdenacao")));
+    TDialogoOrdenacao c(dialogo);
+    QVERIFY(c.valido());
+    auto itens = [](QListWidget *l) {
+        QStringList v;
+        for (int i = 0; i < l->count(); ++i)
+            v << l->item(i)->text();
+        return v;
+    };
+    auto clicar = [&](const char *nome) { dialogo.control<QAbstractButton>(QString::fromLatin1(nome))->click(); };
+    auto duploClique = [](QListWidget *l, int linha) {
+        l->setCurrentRow(linha);
+        emit l->itemDoubleClicked(l->currentItem());
+    };
+
+    // the stored order: its fields chosen, in its order, the rest available
+    c.Preencher({"PEDIDO", "NOME", "CIDADE", "DATA"}, QStringLiteral("CIDADE;PEDIDO @DESC"));
+    QCOMPARE(itens(c.listDisp), (QStringList{"NOME", "DATA"}));
+    QCOMPARE(itens(c.listSelec), (QStringList{"CIDADE", "PEDIDO"}));
+    QVERIFY(c.cbOrdenarDecrescente->isChecked());
+
+    // up and down move the selected field one place; nothing past the ends
+    c.listSelec->setCurrentRow(1);
+    clicar("sbUp");
+    QCOMPARE(itens(c.listSelec), (QStringList{"PEDIDO", "CIDADE"}));
+    QCOMPARE(c.listSelec->currentRow(), 0);
+    clicar("sbUp");
+    QCOMPARE(itens(c.listSelec), (QStringList{"PEDIDO", "CIDADE"}));
+    clicar("sbDown");
+    clicar("sbDown");
+    QCOMPARE(itens(c.listSelec), (QStringList{"CIDADE", "PEDIDO"}));
+    QCOMPARE(c.listSelec->currentItem()->text(), QString("PEDIDO"));
+
+    // double-clicks move fields between the lists, to the end
+    duploClique(c.listDisp, 1);
+    QCOMPARE(itens(c.listSelec), (QStringList{"CIDADE", "PEDIDO", "DATA"}));
+    duploClique(c.listSelec, 0);
+    QCOMPARE(itens(c.listDisp), (QStringList{"NOME", "CIDADE"}));
+    clicar("sbOrdenarCamposDisp");
+    QCOMPARE(itens(c.listDisp), (QStringList{"CIDADE", "NOME"}));
+    QCOMPARE(c.Ordem(), QString("PEDIDO;DATA @DESC"));
+    c.cbOrdenarDecrescente->setChecked(false);
+    QCOMPARE(c.Ordem(), QString("PEDIDO;DATA"));
+
+    // no order stored: nothing chosen, ascending
+    c.Preencher({"PEDIDO", "NOME"}, QString());
+    QCOMPARE(itens(c.listDisp), (QStringList{"PEDIDO", "NOME"}));
+    QVERIFY(itens(c.listSelec).isEmpty());
+    QVERIFY(!c.cbOrdenarDecrescente->isChecked());
+    QCOMPARE(c.Ordem(), QString());
+}
+
+void TestRunner::sortDialogOfSeveralDatasets()
+{
+    SessaoTeste s;
+    s.sistema()->Usuario = QStringLiteral("ZENVIK");
+    QByteArray xml = layoutNomes(true);
+    xml.replace("</dialog>", "<control type=\"listbox\" name=\"listSelec\" left=\"200\" top=\"8\" width=\"150\" "
+                             "height=\"200\"/>\n<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" "
+                             "width=\"150\" height=\"20\"/>\n</dialog>");
+    gravarLayout(20, QStringLiteral("Dois conjuntos"), QStringLiteral("frmT"), xml);
+    TestDatabase::exec(s.banco, {"insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
+                                 "ORDENACAO_RO) values (0, 20, 'frxDBDataset2', 'QTDE')"});
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TClientDataSet produtos(&dono);
+    produtos.setObjectName(QStringLiteral("cdsProdutos"));
+    produtos.FieldDefs().Add(QStringLiteral("PRODUTO"), ftString, 20);
+    produtos.FieldDefs().Add(QStringLiteral("QTDE"), ftInteger);
+    produtos.CreateDataSet();
+    new TfrxDBDataset(&dono, QStringLiteral("frxDBDataset2"), &produtos);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    QStringList conjuntos, disponiveis, escolhidos;
+    RespostasModais resp({[&](QWidget *w) {
+                              QTimer::singleShot(0, w, [&, w] {
+                                  w->findChild<QAction *>(QStringLiteral("acOrdenacao"))->trigger();
+                                  w->close();
+                              });
+                          },
+                          [&](QWidget *w) {
+                              auto *combo = w->findChild<QComboBox *>(QStringLiteral("cbListaDB"));
+                              for (int i = 0; i < combo->count(); ++i)
+                                  conjuntos << combo->itemText(i);
+                              combo->setCurrentIndex(1);
+                              auto *disp = w->findChild<QListWidget *>(QStringLiteral("listDisp"));
+                              auto *selec = w->findChild<QListWidget *>(QStringLiteral("listSelec"));
+                              for (int i = 0; i < disp->count(); ++i)
+                                  disponiveis << disp->item(i)->text();
+                              for (int i = 0; i < selec->count(); ++i)
+                                  escolhidos << selec->item(i)->text();
+                              disp->setCurrentRow(0);
+                              emit disp->itemDoubleClicked(disp->currentItem());
+                              qobject_cast<QDialog *>(w)->accept();
+                          },
+                          [&](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); },
+                          [&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); }});
+    r.DesenharRelatorio(20);
+    QCOMPARE(resp.vistos, (QStringList{"frxDesigner", "dpOrdenacao", "", "frmFastRepSalvar"}));
+    QCOMPARE(conjuntos, (QStringList{"frxDBDataset1", "frxDBDataset2"}));
+    // the fields of the dataset chosen in the list, its stored order chosen
+    QCOMPARE(disponiveis, QStringList{"PRODUTO"});
+    QCOMPARE(escolhidos, QStringList{"QTDE"});
+    QCOMPARE(s.linhas("select FRX_USER_NAME_RO, ORDENACAO_RO from REPORTS_ORDENACAO where COD_REPORTS_RO = 20 "
+                      "order by FRX_USER_NAME_RO"),
+             (QStringList{"frxDBDataset1|", "frxDBDataset2|QTDE;PRODUTO"}));
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
 void TestRunner::sortDialogInTheDesigner_data()
 {
     QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("autorizacao");
+    QTest::addColumn<QString>("grupos");
     QTest::addColumn<bool>("autorizado");
-    QTest::newRow("maker's user") << "ZENVIK" << true;
-    QTest::newRow("not allowed") << "MARIA" << false;
+    QTest::newRow("maker's user") << "ZENVIK" << "" << "" << true;
+    QTest::newRow("FAST_REPORT member, changes allowed") << "MARIA" << "S" << "2-7" << true;
+    QTest::newRow("FAST_REPORT member, changes not allowed") << "MARIA" << "N" << "2-7" << false;
+    QTest::newRow("changes allowed, not a member") << "MARIA" << "S" << "2" << false;
 }
 
 void TestRunner::sortDialogInTheDesigner()
 {
     QFETCH(QString, usuario);
+    QFETCH(QString, autorizacao);
+    QFETCH(QString, grupos);
     QFETCH(bool, autorizado);
-    SessaoTeste s;
+    SessaoTeste s(SessaoTeste::iniPadrao(),
+                  {QStringLiteral("insert into GRUPOS (CODIGO_GR, DESC_GR) values (2, 'EXPEDICAO')"),
+                   QStringLiteral("insert into GRUPOS (CODIGO_GR, DESC_GR) values (7, 'FAST_REPORT')"),
+                   linhaParametro("CONFIG_RELATORIOS", "AUTORIZ_ALTERACAO_USUARIO", autorizacao)});
     s.sistema()->Usuario = usuario;
+    s.sistema()->GruposUsuario = grupos;
     QByteArray xml = layoutNomes(true);
     xml.replace("</dialog>", "<control type=\"listbox\" name=\"listSelec\" left=\"200\" top=\"8\" width=\"150\" "
                              "height=\"200\"/>\n<control type=\"checkbox\" name=\"cbOrdenarDecrescente\" left=\"8\" "
@@ -828,8 +1328,7 @@ void TestRunner::masterDetailKeepsTheMastersDataSource()
     auto *area = new QMdiArea(&principalDoPrograma);
     principalDoPrograma.setCentralWidget(area);
     QByteArray xml = layoutNomes(true);
-    xml.replace("</dialog>", "<control type=\"combobox\" name=\"cbListaDB\" left=\"8\" top=\"240\" width=\"150\" "
-                             "height=\"20\"/>\n  </dialog>");
+    xml = comListaDB(xml);
     gravarLayout(18, QStringLiteral("Pedidos"), QStringLiteral("frmT"), xml);
     // an order stored for the detail: a detail is not sorted apart
     TestDatabase::exec(s.banco, {"insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, "
@@ -933,9 +1432,7 @@ void TestRunner::baseLayoutByTheConfiguredName()
     QFETCH(QString, configurada);
     QFETCH(QString, esperada);
     SessaoTeste s({SessaoTeste::iniPadrao()},
-                  {QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_RELATORIOS', "
-                                  "'RELATORIO_BASE', '%1')")
-                       .arg(configurada)});
+                  {linhaParametro("CONFIG_RELATORIOS", "RELATORIO_BASE", configurada)});
     auto base = [](const char *texto) {
         return QStringLiteral("<report version=\"1\" name=\"Base\">\n  <page name=\"Page1\">\n"
                               "    <band type=\"pageHeader\" name=\"Cabecalho\" height=\"8\">\n"
