@@ -55,10 +55,20 @@ struct ReportPreparer::CompiledBand {
     int masterDataset = -1;
     double cellStep = 0;  // data band in columns: mm from one row's cell to the next
     QVector<int> aheadTotals;  // totals this band shows of the rows printed after it
+    // found once rather than by name for every row
+    const Band *header = nullptr;       // data band: its header and footer
+    const Band *footer = nullptr;
+    QVector<const Band *> groups;       // data band: its groups, outermost first
+    QVector<const Band *> details;      // data band: the detail bands under it
+    const Band *groupFooter = nullptr;  // group header: its footer
+    QVector<int> totals;                // data band: the totals its rows add to
+    QVector<int> resets;                // the totals that start over once it has printed
 };
 
 struct ReportPreparer::Aggregate {
+    enum Function { Count, Sum, Avg, Min, Max, Other };
     AggregateSpec spec;
+    Function function = Other;  // spec.function, known once
     Expression expression;
     const Band *dataBand = nullptr;
     const Band *container = nullptr;
@@ -108,14 +118,13 @@ struct ReportPreparer::Aggregate {
     }
     QVariant compute() const
     {
-        const QString &f = spec.function;
-        if (f == QLatin1String("COUNT"))
-            return QVariant(double(count));
-        if (f == QLatin1String("SUM"))
-            return sum;
-        if (f == QLatin1String("AVG"))
-            return count ? QVariant(sum / double(count)) : QVariant(0.0);
-        return f == QLatin1String("MIN") ? min : max;
+        switch (function) {
+        case Count: return QVariant(double(count));
+        case Sum: return sum;
+        case Avg: return count ? QVariant(sum / double(count)) : QVariant(0.0);
+        case Min: return min;
+        default: return max;
+        }
     }
 };
 
@@ -183,12 +192,79 @@ void ReportPreparer::compile()
     // the script's helper functions may read them as well
     m_usesLine = m_layout.script.contains(QLatin1String("Line"));
     m_scriptUsesPage = m_layout.script.contains(QLatin1String("Page"));
-    for (const ReportPage &page : m_layout.pages)
+    for (const ReportPage &page : m_layout.pages) {
         for (const Band &band : page.bands)
             compileBand(band, page);
-    for (int i = 0; i < m_aggregates.size(); ++i)
-        if (m_aggregates[i]->ahead)
-            m_bands.value(m_aggregates[i]->opener)->aheadTotals.append(i);
+        planBands(page);
+    }
+    bindAggregates();
+}
+
+// The bands that print with a data band (its header, footer, groups and
+// details) and a group's footer, as the page lists them.
+void ReportPreparer::planBands(const ReportPage &page)
+{
+    for (const Band &band : page.bands) {
+        CompiledBand &cb = compiled(&band);
+        if (band.type == BandType::GroupHeader) {
+            for (const Band &b : page.bands)
+                if (b.type == BandType::GroupFooter && b.group == band.name) {
+                    cb.groupFooter = &b;
+                    break;
+                }
+        }
+        if (!isDataBand(band.type))
+            continue;
+        const Band *previousData = nullptr;
+        QVector<const Band *> pendingGroups;
+        for (const Band &b : page.bands) {
+            if (b.type == BandType::GroupHeader) {
+                if (b.dataBand == band.name)
+                    cb.groups.append(&b);
+                else if (b.dataBand.isEmpty())
+                    pendingGroups.append(&b);
+            } else if (isDataBand(b.type)) {
+                if (&b == &band)
+                    cb.groups += pendingGroups;
+                pendingGroups.clear();
+                previousData = &b;
+            } else if (b.type == BandType::Header && (b.dataBand == band.name)) {
+                cb.header = &b;
+            } else if (b.type == BandType::Footer &&
+                       (b.dataBand == band.name || (b.dataBand.isEmpty() && previousData == &band))) {
+                cb.footer = &b;
+            }
+            if (b.type == BandType::DetailData && b.master == band.name)
+                cb.details.append(&b);
+        }
+        if (!cb.header) {
+            // a header without dataBand belongs to the data band right below it
+            const Band *last = nullptr;
+            for (const Band &b : page.bands) {
+                if (&b == &band) {
+                    if (last && last->type == BandType::Header && last->dataBand.isEmpty())
+                        cb.header = last;
+                    break;
+                }
+                if (b.type != BandType::GroupHeader)
+                    last = &b;
+            }
+        }
+    }
+}
+
+// Each total is tied to the bands that feed, show and restart it, so that a
+// row does not look through every total of the report.
+void ReportPreparer::bindAggregates()
+{
+    for (int i = 0; i < m_aggregates.size(); ++i) {
+        const Aggregate &a = *m_aggregates[i];
+        if (a.ahead)
+            compiled(a.opener).aheadTotals.append(i);
+        compiled(a.dataBand).totals.append(i);
+        if (a.container && !isDataBand(a.container->type) && !a.ahead)
+            compiled(a.container).resets.append(i);
+    }
 }
 
 const Band *ReportPreparer::bandNamed(const QString &name, const QString &owner) const
@@ -400,6 +476,11 @@ int ReportPreparer::registerAggregate(const AggregateSpec &spec, const Band *con
 {
     auto aggregate = std::make_shared<Aggregate>();
     aggregate->spec = spec;
+    static const QHash<QString, Aggregate::Function> functions{
+        {QStringLiteral("COUNT"), Aggregate::Count}, {QStringLiteral("SUM"), Aggregate::Sum},
+        {QStringLiteral("AVG"), Aggregate::Avg},     {QStringLiteral("MIN"), Aggregate::Min},
+        {QStringLiteral("MAX"), Aggregate::Max}};
+    aggregate->function = functions.value(spec.function, Aggregate::Other);
     aggregate->container = container;
     aggregate->dataBand = spec.band.isEmpty() ? defaultAggregateBand(container) : bandNamed(spec.band, owner);
     if (!aggregate->dataBand)
@@ -516,7 +597,7 @@ void ReportPreparer::runPage(const ReportPage &page)
 
 QVector<int> ReportPreparer::rowsOf(const Band &band)
 {
-    const CompiledBand &cb = *m_bands.value(&band);
+    const CompiledBand &cb = compiled(&band);
     QVector<int> rows;
     if (!cb.source) {
         for (int i = 0; i < band.rowCount; ++i)
@@ -555,20 +636,26 @@ QVector<int> ReportPreparer::detailRows(const Band &band, const CompiledBand &cb
     return rows;
 }
 
-QStringList ReportPreparer::groupKeys(const QVector<const Band *> &groups)
+// A group's key is its condition's value as text.
+QString ReportPreparer::groupKey(const Band *group)
 {
-    QStringList keys;
-    for (const Band *g : groups)
-        keys.append(m_formatter.format(m_script.evaluate(m_bands.value(g)->condition, *this)));
-    return keys;
+    const QVariant value = m_script.evaluate(compiled(group).condition, *this);
+    // a text is its own key (the formatter would hand back the same letters)
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString();
+    return m_formatter.format(value);
+}
+
+void ReportPreparer::groupKeys(const QVector<const Band *> &groups, QStringList &keys)
+{
+    keys.resize(groups.size());
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        keys[i] = groupKey(groups[i]);
 }
 
 const Band *ReportPreparer::footerOf(const Band *groupHeader) const
 {
-    for (const Band &band : m_page->bands)
-        if (band.type == BandType::GroupFooter && band.group == groupHeader->name)
-            return &band;
-    return nullptr;
+    return compiled(groupHeader).groupFooter;
 }
 
 void ReportPreparer::printGroupFooters(const QVector<const Band *> &groups, int fromLevel)
@@ -583,53 +670,18 @@ void ReportPreparer::printDataBand(const Band &band)
     const QVector<int> rows = rowsOf(band);
     if (rows.isEmpty())
         return;
-    const CompiledBand &cb = *m_bands.value(&band);
-    const Band *header = nullptr;
-    const Band *footer = nullptr;
-    QVector<const Band *> groups;
-    const Band *previousData = nullptr;
-    QVector<const Band *> pendingGroups;
-    for (const Band &b : m_page->bands) {
-        if (b.type == BandType::GroupHeader) {
-            if (b.dataBand == band.name)
-                groups.append(&b);
-            else if (b.dataBand.isEmpty())
-                pendingGroups.append(&b);
-        } else if (isDataBand(b.type)) {
-            if (&b == &band)
-                groups += pendingGroups;
-            pendingGroups.clear();
-            previousData = &b;
-        } else if (b.type == BandType::Header && (b.dataBand == band.name)) {
-            header = &b;
-        } else if (b.type == BandType::Footer &&
-                   (b.dataBand == band.name || (b.dataBand.isEmpty() && previousData == &band))) {
-            footer = &b;
-        }
-    }
-    if (!header) {
-        // a header without dataBand belongs to the data band right below it
-        const Band *last = nullptr;
-        for (const Band &b : m_page->bands) {
-            if (&b == &band) {
-                if (last && last->type == BandType::Header && last->dataBand.isEmpty())
-                    header = last;
-                break;
-            }
-            if (b.type != BandType::GroupHeader)
-                last = &b;
-        }
-    }
-    if (header)
-        printBand(header);
-    QStringList previousKeys;
+    const CompiledBand &cb = compiled(&band);
+    const QVector<const Band *> &groups = cb.groups;
+    if (cb.header)
+        printBand(cb.header);
+    QStringList keys, previousKeys;
     const int level0 = m_groupLevel;
     for (int i = 0; i < rows.size(); ++i) {
         if (cb.dataset >= 0)
             m_rows[cb.dataset] = rows[i];
         if (m_usesLine)
             m_script.setGlobal(QStringLiteral("Line"), i + 1);
-        const QStringList keys = groupKeys(groups);
+        groupKeys(groups, keys);
         int changed = 0;
         if (i > 0) {
             while (changed < keys.size() && keys[changed] == previousKeys[changed])
@@ -652,15 +704,14 @@ void ReportPreparer::printDataBand(const Band &band)
         }
         m_groupLevel = level0 + int(groups.size());
         printBand(&band);
-        for (const Band &detail : m_page->bands)
-            if (detail.type == BandType::DetailData && detail.master == band.name)
-                printDataBand(detail);
-        previousKeys = keys;
+        for (const Band *detail : cb.details)
+            printDataBand(*detail);
+        keys.swap(previousKeys);
     }
     printGroupFooters(groups, 0);
     m_groupLevel = level0;
-    if (footer)
-        printBand(footer);
+    if (cb.footer)
+        printBand(cb.footer);
 }
 
 // Whether the group starting at rows[first] can begin here: the whole group
@@ -669,11 +720,13 @@ void ReportPreparer::printDataBand(const Band &band)
 bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, const Band &dataBand,
                                const QVector<int> &rows, int first)
 {
-    const CompiledBand &cb = *m_bands.value(&dataBand);
+    const CompiledBand &cb = compiled(&dataBand);
     const double pageRoom = m_limit - m_bodyTop;
-    const QStringList key = groupKeys(groups.mid(0, level + 1));
+    const QVector<const Band *> outer = groups.mid(0, level + 1);
+    QStringList key, current;
+    groupKeys(outer, key);
     // the header is measured with the totals of the group it is about to open
-    const QVector<int> &ahead = m_bands.value(groups[level])->aheadTotals;
+    const QVector<int> &ahead = compiled(groups[level]).aheadTotals;
     for (int a : ahead)
         ++m_aggregates[a]->print;
     double need = layoutBand(*groups[level]).height;
@@ -683,8 +736,11 @@ bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, c
     for (int j = first; j < rows.size() && need <= pageRoom; ++j) {
         if (cb.dataset >= 0)
             m_rows[cb.dataset] = rows[j];
-        if (j > first && groupKeys(groups.mid(0, level + 1)) != key)
-            break;
+        if (j > first) {
+            groupKeys(outer, current);
+            if (current != key)
+                break;
+        }
         need += layoutBand(dataBand).height;
     }
     if (cb.dataset >= 0)
@@ -700,10 +756,9 @@ bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, c
 
 void ReportPreparer::accumulate(const Band &dataBand)
 {
-    for (auto &a : m_aggregates) {
-        if (a->dataBand != &dataBand)
-            continue;
-        if (a->spec.function == QLatin1String("COUNT")) {
+    for (int i : compiled(&dataBand).totals) {
+        Aggregate *a = m_aggregates[i].get();
+        if (a->function == Aggregate::Count) {
             ++a->count;
             continue;
         }
@@ -715,7 +770,7 @@ void ReportPreparer::accumulate(const Band &dataBand)
         const double d = v.toDouble(&ok);
         if (ok)
             a->sum += d;
-        if (a->spec.function != QLatin1String("MIN") && a->spec.function != QLatin1String("MAX"))
+        if (a->function != Aggregate::Min && a->function != Aggregate::Max)
             continue;  // only the extremes need the values compared
         const auto less = [](const QVariant &x, const QVariant &y) {
             return QVariant::compare(x, y) == QPartialOrdering::Less;
@@ -736,7 +791,7 @@ bool ReportPreparer::isVisible(const Expression *visible)
 
 bool ReportPreparer::printBand(const Band *band, bool furniture)
 {
-    const CompiledBand &cb = *m_bands.value(band);
+    const CompiledBand &cb = compiled(band);
     for (int a : cb.aheadTotals)
         m_aggregates[a]->beginPrint();
     if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
@@ -800,9 +855,8 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
 
 void ReportPreparer::afterPrinted(const Band &band, const BandInstance &instance)
 {
-    for (auto &a : m_aggregates)
-        if (a->container == &band && !isDataBand(band.type) && !a->ahead)
-            a->reset();
+    for (int i : compiled(&band).resets)
+        m_aggregates[i]->reset();
     if (band.type == BandType::GroupHeader && m_sink) {
         for (const Primitive &p : instance.items)
             if (p.type == Primitive::Text && !p.text.trimmed().isEmpty()) {

@@ -52,6 +52,9 @@ private:
     const Band &printOwner(const Band &band) const;
     bool printsBeforeRows(const Band &owner, const Band &dataBand) const;
     const Band *bandNamed(const QString &name, const QString &owner) const;
+    void planBands(const ReportPage &page);
+    void bindAggregates();
+    CompiledBand &compiled(const Band *band) const { return **m_bands.constFind(band); }
 
     // ArgumentSource
     QVariant fieldValue(int dataset, int field) const override;
@@ -63,7 +66,8 @@ private:
     void printDataBand(const Band &band);
     QVector<int> rowsOf(const Band &band);
     QVector<int> detailRows(const Band &band, const CompiledBand &cb);
-    QStringList groupKeys(const QVector<const Band *> &groups);
+    void groupKeys(const QVector<const Band *> &groups, QStringList &keys);
+    QString groupKey(const Band *group);
     void printGroupFooters(const QVector<const Band *> &groups, int fromLevel);
     const Band *footerOf(const Band *groupHeader) const;
     bool groupFits(const QVector<const Band *> &groups, int level, const Band &dataBand, const QVector<int> &rows,
