@@ -205,7 +205,7 @@ void ReportPreparer::compile()
 void ReportPreparer::planBands(const ReportPage &page)
 {
     for (const Band &band : page.bands) {
-        CompiledBand &cb = compiled(&band);
+        CompiledBand &cb = compiling(&band);
         if (band.type == BandType::GroupHeader) {
             for (const Band &b : page.bands)
                 if (b.type == BandType::GroupFooter && b.group == band.name) {
@@ -260,10 +260,10 @@ void ReportPreparer::bindAggregates()
     for (int i = 0; i < m_aggregates.size(); ++i) {
         const Aggregate &a = *m_aggregates[i];
         if (a.ahead)
-            compiled(a.opener).aheadTotals.append(i);
-        compiled(a.dataBand).totals.append(i);
+            compiling(a.opener).aheadTotals.append(i);
+        compiling(a.dataBand).totals.append(i);
         if (a.container && !isDataBand(a.container->type) && !a.ahead)
-            compiled(a.container).resets.append(i);
+            compiling(a.container).resets.append(i);
     }
 }
 

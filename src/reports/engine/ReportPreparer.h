@@ -54,7 +54,9 @@ private:
     const Band *bandNamed(const QString &name, const QString &owner) const;
     void planBands(const ReportPage &page);
     void bindAggregates();
-    CompiledBand &compiled(const Band *band) const { return **m_bands.constFind(band); }
+    // const: walking an empty list through a non-const one would allocate it
+    const CompiledBand &compiled(const Band *band) const { return **m_bands.constFind(band); }
+    CompiledBand &compiling(const Band *band) { return **m_bands.constFind(band); }
 
     // ArgumentSource
     QVariant fieldValue(int dataset, int field) const override;
