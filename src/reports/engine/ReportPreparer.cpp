@@ -63,6 +63,7 @@ struct ReportPreparer::CompiledBand {
     const Band *groupFooter = nullptr;  // group header: its footer
     QVector<int> totals;                // data band: the totals its rows add to
     QVector<int> resets;                // the totals that start over once it has printed
+    QVector<const CompiledObject *> objects;  // as the band lists its objects
 };
 
 struct ReportPreparer::Aggregate {
@@ -395,6 +396,7 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
             break;
         }
         m_objects.insert(&object, co);
+        compiled->objects.append(co.get());
     }
 }
 
@@ -754,15 +756,22 @@ bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, c
     return headerAndFirst <= room() + Epsilon;
 }
 
-void ReportPreparer::accumulate(const Band &dataBand)
+void ReportPreparer::accumulate(const CompiledBand &dataBand)
 {
-    for (int i : compiled(&dataBand).totals) {
+    for (int i : dataBand.totals) {
         Aggregate *a = m_aggregates[i].get();
         if (a->function == Aggregate::Count) {
             ++a->count;
             continue;
         }
         const QVariant v = m_script.evaluate(a->expression, *this);
+        const bool extremes = a->function == Aggregate::Min || a->function == Aggregate::Max;
+        if (v.metaType().id() == QMetaType::Double && !extremes && !v.isNull()) {
+            // the usual sum of a money field: read without conversions
+            ++a->count;
+            a->sum += *static_cast<const double *>(v.constData());
+            continue;
+        }
         if (!v.isValid() || v.isNull())
             continue;
         ++a->count;
@@ -770,7 +779,7 @@ void ReportPreparer::accumulate(const Band &dataBand)
         const double d = v.toDouble(&ok);
         if (ok)
             a->sum += d;
-        if (a->function != Aggregate::Min && a->function != Aggregate::Max)
+        if (!extremes)
             continue;  // only the extremes need the values compared
         const auto less = [](const QVariant &x, const QVariant &y) {
             return QVariant::compare(x, y) == QPartialOrdering::Less;
@@ -841,21 +850,21 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
         m_cells = {};
     if (!furniture)
         m_atTop = false;
-    afterPrinted(*band, instance);
+    afterPrinted(*band, cb, instance);
     place(std::move(instance), top, left);
     // a row counts in the totals of the page it printed on, before its child
     // band may start the next page
     if (isDataBand(band->type))
-        accumulate(*band);
+        accumulate(cb);
     if (!band->child.isEmpty())
         if (const Band *child = m_layout.findBand(band->child); child && child != band)
             printBand(child, furniture);
     return true;
 }
 
-void ReportPreparer::afterPrinted(const Band &band, const BandInstance &instance)
+void ReportPreparer::afterPrinted(const Band &band, const CompiledBand &cb, const BandInstance &instance)
 {
-    for (int i : compiled(&band).resets)
+    for (int i : cb.resets)
         m_aggregates[i]->reset();
     if (band.type == BandType::GroupHeader && m_sink) {
         for (const Primitive &p : instance.items)
@@ -879,12 +888,14 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
     QVarLengthArray<Growth, 16> growths;
     if (m_sink)
         instance.items.reserve(band.objects.size());
-    for (const ReportObject &object : band.objects) {
+    const QVector<const CompiledObject *> &compiledObjects = compiled(&band).objects;
+    for (qsizetype o = 0; o < band.objects.size(); ++o) {
+        const ReportObject &object = band.objects[o];
         // the pass that only counts pages needs the heights alone: an object
         // that cannot grow does not change them
         if (!m_sink && !object.stretch)
             continue;
-        const CompiledObject &co = *m_objects.constFind(&object).value();
+        const CompiledObject &co = *compiledObjects[o];
         if (!isVisible(co.hasVisible ? &co.visible : nullptr))
             continue;
         const qsizetype first = instance.items.size();

@@ -83,8 +83,8 @@ private:
     QString renderMemo(const CompiledObject &compiled, const ReportObject &object, QVariant *single);
     BandInstance splitOff(BandInstance &instance, double room);
     void place(BandInstance &&instance, double top, double left = 0);  // its primitives move onto the page
-    void afterPrinted(const Band &band, const BandInstance &instance);
-    void accumulate(const Band &dataBand);
+    void afterPrinted(const Band &band, const CompiledBand &cb, const BandInstance &instance);
+    void accumulate(const CompiledBand &dataBand);
 
     // pages
     void startPage();
