@@ -36,6 +36,8 @@ struct ReportPreparer::CompiledObject {
     QVector<MemoPart> parts;
     QVector<Expression> expressions;  // one per expression part, in order
     bool blankLiterals = true;        // the literal parts are blanks alone
+    qsizetype literalLength = 0;      // letters of the literal parts
+    mutable double lineHeight = -1;   // of its font, once measured
     Expression value;                 // barcode, checkbox, picture from a field
     bool hasValue = false;
     Expression visible;
@@ -364,7 +366,7 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
             for (const MemoPart &part : co->parts)
                 if (part.isExpression)
                     co->expressions.append(compileExpression(part.text, object.name, &band));
-                else if (!part.text.trimmed().isEmpty())
+                else if (co->literalLength += part.text.size(); !part.text.trimmed().isEmpty())
                     co->blankLiterals = false;
             break;
         case ObjectKind::Barcode:
@@ -886,8 +888,10 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
         double grow;
     };
     QVarLengthArray<Growth, 16> growths;
-    if (m_sink)
+    if (m_sink) {
+        instance.items.swap(m_spareItems);
         instance.items.reserve(band.objects.size());
+    }
     const QVector<const CompiledObject *> &compiledObjects = compiled(&band).objects;
     for (qsizetype o = 0; o < band.objects.size(); ++o) {
         const ReportObject &object = band.objects[o];
@@ -922,6 +926,9 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
 QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject &object, QVariant *single)
 {
     QString text;
+    // text around values: room for it and a few values at once
+    if (co.literalLength > 0 && !co.expressions.isEmpty())
+        text.reserve(co.literalLength + 16 * co.expressions.size());
     int e = 0;
     int expressionParts = 0;
     QVariant last;
@@ -932,12 +939,17 @@ QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject 
         }
         last = m_script.evaluate(co.expressions[e++], *this);
         ++expressionParts;
-        const QString shown = m_formatter.format(last, object.formatKind, object.format);
+        QString shown = m_formatter.format(last, object.formatKind, object.format);
         // values are text: in rich text they must not become markup
-        text += object.kind == ObjectKind::RichText ? shown.toHtmlEscaped() : shown;
+        if (object.kind == ObjectKind::RichText)
+            shown = shown.toHtmlEscaped();
+        if (co.parts.size() == 1)
+            text = std::move(shown);
+        else
+            text += shown;
     }
     if (single && expressionParts == 1 && co.blankLiterals)
-        *single = last;
+        *single = std::move(last);
     return text;
 }
 
@@ -961,7 +973,9 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         QStringList lines;
         if (!m_measurer.fitsOneLine(object.font, text, width, object.wordWrap))
             lines = m_measurer.wrap(object.font, text, width, object.wordWrap);
-        p.lineHeight = m_measurer.lineHeight(object.font);
+        if (co.lineHeight < 0)
+            co.lineHeight = m_measurer.lineHeight(object.font);
+        p.lineHeight = co.lineHeight;
         const double needed = std::max<qsizetype>(1, lines.size()) * p.lineHeight;
         if (object.stretch && needed > p.rect.height())
             p.rect.setHeight(needed);
@@ -1114,6 +1128,8 @@ void ReportPreparer::place(BandInstance &&instance, double top, double left)
         p.rect.translate(origin);
         m_current.items.append(std::move(p));
     }
+    instance.items.clear();  // keeps its memory for the next band
+    m_spareItems.swap(instance.items);
 }
 
 // ---- pages -----------------------------------------------------------------

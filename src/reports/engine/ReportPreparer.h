@@ -122,6 +122,7 @@ private:
     const ReportPage *m_page = nullptr;
     std::unique_ptr<PageBands> m_furniture;
     PreparedPage m_current;
+    QVector<Primitive> m_spareItems;  // a placed band's list, emptied, for the next band to fill
     bool m_pageOpen = false;
     int m_pageNumber = 0;
     double m_y = 0;
