@@ -66,6 +66,9 @@ struct ReportPreparer::CompiledBand {
     QVector<int> totals;                // data band: the totals its rows add to
     QVector<int> resets;                // the totals that start over once it has printed
     QVector<const CompiledObject *> objects;  // as the band lists its objects
+    // detail band: its rows by master row, from the pass that counts pages
+    // for the pass that prints
+    mutable std::vector<std::optional<QVector<int>>> keptRows;
 };
 
 struct ReportPreparer::Aggregate {
@@ -609,7 +612,7 @@ QVector<int> ReportPreparer::rowsOf(const Band &band)
         return rows;
     }
     if (band.type == BandType::DetailData && !cb.masterFields.isEmpty() && cb.masterDataset >= 0)
-        return detailRows(band, cb);
+        return detailRows(cb);
     const int count = cb.source->rowCount();
     rows.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -620,13 +623,14 @@ QVector<int> ReportPreparer::rowsOf(const Band &band)
 // The detail rows of the current master row. The pass that counts pages keeps
 // them for the pass that prints, which takes them back: a dataset looks them
 // up at a cost, and would do it twice.
-QVector<int> ReportPreparer::detailRows(const Band &band, const CompiledBand &cb)
+QVector<int> ReportPreparer::detailRows(const CompiledBand &cb)
 {
-    const std::pair<const Band *, int> key{&band, m_rows[cb.masterDataset]};
-    if (m_sink) {
-        if (const auto kept = m_detailRows.find(key); kept != m_detailRows.end()) {
+    const int masterRow = m_rows[cb.masterDataset];
+    const bool keep = masterRow >= 0 && masterRow < MaxKeptDetailLists;
+    if (m_sink && keep && size_t(masterRow) < cb.keptRows.size()) {
+        if (std::optional<QVector<int>> &kept = cb.keptRows[size_t(masterRow)]) {
             QVector<int> rows = std::move(*kept);
-            m_detailRows.erase(kept);
+            kept.reset();
             return rows;
         }
     }
@@ -635,8 +639,11 @@ QVector<int> ReportPreparer::detailRows(const Band &band, const CompiledBand &cb
     for (int f : cb.masterFields)
         values.append(master->value(m_rows[cb.masterDataset], f));
     QVector<int> rows = cb.source->matchingRows(cb.detailFields, values);
-    if (!m_sink && m_detailRows.size() < MaxKeptDetailLists)
-        m_detailRows.insert(key, rows);
+    if (!m_sink && keep) {
+        if (cb.keptRows.size() <= size_t(masterRow))
+            cb.keptRows.resize(std::clamp<size_t>(size_t(master->rowCount()), size_t(masterRow) + 1, MaxKeptDetailLists));
+        cb.keptRows[size_t(masterRow)] = rows;
+    }
     return rows;
 }
 
@@ -652,6 +659,8 @@ QString ReportPreparer::groupKey(const Band *group)
 
 void ReportPreparer::groupKeys(const QVector<const Band *> &groups, QStringList &keys)
 {
+    if (groups.isEmpty())
+        return;  // (resizing an empty list would allocate it)
     keys.resize(groups.size());
     for (qsizetype i = 0; i < groups.size(); ++i)
         keys[i] = groupKey(groups[i]);

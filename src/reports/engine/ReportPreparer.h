@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QSet>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace rpt {
 
@@ -67,7 +69,7 @@ private:
     void runPage(const ReportPage &page);
     void printDataBand(const Band &band);
     QVector<int> rowsOf(const Band &band);
-    QVector<int> detailRows(const Band &band, const CompiledBand &cb);
+    QVector<int> detailRows(const CompiledBand &cb);
     void groupKeys(const QVector<const Band *> &groups, QStringList &keys);
     QString groupKey(const Band *group);
     void printGroupFooters(const QVector<const Band *> &groups, int fromLevel);
@@ -113,8 +115,7 @@ private:
     bool m_scriptUsesPage = false;          // a script function may read Page
     QSet<const Band *> m_pageBands;         // bands whose expressions read Page or TotalPages
     int m_totalPages = 0;
-    // detail rows by detail band and master row, from the pass that counts pages
-    QHash<std::pair<const Band *, int>, QVector<int>> m_detailRows;
+    // detail rows are kept (in the detail band) for master rows below this
     static constexpr qsizetype MaxKeptDetailLists = 250000;
 
     // state of a pass
