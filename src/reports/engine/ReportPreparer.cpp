@@ -964,7 +964,9 @@ QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject 
 
 void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObject &co, BandInstance &instance)
 {
-    Primitive p;
+    // made where it stays rather than moved there (nothing else is added to
+    // the band until it is done)
+    Primitive &p = instance.items.emplaceBack();
     p.rect = object.geometry;
     p.object = object.name;
     p.font = object.font;
@@ -1016,7 +1018,6 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
     case ObjectKind::CheckBox: {
         p.type = Primitive::Rect;
         p.penWidth = std::max(0.2, object.frameWidth);
-        instance.items.append(p);
         if (co.hasValue && isTruthy(m_script.evaluate(co.value, *this))) {
             Primitive mark;
             mark.type = Primitive::Text;
@@ -1053,7 +1054,6 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
             caption.text = data;
             caption.value = data;
             p.rect.setHeight(p.rect.height() - BarcodeTextHeight);
-            instance.items.append(p);
             instance.items.append(caption);
             return;
         }
@@ -1077,7 +1077,6 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         break;
     }
     }
-    instance.items.append(std::move(p));
 }
 
 ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, double room)
@@ -1133,10 +1132,9 @@ void ReportPreparer::place(BandInstance &&instance, double top, double left)
         return;
     const double column = m_columnOpen ? m_column * (m_page->effectiveColumnWidth() + m_page->columnGap) : 0.0;
     const QPointF origin(m_page->leftMargin + column + left, m_page->topMargin + top);
-    for (Primitive &p : instance.items) {
+    for (Primitive &p : instance.items)
         p.rect.translate(origin);
-        m_current.items.append(std::move(p));
-    }
+    m_current.items.append(std::move(instance.items));
     instance.items.clear();  // keeps its memory for the next band
     m_spareItems.swap(instance.items);
 }
