@@ -273,6 +273,14 @@ void ReportPreparer::bindAggregates()
     }
 }
 
+ReportPreparer::CompiledBand *ReportPreparer::findCompiled(const Band *band) const
+{
+    const auto it = std::lower_bound(m_bandIndex.cbegin(), m_bandIndex.cend(), band,
+                                     [](const auto &entry, const Band *b) { return std::less<>()(entry.first, b); });
+    Q_ASSERT(it != m_bandIndex.cend() && it->first == band);
+    return it->second;
+}
+
 const Band *ReportPreparer::bandNamed(const QString &name, const QString &owner) const
 {
     const Band *band = m_layout.findBand(name);
@@ -303,6 +311,8 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
     checkChains(band);
     auto compiled = std::make_shared<CompiledBand>();
     m_bands.insert(&band, compiled);
+    const std::pair<const Band *, CompiledBand *> entry{&band, compiled.get()};
+    m_bandIndex.insert(std::lower_bound(m_bandIndex.cbegin(), m_bandIndex.cend(), entry), entry);
     if (!band.visible.trimmed().isEmpty()) {
         compiled->visible = compileExpression(band.visible, band.name, &band);
         compiled->hasVisible = true;

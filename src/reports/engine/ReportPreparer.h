@@ -57,8 +57,9 @@ private:
     void planBands(const ReportPage &page);
     void bindAggregates();
     // const: walking an empty list through a non-const one would allocate it
-    const CompiledBand &compiled(const Band *band) const { return **m_bands.constFind(band); }
-    CompiledBand &compiling(const Band *band) { return **m_bands.constFind(band); }
+    const CompiledBand &compiled(const Band *band) const { return *findCompiled(band); }
+    CompiledBand &compiling(const Band *band) { return *findCompiled(band); }
+    CompiledBand *findCompiled(const Band *band) const;
 
     // ArgumentSource
     QVariant fieldValue(int dataset, int field) const override;
@@ -107,6 +108,9 @@ private:
 
     QHash<const ReportObject *, std::shared_ptr<CompiledObject>> m_objects;
     QHash<const Band *, std::shared_ptr<CompiledBand>> m_bands;
+    // the same by address, sorted: a layout has a handful of bands, found
+    // several times a row
+    QVector<std::pair<const Band *, CompiledBand *>> m_bandIndex;
     QVector<std::shared_ptr<Aggregate>> m_aggregates;
     QVector<int> m_rows;  // current row of each dataset
     bool m_twoPass = false;

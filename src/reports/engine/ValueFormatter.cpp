@@ -81,6 +81,8 @@ QString ValueFormatter::format(const QVariant &value, const QString &kind, const
 QString ValueFormatter::plain(const QVariant &value) const
 {
     const int type = value.metaType().id();
+    if (type == QMetaType::QString)  // as it is, without a conversion
+        return *static_cast<const QString *>(value.constData());
     if (type == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (type == QMetaType::Int)  // the most common number, shown whole
