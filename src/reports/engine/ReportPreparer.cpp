@@ -988,7 +988,7 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
     switch (object.kind) {
     case ObjectKind::Text: {
         p.type = Primitive::Text;
-        const QString text = renderMemo(co, object, &p.value);
+        QString text = renderMemo(co, object, &p.value);
         const double width = std::max(0.0, object.geometry.width() - 2 * TextInset);
         // most texts are one line that fits: kept as they are, not cut into a list
         QStringList lines;
@@ -1002,7 +1002,7 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
             p.rect.setHeight(needed);
         else if (!object.stretch && needed > p.rect.height() + Epsilon)
             lines = lines.mid(0, std::max<qsizetype>(1, qsizetype(p.rect.height() / p.lineHeight + Epsilon)));
-        p.text = lines.isEmpty() ? text : lines.join(QLatin1Char('\n'));
+        p.text = lines.isEmpty() ? std::move(text) : lines.join(QLatin1Char('\n'));
         break;
     }
     case ObjectKind::RichText: {
