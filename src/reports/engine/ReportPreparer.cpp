@@ -21,6 +21,9 @@ constexpr double TextInset = 0.5;  // mm between a memo's edge and its text
 constexpr double Epsilon = 1e-6;
 constexpr double BarcodeTextHeight = 3.5;
 
+// orders the index of compiled bands
+constexpr auto byAddress = [](const auto &entry, const Band *band) { return std::less<>()(entry.first, band); };
+
 bool isTruthy(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -275,8 +278,7 @@ void ReportPreparer::bindAggregates()
 
 ReportPreparer::CompiledBand *ReportPreparer::findCompiled(const Band *band) const
 {
-    const auto it = std::lower_bound(m_bandIndex.cbegin(), m_bandIndex.cend(), band,
-                                     [](const auto &entry, const Band *b) { return std::less<>()(entry.first, b); });
+    const auto it = std::lower_bound(m_bandIndex.cbegin(), m_bandIndex.cend(), band, byAddress);
     Q_ASSERT(it != m_bandIndex.cend() && it->first == band);
     return it->second;
 }
@@ -311,8 +313,8 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
     checkChains(band);
     auto compiled = std::make_shared<CompiledBand>();
     m_bands.insert(&band, compiled);
-    const std::pair<const Band *, CompiledBand *> entry{&band, compiled.get()};
-    m_bandIndex.insert(std::lower_bound(m_bandIndex.cbegin(), m_bandIndex.cend(), entry), entry);
+    m_bandIndex.insert(std::lower_bound(m_bandIndex.cbegin(), m_bandIndex.cend(), &band, byAddress),
+                       std::pair<const Band *, CompiledBand *>{&band, compiled.get()});
     if (!band.visible.trimmed().isEmpty()) {
         compiled->visible = compileExpression(band.visible, band.name, &band);
         compiled->hasVisible = true;
