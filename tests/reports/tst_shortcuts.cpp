@@ -1,7 +1,8 @@
 // What the engine keeps or shortens to prepare long reports fast gives what
 // the long way gives: the page file gives every primitive back as it was,
 // wrapped lines are remembered per font and width, number patterns per
-// pattern, detail rows from the pass that counts pages to the one that prints,
+// pattern (whole numbers are written without Qt's number conversion), detail
+// rows go from the pass that counts pages to the one that prints,
 // and an expression that is one field is read as the script would read it.
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/Report.h"
@@ -363,6 +364,27 @@ private slots:
             }
         QCOMPARE(formatter.format(QStringLiteral("abc"), QStringLiteral("number"), QStringLiteral("0.00")),
                  QStringLiteral("abc"));
+    }
+
+    void wholeNumbersReadAsQtWritesThem_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << QVariant(0) << QStringLiteral("0");
+        QTest::newRow("negative") << QVariant(-7) << QStringLiteral("-7");
+        QTest::newRow("largest int") << QVariant(std::numeric_limits<int>::max()) << QString::number(std::numeric_limits<int>::max());
+        QTest::newRow("smallest int") << QVariant(std::numeric_limits<int>::min()) << QString::number(std::numeric_limits<int>::min());
+        QTest::newRow("whole double") << QVariant(250.0) << QStringLiteral("250");
+        QTest::newRow("negative whole double") << QVariant(-1e14) << QStringLiteral("-100000000000000");
+        QTest::newRow("long long") << QVariant(qint64(999999999999999)) << QStringLiteral("999999999999999");
+        QTest::newRow("fraction") << QVariant(2.5) << QStringLiteral("2,5");
+    }
+
+    void wholeNumbersReadAsQtWritesThem()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QCOMPARE(ValueFormatter(QLocale(QLocale::Portuguese, QLocale::Brazil)).format(value), expected);
     }
 };
 

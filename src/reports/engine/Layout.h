@@ -17,7 +17,7 @@ struct FontSpec {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    QColor color = Qt::black;
+    QColor color = QColor(0, 0, 0);  // black, made without a call into Qt
 
     bool operator==(const FontSpec &) const = default;
 };

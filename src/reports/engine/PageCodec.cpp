@@ -31,11 +31,7 @@ public:
 
     void bytes(const void *data, qsizetype size)
     {
-        if (m_size + size > m_capacity) {
-            m_out.resize(std::max({m_size + size, 2 * m_capacity, qsizetype(4096)}));
-            m_capacity = m_out.size();
-            m_data = m_out.data();
-        }
+        room(size);
         std::memcpy(m_data + m_size, data, size_t(size));
         m_size += size;
     }
@@ -43,8 +39,12 @@ public:
     void string(const QString &s)
     {
         // a null text stays null: -1
-        put(qint32(s.isNull() ? -1 : s.size()));
-        bytes(s.constData(), s.size() * qsizetype(sizeof(QChar)));
+        const qint32 length = s.isNull() ? -1 : qint32(s.size());
+        const qsizetype letters = s.size() * qsizetype(sizeof(QChar));
+        room(qsizetype(sizeof length) + letters);
+        std::memcpy(m_data + m_size, &length, sizeof length);
+        std::memcpy(m_data + m_size + qsizetype(sizeof length), s.constData(), size_t(letters));
+        m_size += qsizetype(sizeof length) + letters;
     }
 
 
@@ -58,11 +58,12 @@ public:
         }
         switch (v.metaType().id()) {
         case QMetaType::UnknownType: put(NoValue); return;
-        case QMetaType::Int: put(IntValue); put(qint32(v.toInt())); return;
-        case QMetaType::LongLong: put(LongValue); put(qint64(v.toLongLong())); return;
-        case QMetaType::Double: put(DoubleValue); put(v.toDouble()); return;
+        // the common types read in place, without a conversion
+        case QMetaType::Int: put(IntValue); put(qint32(*static_cast<const int *>(v.constData()))); return;
+        case QMetaType::LongLong: put(LongValue); put(*static_cast<const qint64 *>(v.constData())); return;
+        case QMetaType::Double: put(DoubleValue); put(*static_cast<const double *>(v.constData())); return;
         case QMetaType::Bool: put(BoolValue); put(quint8(v.toBool())); return;
-        case QMetaType::QString: put(StringValue); string(v.toString()); return;
+        case QMetaType::QString: put(StringValue); string(*static_cast<const QString *>(v.constData())); return;
         case QMetaType::QDate: put(DateValue); put(qint64(v.toDate().toJulianDay())); return;
         default: put(StreamedValue); streamed(v); return;
         }
@@ -79,6 +80,15 @@ public:
     }
 
 private:
+    void room(qsizetype size)
+    {
+        if (m_size + size > m_capacity) {
+            m_out.resize(std::max({m_size + size, 2 * m_capacity, qsizetype(4096)}));
+            m_capacity = m_out.size();
+            m_data = m_out.data();
+        }
+    }
+
     QByteArray &m_out;
     qsizetype m_size;
     qsizetype m_capacity = 0;

@@ -21,6 +21,9 @@ constexpr double TextInset = 0.5;  // mm between a memo's edge and its text
 constexpr double Epsilon = 1e-6;
 constexpr double BarcodeTextHeight = 3.5;
 
+// orders the index of compiled bands
+constexpr auto byAddress = [](const auto &entry, const Band *band) { return std::less<>()(entry.first, band); };
+
 bool isTruthy(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -36,6 +39,8 @@ struct ReportPreparer::CompiledObject {
     QVector<MemoPart> parts;
     QVector<Expression> expressions;  // one per expression part, in order
     bool blankLiterals = true;        // the literal parts are blanks alone
+    qsizetype literalLength = 0;      // letters of the literal parts
+    mutable double lineHeight = -1;   // of its font, once measured
     Expression value;                 // barcode, checkbox, picture from a field
     bool hasValue = false;
     Expression visible;
@@ -55,10 +60,24 @@ struct ReportPreparer::CompiledBand {
     int masterDataset = -1;
     double cellStep = 0;  // data band in columns: mm from one row's cell to the next
     QVector<int> aheadTotals;  // totals this band shows of the rows printed after it
+    // found once rather than by name for every row
+    const Band *header = nullptr;       // data band: its header and footer
+    const Band *footer = nullptr;
+    QVector<const Band *> groups;       // data band: its groups, outermost first
+    QVector<const Band *> details;      // data band: the detail bands under it
+    const Band *groupFooter = nullptr;  // group header: its footer
+    QVector<int> totals;                // data band: the totals its rows add to
+    QVector<int> resets;                // the totals that start over once it has printed
+    QVector<const CompiledObject *> objects;  // as the band lists its objects
+    // detail band: its rows by master row, from the pass that counts pages
+    // for the pass that prints
+    mutable std::vector<std::optional<QVector<int>>> keptRows;
 };
 
 struct ReportPreparer::Aggregate {
+    enum Function { Count, Sum, Avg, Min, Max, Other };
     AggregateSpec spec;
+    Function function = Other;  // spec.function, known once
     Expression expression;
     const Band *dataBand = nullptr;
     const Band *container = nullptr;
@@ -108,14 +127,13 @@ struct ReportPreparer::Aggregate {
     }
     QVariant compute() const
     {
-        const QString &f = spec.function;
-        if (f == QLatin1String("COUNT"))
-            return QVariant(double(count));
-        if (f == QLatin1String("SUM"))
-            return sum;
-        if (f == QLatin1String("AVG"))
-            return count ? QVariant(sum / double(count)) : QVariant(0.0);
-        return f == QLatin1String("MIN") ? min : max;
+        switch (function) {
+        case Count: return QVariant(double(count));
+        case Sum: return sum;
+        case Avg: return count ? QVariant(sum / double(count)) : QVariant(0.0);
+        case Min: return min;
+        default: return max;
+        }
     }
 };
 
@@ -183,12 +201,86 @@ void ReportPreparer::compile()
     // the script's helper functions may read them as well
     m_usesLine = m_layout.script.contains(QLatin1String("Line"));
     m_scriptUsesPage = m_layout.script.contains(QLatin1String("Page"));
-    for (const ReportPage &page : m_layout.pages)
+    for (const ReportPage &page : m_layout.pages) {
         for (const Band &band : page.bands)
             compileBand(band, page);
-    for (int i = 0; i < m_aggregates.size(); ++i)
-        if (m_aggregates[i]->ahead)
-            m_bands.value(m_aggregates[i]->opener)->aheadTotals.append(i);
+        planBands(page);
+    }
+    bindAggregates();
+}
+
+// The bands that print with a data band (its header, footer, groups and
+// details) and a group's footer, as the page lists them.
+void ReportPreparer::planBands(const ReportPage &page)
+{
+    for (const Band &band : page.bands) {
+        CompiledBand &cb = compiling(&band);
+        if (band.type == BandType::GroupHeader) {
+            for (const Band &b : page.bands)
+                if (b.type == BandType::GroupFooter && b.group == band.name) {
+                    cb.groupFooter = &b;
+                    break;
+                }
+        }
+        if (!isDataBand(band.type))
+            continue;
+        const Band *previousData = nullptr;
+        QVector<const Band *> pendingGroups;
+        for (const Band &b : page.bands) {
+            if (b.type == BandType::GroupHeader) {
+                if (b.dataBand == band.name)
+                    cb.groups.append(&b);
+                else if (b.dataBand.isEmpty())
+                    pendingGroups.append(&b);
+            } else if (isDataBand(b.type)) {
+                if (&b == &band)
+                    cb.groups += pendingGroups;
+                pendingGroups.clear();
+                previousData = &b;
+            } else if (b.type == BandType::Header && (b.dataBand == band.name)) {
+                cb.header = &b;
+            } else if (b.type == BandType::Footer &&
+                       (b.dataBand == band.name || (b.dataBand.isEmpty() && previousData == &band))) {
+                cb.footer = &b;
+            }
+            if (b.type == BandType::DetailData && b.master == band.name)
+                cb.details.append(&b);
+        }
+        if (!cb.header) {
+            // a header without dataBand belongs to the data band right below it
+            const Band *last = nullptr;
+            for (const Band &b : page.bands) {
+                if (&b == &band) {
+                    if (last && last->type == BandType::Header && last->dataBand.isEmpty())
+                        cb.header = last;
+                    break;
+                }
+                if (b.type != BandType::GroupHeader)
+                    last = &b;
+            }
+        }
+    }
+}
+
+// Each total is tied to the bands that feed, show and restart it, so that a
+// row does not look through every total of the report.
+void ReportPreparer::bindAggregates()
+{
+    for (int i = 0; i < m_aggregates.size(); ++i) {
+        const Aggregate &a = *m_aggregates[i];
+        if (a.ahead)
+            compiling(a.opener).aheadTotals.append(i);
+        compiling(a.dataBand).totals.append(i);
+        if (a.container && !isDataBand(a.container->type) && !a.ahead)
+            compiling(a.container).resets.append(i);
+    }
+}
+
+ReportPreparer::CompiledBand *ReportPreparer::findCompiled(const Band *band) const
+{
+    const auto it = std::lower_bound(m_bandIndex.cbegin(), m_bandIndex.cend(), band, byAddress);
+    Q_ASSERT(it != m_bandIndex.cend() && it->first == band);
+    return it->second;
 }
 
 const Band *ReportPreparer::bandNamed(const QString &name, const QString &owner) const
@@ -221,6 +313,8 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
     checkChains(band);
     auto compiled = std::make_shared<CompiledBand>();
     m_bands.insert(&band, compiled);
+    m_bandIndex.insert(std::lower_bound(m_bandIndex.cbegin(), m_bandIndex.cend(), &band, byAddress),
+                       std::pair<const Band *, CompiledBand *>{&band, compiled.get()});
     if (!band.visible.trimmed().isEmpty()) {
         compiled->visible = compileExpression(band.visible, band.name, &band);
         compiled->hasVisible = true;
@@ -287,7 +381,7 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
             for (const MemoPart &part : co->parts)
                 if (part.isExpression)
                     co->expressions.append(compileExpression(part.text, object.name, &band));
-                else if (!part.text.trimmed().isEmpty())
+                else if (co->literalLength += part.text.size(); !part.text.trimmed().isEmpty())
                     co->blankLiterals = false;
             break;
         case ObjectKind::Barcode:
@@ -319,6 +413,7 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
             break;
         }
         m_objects.insert(&object, co);
+        compiled->objects.append(co.get());
     }
 }
 
@@ -400,6 +495,11 @@ int ReportPreparer::registerAggregate(const AggregateSpec &spec, const Band *con
 {
     auto aggregate = std::make_shared<Aggregate>();
     aggregate->spec = spec;
+    static const QHash<QString, Aggregate::Function> functions{
+        {QStringLiteral("COUNT"), Aggregate::Count}, {QStringLiteral("SUM"), Aggregate::Sum},
+        {QStringLiteral("AVG"), Aggregate::Avg},     {QStringLiteral("MIN"), Aggregate::Min},
+        {QStringLiteral("MAX"), Aggregate::Max}};
+    aggregate->function = functions.value(spec.function, Aggregate::Other);
     aggregate->container = container;
     aggregate->dataBand = spec.band.isEmpty() ? defaultAggregateBand(container) : bandNamed(spec.band, owner);
     if (!aggregate->dataBand)
@@ -516,7 +616,7 @@ void ReportPreparer::runPage(const ReportPage &page)
 
 QVector<int> ReportPreparer::rowsOf(const Band &band)
 {
-    const CompiledBand &cb = *m_bands.value(&band);
+    const CompiledBand &cb = compiled(&band);
     QVector<int> rows;
     if (!cb.source) {
         for (int i = 0; i < band.rowCount; ++i)
@@ -524,7 +624,7 @@ QVector<int> ReportPreparer::rowsOf(const Band &band)
         return rows;
     }
     if (band.type == BandType::DetailData && !cb.masterFields.isEmpty() && cb.masterDataset >= 0)
-        return detailRows(band, cb);
+        return detailRows(cb);
     const int count = cb.source->rowCount();
     rows.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -535,13 +635,14 @@ QVector<int> ReportPreparer::rowsOf(const Band &band)
 // The detail rows of the current master row. The pass that counts pages keeps
 // them for the pass that prints, which takes them back: a dataset looks them
 // up at a cost, and would do it twice.
-QVector<int> ReportPreparer::detailRows(const Band &band, const CompiledBand &cb)
+QVector<int> ReportPreparer::detailRows(const CompiledBand &cb)
 {
-    const std::pair<const Band *, int> key{&band, m_rows[cb.masterDataset]};
-    if (m_sink) {
-        if (const auto kept = m_detailRows.find(key); kept != m_detailRows.end()) {
+    const int masterRow = m_rows[cb.masterDataset];
+    const bool keep = masterRow >= 0 && masterRow < MaxKeptDetailLists;
+    if (m_sink && keep && size_t(masterRow) < cb.keptRows.size()) {
+        if (std::optional<QVector<int>> &kept = cb.keptRows[size_t(masterRow)]) {
             QVector<int> rows = std::move(*kept);
-            m_detailRows.erase(kept);
+            kept.reset();
             return rows;
         }
     }
@@ -550,25 +651,36 @@ QVector<int> ReportPreparer::detailRows(const Band &band, const CompiledBand &cb
     for (int f : cb.masterFields)
         values.append(master->value(m_rows[cb.masterDataset], f));
     QVector<int> rows = cb.source->matchingRows(cb.detailFields, values);
-    if (!m_sink && m_detailRows.size() < MaxKeptDetailLists)
-        m_detailRows.insert(key, rows);
+    if (!m_sink && keep) {
+        if (cb.keptRows.size() <= size_t(masterRow))
+            cb.keptRows.resize(std::clamp<size_t>(size_t(master->rowCount()), size_t(masterRow) + 1, MaxKeptDetailLists));
+        cb.keptRows[size_t(masterRow)] = rows;
+    }
     return rows;
 }
 
-QStringList ReportPreparer::groupKeys(const QVector<const Band *> &groups)
+// A group's key is its condition's value as text.
+QString ReportPreparer::groupKey(const Band *group)
 {
-    QStringList keys;
-    for (const Band *g : groups)
-        keys.append(m_formatter.format(m_script.evaluate(m_bands.value(g)->condition, *this)));
-    return keys;
+    const QVariant value = m_script.evaluate(compiled(group).condition, *this);
+    // a text is its own key (the formatter would hand back the same letters)
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString();
+    return m_formatter.format(value);
+}
+
+void ReportPreparer::groupKeys(const QVector<const Band *> &groups, QStringList &keys)
+{
+    if (groups.isEmpty())
+        return;  // (resizing an empty list would allocate it)
+    keys.resize(groups.size());
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        keys[i] = groupKey(groups[i]);
 }
 
 const Band *ReportPreparer::footerOf(const Band *groupHeader) const
 {
-    for (const Band &band : m_page->bands)
-        if (band.type == BandType::GroupFooter && band.group == groupHeader->name)
-            return &band;
-    return nullptr;
+    return compiled(groupHeader).groupFooter;
 }
 
 void ReportPreparer::printGroupFooters(const QVector<const Band *> &groups, int fromLevel)
@@ -583,53 +695,18 @@ void ReportPreparer::printDataBand(const Band &band)
     const QVector<int> rows = rowsOf(band);
     if (rows.isEmpty())
         return;
-    const CompiledBand &cb = *m_bands.value(&band);
-    const Band *header = nullptr;
-    const Band *footer = nullptr;
-    QVector<const Band *> groups;
-    const Band *previousData = nullptr;
-    QVector<const Band *> pendingGroups;
-    for (const Band &b : m_page->bands) {
-        if (b.type == BandType::GroupHeader) {
-            if (b.dataBand == band.name)
-                groups.append(&b);
-            else if (b.dataBand.isEmpty())
-                pendingGroups.append(&b);
-        } else if (isDataBand(b.type)) {
-            if (&b == &band)
-                groups += pendingGroups;
-            pendingGroups.clear();
-            previousData = &b;
-        } else if (b.type == BandType::Header && (b.dataBand == band.name)) {
-            header = &b;
-        } else if (b.type == BandType::Footer &&
-                   (b.dataBand == band.name || (b.dataBand.isEmpty() && previousData == &band))) {
-            footer = &b;
-        }
-    }
-    if (!header) {
-        // a header without dataBand belongs to the data band right below it
-        const Band *last = nullptr;
-        for (const Band &b : m_page->bands) {
-            if (&b == &band) {
-                if (last && last->type == BandType::Header && last->dataBand.isEmpty())
-                    header = last;
-                break;
-            }
-            if (b.type != BandType::GroupHeader)
-                last = &b;
-        }
-    }
-    if (header)
-        printBand(header);
-    QStringList previousKeys;
+    const CompiledBand &cb = compiled(&band);
+    const QVector<const Band *> &groups = cb.groups;
+    if (cb.header)
+        printBand(cb.header);
+    QStringList keys, previousKeys;
     const int level0 = m_groupLevel;
     for (int i = 0; i < rows.size(); ++i) {
         if (cb.dataset >= 0)
             m_rows[cb.dataset] = rows[i];
         if (m_usesLine)
             m_script.setGlobal(QStringLiteral("Line"), i + 1);
-        const QStringList keys = groupKeys(groups);
+        groupKeys(groups, keys);
         int changed = 0;
         if (i > 0) {
             while (changed < keys.size() && keys[changed] == previousKeys[changed])
@@ -652,15 +729,14 @@ void ReportPreparer::printDataBand(const Band &band)
         }
         m_groupLevel = level0 + int(groups.size());
         printBand(&band);
-        for (const Band &detail : m_page->bands)
-            if (detail.type == BandType::DetailData && detail.master == band.name)
-                printDataBand(detail);
-        previousKeys = keys;
+        for (const Band *detail : cb.details)
+            printDataBand(*detail);
+        keys.swap(previousKeys);
     }
     printGroupFooters(groups, 0);
     m_groupLevel = level0;
-    if (footer)
-        printBand(footer);
+    if (cb.footer)
+        printBand(cb.footer);
 }
 
 // Whether the group starting at rows[first] can begin here: the whole group
@@ -669,11 +745,13 @@ void ReportPreparer::printDataBand(const Band &band)
 bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, const Band &dataBand,
                                const QVector<int> &rows, int first)
 {
-    const CompiledBand &cb = *m_bands.value(&dataBand);
+    const CompiledBand &cb = compiled(&dataBand);
     const double pageRoom = m_limit - m_bodyTop;
-    const QStringList key = groupKeys(groups.mid(0, level + 1));
+    const QVector<const Band *> outer = groups.mid(0, level + 1);
+    QStringList key, current;
+    groupKeys(outer, key);
     // the header is measured with the totals of the group it is about to open
-    const QVector<int> &ahead = m_bands.value(groups[level])->aheadTotals;
+    const QVector<int> &ahead = compiled(groups[level]).aheadTotals;
     for (int a : ahead)
         ++m_aggregates[a]->print;
     double need = layoutBand(*groups[level]).height;
@@ -683,8 +761,11 @@ bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, c
     for (int j = first; j < rows.size() && need <= pageRoom; ++j) {
         if (cb.dataset >= 0)
             m_rows[cb.dataset] = rows[j];
-        if (j > first && groupKeys(groups.mid(0, level + 1)) != key)
-            break;
+        if (j > first) {
+            groupKeys(outer, current);
+            if (current != key)
+                break;
+        }
         need += layoutBand(dataBand).height;
     }
     if (cb.dataset >= 0)
@@ -698,16 +779,22 @@ bool ReportPreparer::groupFits(const QVector<const Band *> &groups, int level, c
     return headerAndFirst <= room() + Epsilon;
 }
 
-void ReportPreparer::accumulate(const Band &dataBand)
+void ReportPreparer::accumulate(const CompiledBand &dataBand)
 {
-    for (auto &a : m_aggregates) {
-        if (a->dataBand != &dataBand)
-            continue;
-        if (a->spec.function == QLatin1String("COUNT")) {
+    for (int i : dataBand.totals) {
+        Aggregate *a = m_aggregates[i].get();
+        if (a->function == Aggregate::Count) {
             ++a->count;
             continue;
         }
         const QVariant v = m_script.evaluate(a->expression, *this);
+        const bool extremes = a->function == Aggregate::Min || a->function == Aggregate::Max;
+        if (v.metaType().id() == QMetaType::Double && !extremes && !v.isNull()) {
+            // the usual sum of a money field: read without conversions
+            ++a->count;
+            a->sum += *static_cast<const double *>(v.constData());
+            continue;
+        }
         if (!v.isValid() || v.isNull())
             continue;
         ++a->count;
@@ -715,7 +802,7 @@ void ReportPreparer::accumulate(const Band &dataBand)
         const double d = v.toDouble(&ok);
         if (ok)
             a->sum += d;
-        if (a->spec.function != QLatin1String("MIN") && a->spec.function != QLatin1String("MAX"))
+        if (!extremes)
             continue;  // only the extremes need the values compared
         const auto less = [](const QVariant &x, const QVariant &y) {
             return QVariant::compare(x, y) == QPartialOrdering::Less;
@@ -736,7 +823,7 @@ bool ReportPreparer::isVisible(const Expression *visible)
 
 bool ReportPreparer::printBand(const Band *band, bool furniture)
 {
-    const CompiledBand &cb = *m_bands.value(band);
+    const CompiledBand &cb = compiled(band);
     for (int a : cb.aheadTotals)
         m_aggregates[a]->beginPrint();
     if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
@@ -786,23 +873,22 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
         m_cells = {};
     if (!furniture)
         m_atTop = false;
-    afterPrinted(*band, instance);
+    afterPrinted(*band, cb, instance);
     place(std::move(instance), top, left);
     // a row counts in the totals of the page it printed on, before its child
     // band may start the next page
     if (isDataBand(band->type))
-        accumulate(*band);
+        accumulate(cb);
     if (!band->child.isEmpty())
         if (const Band *child = m_layout.findBand(band->child); child && child != band)
             printBand(child, furniture);
     return true;
 }
 
-void ReportPreparer::afterPrinted(const Band &band, const BandInstance &instance)
+void ReportPreparer::afterPrinted(const Band &band, const CompiledBand &cb, const BandInstance &instance)
 {
-    for (auto &a : m_aggregates)
-        if (a->container == &band && !isDataBand(band.type) && !a->ahead)
-            a->reset();
+    for (int i : cb.resets)
+        m_aggregates[i]->reset();
     if (band.type == BandType::GroupHeader && m_sink) {
         for (const Primitive &p : instance.items)
             if (p.type == Primitive::Text && !p.text.trimmed().isEmpty()) {
@@ -823,14 +909,18 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
         double grow;
     };
     QVarLengthArray<Growth, 16> growths;
-    if (m_sink)
+    if (m_sink) {
+        instance.items.swap(m_spareItems);
         instance.items.reserve(band.objects.size());
-    for (const ReportObject &object : band.objects) {
+    }
+    const QVector<const CompiledObject *> &compiledObjects = compiled(&band).objects;
+    for (qsizetype o = 0; o < band.objects.size(); ++o) {
+        const ReportObject &object = band.objects[o];
         // the pass that only counts pages needs the heights alone: an object
         // that cannot grow does not change them
         if (!m_sink && !object.stretch)
             continue;
-        const CompiledObject &co = *m_objects.constFind(&object).value();
+        const CompiledObject &co = *compiledObjects[o];
         if (!isVisible(co.hasVisible ? &co.visible : nullptr))
             continue;
         const qsizetype first = instance.items.size();
@@ -857,6 +947,9 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
 QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject &object, QVariant *single)
 {
     QString text;
+    // text around values: room for it and a few values at once
+    if (co.literalLength > 0 && !co.expressions.isEmpty())
+        text.reserve(co.literalLength + 16 * co.expressions.size());
     int e = 0;
     int expressionParts = 0;
     QVariant last;
@@ -867,18 +960,25 @@ QString ReportPreparer::renderMemo(const CompiledObject &co, const ReportObject 
         }
         last = m_script.evaluate(co.expressions[e++], *this);
         ++expressionParts;
-        const QString shown = m_formatter.format(last, object.formatKind, object.format);
+        QString shown = m_formatter.format(last, object.formatKind, object.format);
         // values are text: in rich text they must not become markup
-        text += object.kind == ObjectKind::RichText ? shown.toHtmlEscaped() : shown;
+        if (object.kind == ObjectKind::RichText)
+            shown = shown.toHtmlEscaped();
+        if (co.parts.size() == 1)
+            text = std::move(shown);
+        else
+            text += shown;
     }
     if (single && expressionParts == 1 && co.blankLiterals)
-        *single = last;
+        *single = std::move(last);
     return text;
 }
 
 void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObject &co, BandInstance &instance)
 {
-    Primitive p;
+    // made where it stays rather than moved there (nothing else is added to
+    // the band until it is done)
+    Primitive &p = instance.items.emplaceBack();
     p.rect = object.geometry;
     p.object = object.name;
     p.font = object.font;
@@ -890,19 +990,21 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
     switch (object.kind) {
     case ObjectKind::Text: {
         p.type = Primitive::Text;
-        const QString text = renderMemo(co, object, &p.value);
+        QString text = renderMemo(co, object, &p.value);
         const double width = std::max(0.0, object.geometry.width() - 2 * TextInset);
         // most texts are one line that fits: kept as they are, not cut into a list
         QStringList lines;
         if (!m_measurer.fitsOneLine(object.font, text, width, object.wordWrap))
             lines = m_measurer.wrap(object.font, text, width, object.wordWrap);
-        p.lineHeight = m_measurer.lineHeight(object.font);
+        if (co.lineHeight < 0)
+            co.lineHeight = m_measurer.lineHeight(object.font);
+        p.lineHeight = co.lineHeight;
         const double needed = std::max<qsizetype>(1, lines.size()) * p.lineHeight;
         if (object.stretch && needed > p.rect.height())
             p.rect.setHeight(needed);
         else if (!object.stretch && needed > p.rect.height() + Epsilon)
             lines = lines.mid(0, std::max<qsizetype>(1, qsizetype(p.rect.height() / p.lineHeight + Epsilon)));
-        p.text = lines.isEmpty() ? text : lines.join(QLatin1Char('\n'));
+        p.text = lines.isEmpty() ? std::move(text) : lines.join(QLatin1Char('\n'));
         break;
     }
     case ObjectKind::RichText: {
@@ -928,7 +1030,6 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
     case ObjectKind::CheckBox: {
         p.type = Primitive::Rect;
         p.penWidth = std::max(0.2, object.frameWidth);
-        instance.items.append(p);
         if (co.hasValue && isTruthy(m_script.evaluate(co.value, *this))) {
             Primitive mark;
             mark.type = Primitive::Text;
@@ -965,7 +1066,6 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
             caption.text = data;
             caption.value = data;
             p.rect.setHeight(p.rect.height() - BarcodeTextHeight);
-            instance.items.append(p);
             instance.items.append(caption);
             return;
         }
@@ -989,7 +1089,6 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         break;
     }
     }
-    instance.items.append(std::move(p));
 }
 
 ReportPreparer::BandInstance ReportPreparer::splitOff(BandInstance &instance, double room)
@@ -1045,10 +1144,11 @@ void ReportPreparer::place(BandInstance &&instance, double top, double left)
         return;
     const double column = m_columnOpen ? m_column * (m_page->effectiveColumnWidth() + m_page->columnGap) : 0.0;
     const QPointF origin(m_page->leftMargin + column + left, m_page->topMargin + top);
-    for (Primitive &p : instance.items) {
+    for (Primitive &p : instance.items)
         p.rect.translate(origin);
-        m_current.items.append(std::move(p));
-    }
+    m_current.items.append(std::move(instance.items));
+    instance.items.clear();  // keeps its memory for the next band
+    m_spareItems.swap(instance.items);
 }
 
 // ---- pages -----------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QSet>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace rpt {
 
@@ -52,6 +54,12 @@ private:
     const Band &printOwner(const Band &band) const;
     bool printsBeforeRows(const Band &owner, const Band &dataBand) const;
     const Band *bandNamed(const QString &name, const QString &owner) const;
+    void planBands(const ReportPage &page);
+    void bindAggregates();
+    // const: walking an empty list through a non-const one would allocate it
+    const CompiledBand &compiled(const Band *band) const { return *findCompiled(band); }
+    CompiledBand &compiling(const Band *band) { return *findCompiled(band); }
+    CompiledBand *findCompiled(const Band *band) const;
 
     // ArgumentSource
     QVariant fieldValue(int dataset, int field) const override;
@@ -62,8 +70,9 @@ private:
     void runPage(const ReportPage &page);
     void printDataBand(const Band &band);
     QVector<int> rowsOf(const Band &band);
-    QVector<int> detailRows(const Band &band, const CompiledBand &cb);
-    QStringList groupKeys(const QVector<const Band *> &groups);
+    QVector<int> detailRows(const CompiledBand &cb);
+    void groupKeys(const QVector<const Band *> &groups, QStringList &keys);
+    QString groupKey(const Band *group);
     void printGroupFooters(const QVector<const Band *> &groups, int fromLevel);
     const Band *footerOf(const Band *groupHeader) const;
     bool groupFits(const QVector<const Band *> &groups, int level, const Band &dataBand, const QVector<int> &rows,
@@ -77,8 +86,8 @@ private:
     QString renderMemo(const CompiledObject &compiled, const ReportObject &object, QVariant *single);
     BandInstance splitOff(BandInstance &instance, double room);
     void place(BandInstance &&instance, double top, double left = 0);  // its primitives move onto the page
-    void afterPrinted(const Band &band, const BandInstance &instance);
-    void accumulate(const Band &dataBand);
+    void afterPrinted(const Band &band, const CompiledBand &cb, const BandInstance &instance);
+    void accumulate(const CompiledBand &dataBand);
 
     // pages
     void startPage();
@@ -99,6 +108,9 @@ private:
 
     QHash<const ReportObject *, std::shared_ptr<CompiledObject>> m_objects;
     QHash<const Band *, std::shared_ptr<CompiledBand>> m_bands;
+    // the same by address, sorted: a layout has a handful of bands, found
+    // several times a row
+    QVector<std::pair<const Band *, CompiledBand *>> m_bandIndex;
     QVector<std::shared_ptr<Aggregate>> m_aggregates;
     QVector<int> m_rows;  // current row of each dataset
     bool m_twoPass = false;
@@ -107,8 +119,7 @@ private:
     bool m_scriptUsesPage = false;          // a script function may read Page
     QSet<const Band *> m_pageBands;         // bands whose expressions read Page or TotalPages
     int m_totalPages = 0;
-    // detail rows by detail band and master row, from the pass that counts pages
-    QHash<std::pair<const Band *, int>, QVector<int>> m_detailRows;
+    // detail rows are kept (in the detail band) for master rows below this
     static constexpr qsizetype MaxKeptDetailLists = 250000;
 
     // state of a pass
@@ -116,6 +127,7 @@ private:
     const ReportPage *m_page = nullptr;
     std::unique_ptr<PageBands> m_furniture;
     PreparedPage m_current;
+    QVector<Primitive> m_spareItems;  // a placed band's list, emptied, for the next band to fill
     bool m_pageOpen = false;
     int m_pageNumber = 0;
     double m_y = 0;

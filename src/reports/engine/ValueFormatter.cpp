@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <cmath>
+#include <iterator>
 
 namespace rpt {
 
@@ -19,6 +20,22 @@ bool isNumberValue(const QVariant &v)
 }
 
 namespace {
+
+// What QString::number gives for a whole number, without its general
+// number conversion: ids and quantities fill most memos.
+QString wholeNumber(qint64 n)
+{
+    char16_t digits[24];
+    qsizetype i = std::size(digits);
+    quint64 rest = n < 0 ? 0 - quint64(n) : quint64(n);
+    do {
+        digits[--i] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (n < 0)
+        digits[--i] = u'-';
+    return QString(reinterpret_cast<const QChar *>(digits + i), qsizetype(std::size(digits)) - i);
+}
 
 QDateTime toDateTime(const QVariant &v)
 {
@@ -64,14 +81,16 @@ QString ValueFormatter::format(const QVariant &value, const QString &kind, const
 QString ValueFormatter::plain(const QVariant &value) const
 {
     const int type = value.metaType().id();
+    if (type == QMetaType::QString)  // as it is, without a conversion
+        return *static_cast<const QString *>(value.constData());
     if (type == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (type == QMetaType::Int)  // the most common number, shown whole
-        return QString::number(value.toInt());
+        return wholeNumber(*static_cast<const int *>(value.constData()));
     if (isNumberValue(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
+            return wholeNumber(qint64(d));
         return m_ungrouped.toString(d, 'g', 15);
     }
     if (type == QMetaType::QDate)
