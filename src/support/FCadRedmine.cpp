@@ -75,12 +75,9 @@ void TfrmCadRedmine::MontarJanela()
     pnAnexos->btAddImgTxt->hide(); // wired, but not offered on this window
     ElementosTicket::Hospedar(ui->pnLocalAnexos, pnAnexos);
 
-    auto ligar = [this](QPushButton *b, void (TfrmCadRedmine::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { ErrorDisplay::guarded([this, h] { (this->*h)(); }); });
-    };
-    ligar(bitFechar, &TfrmCadRedmine::bitFecharClick);
-    ligar(btAddTarefaRedmine, &TfrmCadRedmine::btAddTarefaRedmineClick);
-    ligar(btAtuCadSolicitante, &TfrmCadRedmine::btAtuCadSolicitanteClick);
+    ErrorDisplay::connectGuarded(bitFechar, &QPushButton::clicked, this, &TfrmCadRedmine::bitFecharClick);
+    ErrorDisplay::connectGuarded(btAddTarefaRedmine, &QPushButton::clicked, this, &TfrmCadRedmine::btAddTarefaRedmineClick);
+    ErrorDisplay::connectGuarded(btAtuCadSolicitante, &QPushButton::clicked, this, &TfrmCadRedmine::btAtuCadSolicitanteClick);
     HabilitarEnvio(false);
 }
 
@@ -122,16 +119,12 @@ void TfrmCadRedmine::MontarDialogos()
     pfValidarEmail = Dialogo(this, pnCodigo, "pfValidarEmail", QStringLiteral("Validar Email"));
     pfValidarEmail->OnShow = [this](QObject *) { pfValidarEmailShow(); };
 
-    auto ligar = [this](QPushButton *b, void (TfrmCadRedmine::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { ErrorDisplay::guarded([this, h] { (this->*h)(); }); });
-    };
-    ligar(btGravarDadosSolicitante, &TfrmCadRedmine::btGravarDadosSolicitanteClick);
-    ligar(btFecharCadSolicitante, &TfrmCadRedmine::btFecharCadSolicitanteClick);
-    ligar(btValidarEmail, &TfrmCadRedmine::btValidarEmailClick);
-    ligar(btFecharValidarEmail, &TfrmCadRedmine::btFecharValidarEmailClick);
+    ErrorDisplay::connectGuarded(btGravarDadosSolicitante, &QPushButton::clicked, this, &TfrmCadRedmine::btGravarDadosSolicitanteClick);
+    ErrorDisplay::connectGuarded(btFecharCadSolicitante, &QPushButton::clicked, this, &TfrmCadRedmine::btFecharCadSolicitanteClick);
+    ErrorDisplay::connectGuarded(btValidarEmail, &QPushButton::clicked, this, &TfrmCadRedmine::btValidarEmailClick);
+    ErrorDisplay::connectGuarded(btFecharValidarEmail, &QPushButton::clicked, this, &TfrmCadRedmine::btFecharValidarEmailClick);
     // Enter in the code acts as "Validar Email"
-    connect(edCodValidacaoEmail, &QLineEdit::returnPressed, this,
-            [this] { ErrorDisplay::guarded([this] { btValidarEmailClick(); }); });
+    ErrorDisplay::connectGuarded(edCodValidacaoEmail, &QLineEdit::returnPressed, this, &TfrmCadRedmine::btValidarEmailClick);
 }
 
 void TfrmCadRedmine::FormCreate()

@@ -191,14 +191,10 @@ void TfrmPesqRedmine::MontarJanela()
     bitFechar = ui->bitFechar;
     btAbrirDadosRedmine = ui->btAbrirDadosRedmine;
 
-    auto ligar = [this](QPushButton *b, void (TfrmPesqRedmine::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { ErrorDisplay::guarded([this, h] { (this->*h)(); }); });
-    };
-    ligar(btPesq, &TfrmPesqRedmine::btPesqClick);
-    ligar(bitFechar, &TfrmPesqRedmine::bitFecharClick);
-    ligar(btAbrirDadosRedmine, &TfrmPesqRedmine::btAbrirDadosRedmineClick);
-    connect(dbgRedmine, &QTableView::doubleClicked, this,
-            [this] { ErrorDisplay::guarded([this] { btAbrirDadosRedmineClick(); }); });
+    ErrorDisplay::connectGuarded(btPesq, &QPushButton::clicked, this, &TfrmPesqRedmine::btPesqClick);
+    ErrorDisplay::connectGuarded(bitFechar, &QPushButton::clicked, this, &TfrmPesqRedmine::bitFecharClick);
+    ErrorDisplay::connectGuarded(btAbrirDadosRedmine, &QPushButton::clicked, this, &TfrmPesqRedmine::btAbrirDadosRedmineClick);
+    ErrorDisplay::connectGuarded(dbgRedmine, &QTableView::doubleClicked, this, &TfrmPesqRedmine::btAbrirDadosRedmineClick);
 }
 
 void TfrmPesqRedmine::MontarDialogos()

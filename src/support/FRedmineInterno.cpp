@@ -118,14 +118,11 @@ void TfrmRedmineInterno::MontarJanela()
     pnAnexos = new TPainelAnexos(Anexos, dbDescricao, this);
     ElementosTicket::Hospedar(ui->pnLocalAnexos, pnAnexos);
 
-    auto ligar = [this](QPushButton *b, void (TfrmRedmineInterno::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { ErrorDisplay::guarded([this, h] { (this->*h)(); }); });
-    };
-    ligar(bitFechar, &TfrmRedmineInterno::bitFecharClick);
-    ligar(btAddTarefaRedmine, &TfrmRedmineInterno::btAddTarefaRedmineClick);
-    ligar(btAlterarUsuario, &TfrmRedmineInterno::btAlterarUsuarioClick);
+    ErrorDisplay::connectGuarded(bitFechar, &QPushButton::clicked, this, &TfrmRedmineInterno::bitFecharClick);
+    ErrorDisplay::connectGuarded(btAddTarefaRedmine, &QPushButton::clicked, this, &TfrmRedmineInterno::btAddTarefaRedmineClick);
+    ErrorDisplay::connectGuarded(btAlterarUsuario, &QPushButton::clicked, this, &TfrmRedmineInterno::btAlterarUsuarioClick);
     for (QComboBox *c : {cbProjeto, cbUsuario})
-        connect(c, &QComboBox::activated, this, [this] { ErrorDisplay::guarded([this] { cbProjetoChange(); }); });
+        ErrorDisplay::connectGuarded(c, &QComboBox::activated, this, &TfrmRedmineInterno::cbProjetoChange);
     Habilitar(false);
 }
 
@@ -148,8 +145,8 @@ void TfrmRedmineInterno::MontarLogin()
         edSenha->clear();
         edUsuario->setFocus();
     };
-    connect(btLogar, &QPushButton::clicked, this, [this] { ErrorDisplay::guarded([this] { btLogarClick(); }); });
-    connect(edSenha, &QLineEdit::returnPressed, this, [this] { ErrorDisplay::guarded([this] { btLogarClick(); }); });
+    ErrorDisplay::connectGuarded(btLogar, &QPushButton::clicked, this, &TfrmRedmineInterno::btLogarClick);
+    ErrorDisplay::connectGuarded(edSenha, &QLineEdit::returnPressed, this, &TfrmRedmineInterno::btLogarClick);
     connect(btFecharLogin, &QPushButton::clicked, this, [this] { pfLogin->Fechar(2); });
 }
 

@@ -68,14 +68,11 @@ TPainelAnexos::TPainelAnexos(TAnexosTicket *anexos, QPlainTextEdit *descricao, Q
     pfAddImgTxt = Dialogo(this, painel, "pfAddImgTxt", QStringLiteral("Adicionar Imagem na Descrição"));
     pfAddImgTxt->OnShow = [this](QObject *) { pfAddImgTxtShow(); };
 
-    auto ligar = [this](QPushButton *b, void (TPainelAnexos::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { ErrorDisplay::guarded([this, h] { (this->*h)(); }); });
-    };
-    ligar(btAddAnexo, &TPainelAnexos::btAddAnexoClick);
-    ligar(btExcluirAnexo, &TPainelAnexos::btExcluirAnexoClick);
-    ligar(btAddImgTxt, &TPainelAnexos::btAddImgTxtClick);
-    ligar(btSelecImgTxt, &TPainelAnexos::btSelecImgTxtClick);
-    ligar(btFecharAddImgTxt, &TPainelAnexos::btFecharAddImgTxtClick);
+    ErrorDisplay::connectGuarded(btAddAnexo, &QPushButton::clicked, this, &TPainelAnexos::btAddAnexoClick);
+    ErrorDisplay::connectGuarded(btExcluirAnexo, &QPushButton::clicked, this, &TPainelAnexos::btExcluirAnexoClick);
+    ErrorDisplay::connectGuarded(btAddImgTxt, &QPushButton::clicked, this, &TPainelAnexos::btAddImgTxtClick);
+    ErrorDisplay::connectGuarded(btSelecImgTxt, &QPushButton::clicked, this, &TPainelAnexos::btSelecImgTxtClick);
+    ErrorDisplay::connectGuarded(btFecharAddImgTxt, &QPushButton::clicked, this, &TPainelAnexos::btFecharAddImgTxtClick);
 }
 
 void TPainelAnexos::Habilitar(bool sim)

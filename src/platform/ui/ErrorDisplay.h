@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -16,5 +17,14 @@ void show(const std::exception &e);
 
 // Runs work and shows any exception it throws; returns false when it threw.
 bool guarded(const std::function<void()> &work);
+
+// Connects `signal` of `sender` to `handler` of `receiver`, run through guarded().
+template <typename Sender, typename Signal, typename Receiver>
+QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, Receiver *receiver,
+                                       void (Receiver::*handler)())
+{
+    return QObject::connect(sender, signal, receiver,
+                            [receiver, handler] { guarded([receiver, handler] { (receiver->*handler)(); }); });
+}
 
 } // namespace ErrorDisplay
