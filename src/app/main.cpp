@@ -5,7 +5,9 @@
 #include "data/DmGlobal.h"
 #include "platform/core/AppVersion.h"
 #include "finders/JanelasPesquisa.h"
+#include "platform/core/Job.h"
 #include "platform/core/Localidade.h"
+#include "platform/ui/ErrorDisplay.h"
 #include "registry/FAtualizarCadClienteSintegra.h"
 #include "registry/FCadTabelaTIPI.h"
 #include "session/Sistema.h"
@@ -26,6 +28,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(AppVersion::text());
     QApplication::setApplicationDisplayName(QString());
     Localidade::AplicarPadrao();
+    Job::setDefaultFailureHandler([](const std::exception &e) { ErrorDisplay::show(e); });
     RegistrarJanelasSuporte();
     RegistrarJanelasPesquisa();
     RegistrarConsultaCadastro();
@@ -43,6 +46,9 @@ int main(int argc, char *argv[])
     }
     encerramento.iniciarLaco();
     const int codigo = app.exec();
+    // works of closed windows end on their cancel flag; none outlives the program
+    Job::cancelAll();
+    Job::waitForAll();
     LiberarSistema();
     return codigo;
 }

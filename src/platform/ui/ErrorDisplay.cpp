@@ -1,6 +1,7 @@
 #include "platform/ui/ErrorDisplay.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/Job.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,9 @@ QString textOf(const std::exception &e)
 
 void show(const std::exception &e)
 {
+    // a cancelled job was the user's own doing
+    if (dynamic_cast<const EJobCanceled *>(&e))
+        return;
     MessageBox::show(QGuiApplication::applicationDisplayName(), textOf(e), QMessageBox::Critical, QMessageBox::Ok);
 }
 
