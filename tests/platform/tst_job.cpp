@@ -198,7 +198,7 @@ void TestJob::waitReturnsTheResult()
     });
     QCOMPARE(text, QStringLiteral("pronto"));
     QVERIFY(window.findChildren<QProgressDialog *>().isEmpty());
-    QVERIFY(!window.testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestJob::waitRaisesTheWorksError()
@@ -275,13 +275,12 @@ void TestJob::busyDisablesAndRestores()
         [] {});
     JobBusy::attach(job, &window, {button}, status);
     QVERIFY(!button->isEnabled());
-    QVERIFY(window.testAttribute(Qt::WA_SetCursor));
     QCOMPARE(window.cursor().shape(), Qt::WaitCursor);
     QTRY_COMPARE(status->text(), QStringLiteral("Buscando tickets (50%)"));
     QSignalSpy finished(job, &Job::finished);
     QVERIFY(finished.wait(3000));
     QVERIFY(button->isEnabled());
-    QVERIFY(!window.testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestJob::busyCancelsOnEscAndOnClose()

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QShortcut>
+#include <QTimer>
+
+#include <limits>
 
 // Sets a wait cursor over one window and puts its own cursor back after.
 class WaitCursor {
@@ -159,7 +162,10 @@ void wait(QWidget *window, const QString &step, Job *job, QObject *jobOwner)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    dialog->setMinimumDuration(ShowProgressAfterMs);
+    // shown only when the job takes more than a moment (QProgressDialog's own
+    // timer waits for a first value that a job of unknown length never sends)
+    dialog->setMinimumDuration(std::numeric_limits<int>::max());
+    QTimer::singleShot(ShowProgressAfterMs, dialog, [dialog] { dialog->show(); });
     QObject::connect(dialog, &QProgressDialog::canceled, job, &Job::cancel);
     QObject::connect(job, &Job::progressed, dialog,
                      [dialog](const QString &s, qint64 done, qint64 total) { showProgress(dialog, s, done, total); });
