@@ -4,6 +4,7 @@
 #include "components/FFormJanelaMinimizada.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Mensagens.h"
+#include "platform/ui/Teclas.h"
 #include "session/Sistema.h"
 #include "ui_FMdiChild.h"
 
@@ -400,7 +401,7 @@ bool TfMdiChild::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *tecla = static_cast<QKeyEvent *>(event);
     QChar key;
-    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+    if (Teclas::EhEnter(tecla))
         key = QLatin1Char('\r');
     else if (!tecla->text().isEmpty())
         key = tecla->text().at(0);

@@ -1,6 +1,7 @@
 #include "components/TVXCheckList.h"
 
 #include "platform/db/ClientDataSet.h"
+#include "platform/core/Exception.h"
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetSelectionSync.h"
 #include "platform/db/DataSetTableModel.h"
@@ -10,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace {
 
@@ -135,15 +137,25 @@ void TVXCheckList::Carregar()
     m_query->SQLConnection = m_conexao;
     m_query->SQL = m_sql;
     m_query->Open();
-    m_tabela->DisableControls();
-    for (m_query->First(); !m_query->Eof(); m_query->Next()) {
-        m_tabela->Append();
-        m_tabela->Fields(ColSelect)->setAsBoolean(false);
-        m_tabela->Fields(ColCodigo)->setAsString(m_query->FieldByName(CampoCodigo).AsString());
-        m_tabela->Fields(ColDescricao)->setAsString(m_query->FieldByName(CampoDescricao).AsString());
-        m_tabela->Post();
+    for (const QString &campo : {CampoCodigo, CampoDescricao})
+        if (!m_query->HasField(campo)) {
+            m_query->Close();
+            m_ativar = false;
+            throw Exception(QStringLiteral("A lista %1 não encontrou o campo %2 no resultado da consulta.")
+                                .arg(objectName(), campo));
+        }
+    {
+        m_tabela->DisableControls();
+        // the grid shows the rows again whatever happens while reading them
+        const auto mostrar = qScopeGuard([this] { m_tabela->EnableControls(); });
+        for (m_query->First(); !m_query->Eof(); m_query->Next()) {
+            m_tabela->Append();
+            m_tabela->Fields(ColSelect)->setAsBoolean(false);
+            m_tabela->Fields(ColCodigo)->setAsString(m_query->FieldByName(CampoCodigo).AsString());
+            m_tabela->Fields(ColDescricao)->setAsString(m_query->FieldByName(CampoDescricao).AsString());
+            m_tabela->Post();
+        }
     }
-    m_tabela->EnableControls();
     m_query->Close();
     setColumnWidth(ColSelect, 30);
     setColumnHidden(ColCodigo, true);

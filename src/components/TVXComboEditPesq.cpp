@@ -10,6 +10,7 @@
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Mensagens.h"
+#include "platform/ui/Teclas.h"
 
 #include <QAction>
 #include <QDialog>
@@ -398,7 +399,7 @@ void TVXComboEditPesqBase::keyPressEvent(QKeyEvent *event)
 void TVXComboEditPesqBase::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (Descricao_ValidarCodigo)
+    if (Descricao_ValidarCodigo && Teclas::FocoFoiParaOutroControle(this, event))
         ErrorDisplay::guarded([this] { ValidarCodigo(); });
 }
 

@@ -15,8 +15,8 @@ class TDataFieldLink;
 // The lookup edit: an edit with a search button (also Alt+Down) that opens the
 // search window registered for its kind of code and writes the chosen code
 // back; it may hold one code or a comma-separated list, accept only digits,
-// show the typed code's description in another edit and check on leaving
-// that the code exists. Codes typed by the user reach the database as bound
+// show the typed code's description in another edit and check, on leaving it
+// for another control of its window, that the code exists. Codes typed by the user reach the database as bound
 // parameters only; table and column names come from the edit's own settings.
 class TVXComboEditPesqBase : public QLineEdit {
     Q_OBJECT

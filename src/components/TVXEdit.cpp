@@ -2,6 +2,7 @@
 
 #include "components/TeclasPermitidas.h"
 #include "platform/ui/Mensagens.h"
+#include "platform/ui/Teclas.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -33,27 +34,40 @@ void TVXEdit::TimerTick()
 
 void TVXEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (m_leitor) {
-        // Ctrl (and with it Ctrl+V) and F10 never reach a reader's edit.
-        if (event->key() == Qt::Key_Control || event->key() == Qt::Key_F10
-            || (event->modifiers() & Qt::ControlModifier)) {
-            event->accept();
-            return;
-        }
-        m_contador = 1;
-        m_timer->start();
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            m_timer->stop();
-            clear();
-            event->accept();
-            return;
-        }
-    }
+    if (m_leitor && TeclaDoLeitor(event))
+        return;
     if (m_somenteNumeros && !TeclasPermitidas::DigitoOuControle(event, false)) {
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool TVXEdit::TeclaDoLeitor(QKeyEvent *event)
+{
+    // Pasting would fake a scan: refused from the keyboard as from the mouse.
+    if (event->key() == Qt::Key_Control || event->key() == Qt::Key_F10 || event->matches(QKeySequence::Paste)) {
+        event->accept();
+        return true;
+    }
+    // Selecting and copying type nothing: they work and leave the text be.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll))
+        return false;
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->accept();
+        return true;
+    }
+    m_contador = 1;
+    m_timer->start();
+    if (Teclas::EhEnter(event)) {
+        // The window took the code on its key preview; Enter goes on to it
+        // (default button, Enter-as-Tab) with the edit already empty.
+        m_timer->stop();
+        clear();
+        event->ignore();
+        return true;
+    }
+    return false;
 }
 
 void TVXEdit::mousePressEvent(QMouseEvent *event)

@@ -7,8 +7,9 @@ class QTimer;
 // An edit with a chosen text alignment, an optional digits-only filter and a
 // barcode-reader mode. In that mode text survives only while keys arrive in a
 // burst, as a reader types them: slower, hand-typed text is erased, pasting
-// is refused, and the window takes the code when Enter arrives (it sees the
-// key before the edit, which then empties itself).
+// is refused (copying and selecting all still work), and the window takes the
+// code when Enter arrives (it sees the key before the edit, which then
+// empties itself and passes Enter on to the window).
 class TVXEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(Qt::Alignment Alignment READ Alignment WRITE setAlignment)
@@ -34,6 +35,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Barcode mode's handling of a key; true when the key was dealt with.
+    bool TeclaDoLeitor(QKeyEvent *event);
+
     bool m_leitor = false;
     bool m_somenteNumeros = false;
     QTimer *m_timer = nullptr;

@@ -4,6 +4,7 @@
 #include "components/TeclasPermitidas.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/Teclas.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -58,7 +59,7 @@ bool TVXFilialEdit::Validar()
 void TVXFilialEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (Validar())
+    if (!Teclas::FocoFoiParaOutroControle(this, event) || Validar())
         return;
     // The focus comes back once the move that took it has ended.
     QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });

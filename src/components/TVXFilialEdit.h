@@ -5,9 +5,10 @@
 
 class TDataFieldLink;
 
-// A branch-number edit: digits only, and on leaving it the text must be one of
-// the user's authorised branches (green), else it turns red, keeps the focus
-// and reports "Filial inválida.". The text is compared as typed (untrimmed).
+// A branch-number edit: digits only, and on leaving it for another control of
+// its window the text must be one of the user's authorised branches (green),
+// else it turns red, keeps the focus and reports "Filial inválida.". The text
+// is compared as typed (untrimmed).
 class TVXFilialEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QStringList Filial_Autorizada READ Filial_Autorizada WRITE setFilial_Autorizada)

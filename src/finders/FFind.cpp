@@ -14,6 +14,7 @@
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Mensagens.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Teclas.h"
 #include "session/Acesso.h"
 #include "session/IbAcesso.h"
 #include "session/Sistema.h"
@@ -32,11 +33,6 @@ const struct {
     int largura;
 } LargurasPadrao[] = {{"nome_cl", 30}, {"nome_us", 30}, {"nome", 30},   {"nome_RE", 30}, {"cidade_cl", 17},
                       {"cidade", 17},  {"cidade_RE", 17}, {"COD_CC", 20}, {"DESC_CC", 95}};
-
-bool ehEnter(const QKeyEvent *k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -167,10 +163,12 @@ void TfrmFind::FormShow()
         cboProcura->setCurrentIndex(CampoInicial);
     if (!edtCodPesquisa->text().isEmpty())
         CarregarPesquisaPadrao();
+    btAtualizar->setVisible(m_configuracao.value(0).contains(QLatin1String("Fornecedor")));
+    // the text box waits for the user, unless rows are shown at once: then
+    // the search leaves the focus on the grid, for the arrows
+    edtProcura->setFocus();
     if (PesquisarAoMostrar)
         btnProcuraClick();
-    btAtualizar->setVisible(m_configuracao.value(0).contains(QLatin1String("Fornecedor")));
-    edtProcura->setFocus();
 }
 
 const TCampoPesquisa *TfrmFind::CampoSelecionado() const
@@ -308,7 +306,7 @@ bool TfrmFind::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return TJanelaPesquisa::eventFilter(watched, event);
     auto *k = static_cast<QKeyEvent *>(event);
-    if (ehEnter(k) && k->modifiers() == Qt::NoModifier) {
+    if (Teclas::EhEnter(k)) {
         // a key goes to the widget with the focus
         if (watched == dbgProcura || watched == dbgProcura->viewport())
             done(QDialog::Accepted);

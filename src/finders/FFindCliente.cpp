@@ -15,6 +15,7 @@
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/Teclas.h"
 #include "session/Sistema.h"
 #include "textutil/TServicos.h"
 #include "ui_FFindCliente.h"
@@ -449,7 +450,7 @@ bool TfrmFindCliente::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+        if (Teclas::EhEnter(k)) {
             if (watched == dbgProcura || watched == dbgProcura->viewport())
                 done(QDialog::Accepted);
             else

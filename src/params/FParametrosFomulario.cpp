@@ -8,6 +8,7 @@
 #include "params/TParametro.h"
 #include "params/TParametrosSistema.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/Teclas.h"
 #include "ui_FParametrosFomulario.h"
 
 #include <QKeyEvent>
@@ -175,7 +176,7 @@ void TfrmParametrosFormulario::VXButton1Click()
 bool TfrmParametrosFormulario::edPesqKeyPress(QEvent *event)
 {
     auto *tecla = static_cast<QKeyEvent *>(event);
-    if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
+    if (!Teclas::EhEnter(tecla))
         return false;
     btPesquisar->click();
     return true;

@@ -10,6 +10,8 @@
 #include "platform/db/SQLConnection.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,12 +28,18 @@ private Q_SLOTS:
     void digitsOnlyDiscardsOtherCharacters();
     void readerKeepsABurstAndErasesSlowTyping();
     void readerEnterReachesTheWindowThenEmpties();
+    void readerPassesEnterOnToTheWindow_data();
+    void readerPassesEnterOnToTheWindow();
+    void readerCopiesAndSelectsButNeverPastes();
     void readerRefusesTheRightButton();
     void comboSelectedValue();
     void branchEditColours_data();
     void branchEditColours();
     void invalidBranchKeepsTheFocus();
+    void branchCheckedOnlyWhenTheFocusStaysInTheWindow();
     void checkListReportsTheFirstGap();
+    void checkListNamesAMissingField_data();
+    void checkListNamesAMissingField();
     void checkListLoadsTogglesAndMarksAll();
 };
 
@@ -68,6 +76,27 @@ public:
     }
     TVXEdit *edit;
     QString lido;
+};
+
+// A window without key preview: Enter reaches it only when its control
+// passes the key on.
+class JanelaSemPrevia : public QWidget {
+public:
+    JanelaSemPrevia()
+    {
+        auto *l = new QVBoxLayout(this);
+        edit = new TVXEdit(this);
+        edit->setLeitorCodBarras(true);
+        l->addWidget(edit);
+    }
+    void keyPressEvent(QKeyEvent *k) override
+    {
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            ++enters;
+        QWidget::keyPressEvent(k);
+    }
+    TVXEdit *edit;
+    int enters = 0;
 };
 
 } // namespace
@@ -111,6 +140,46 @@ void TestEdits::readerEnterReachesTheWindowThenEmpties()
     QCOMPARE(j.lido, QString("123456"));
     QCOMPARE(j.edit->text(), QString());
     QVERIFY(!j.edit->Timer()->isActive());
+}
+
+void TestEdits::readerPassesEnterOnToTheWindow_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificador");
+    QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestEdits::readerPassesEnterOnToTheWindow()
+{
+    QFETCH(int, tecla);
+    QFETCH(int, modificador);
+    JanelaSemPrevia j;
+    QTest::keyClicks(j.edit, "123456");
+    QTest::keyClick(j.edit, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QCOMPARE(j.enters, 1);
+    QCOMPARE(j.edit->text(), QString());
+    QVERIFY(!j.edit->Timer()->isActive());
+}
+
+void TestEdits::readerCopiesAndSelectsButNeverPastes()
+{
+    TVXEdit e;
+    e.setLeitorCodBarras(true);
+    e.setText("7891234");
+    e.setCursorPosition(0);
+    QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(e.selectedText(), QString("7891234"));
+    QGuiApplication::clipboard()->setText("outro");
+    QTest::keyClick(&e, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("7891234"));
+    // selecting and copying type nothing: the code is not taken for slow typing
+    QVERIFY(!e.Timer()->isActive());
+    QGuiApplication::clipboard()->setText("999");
+    e.setCursorPosition(e.text().size());
+    QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&e, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(e.text(), QString("7891234"));
 }
 
 void TestEdits::readerRefusesTheRightButton()
@@ -190,6 +259,32 @@ void TestEdits::invalidBranchKeepsTheFocus()
     QTRY_VERIFY(filial->hasFocus());
 }
 
+void TestEdits::branchCheckedOnlyWhenTheFocusStaysInTheWindow()
+{
+    QWidget w;
+    auto *l = new QVBoxLayout(&w);
+    auto *filial = new TVXFilialEdit(&w);
+    auto *outro = new QLineEdit(&w);
+    l->addWidget(filial);
+    l->addWidget(outro);
+    filial->setFilial_Autorizada({"1", "3"});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    filial->setFocus();
+    QTest::keyClicks(filial, "2");
+    // another window (another program, a message box) takes the focus
+    QWidget outraJanela;
+    outraJanela.show();
+    outraJanela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&outraJanela));
+    QCOMPARE(textosRegistrados(), QStringList{});
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    filial->setFocus();
+    outro->setFocus();
+    QCOMPARE(textosRegistrados(), QStringList{"Filial inválida."});
+}
+
 void TestEdits::checkListReportsTheFirstGap()
 {
     TestFolder folder;
@@ -202,6 +297,49 @@ void TestEdits::checkListReportsTheFirstGap()
     lista.setSqlConnection(conexao);
     QCOMPARE(textosRegistrados(), QStringList{"Configure a propriedade CampoDescricao!"});
     QVERIFY(!lista.Ativar());
+    delete conexao;
+}
+
+void TestEdits::checkListNamesAMissingField_data()
+{
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QString>("ausente");
+    QTest::newRow("code") << "COD_US" << "NOME_COMPLETO_US" << "COD_US";
+    QTest::newRow("description") << "NOME_US" << "NOME_US_COMPLETO" << "NOME_US_COMPLETO";
+}
+
+void TestEdits::checkListNamesAMissingField()
+{
+    QFETCH(QString, codigo);
+    QFETCH(QString, descricao);
+    QFETCH(QString, ausente);
+    TestFolder folder;
+    const QString banco = folder.createDatabase();
+    TestDatabase::exec(banco, {"insert into USUARIOS (NOME_US, NOME_COMPLETO_US) values ('ANA', 'Ana Souza')",
+                               "insert into USUARIOS (NOME_US, NOME_COMPLETO_US) values ('BIA', 'Beatriz Lima')"});
+    TCRSQLConnection *conexao = TestDatabase::openConnection(banco);
+    TVXCheckList lista;
+    lista.setObjectName("clUsuarios");
+    lista.setSql({"select NOME_US, NOME_COMPLETO_US from USUARIOS order by NOME_US"});
+    lista.CampoCodigo = codigo;
+    lista.CampoDescricao = descricao;
+    lista.setSqlConnection(conexao);
+    try {
+        lista.setAtivar(true);
+        QFAIL("a field the statement lacks was not reported");
+    } catch (const Exception &e) {
+        QCOMPARE(e.message(), QString("A lista clUsuarios não encontrou o campo %1 no resultado da consulta.").arg(ausente));
+    }
+    QVERIFY(!lista.Ativar());
+    QCOMPARE(lista.Tabela()->RecordCount(), 0);
+    // the list is not left frozen: set right, it loads and shows its rows
+    lista.CampoCodigo = "NOME_US";
+    lista.CampoDescricao = "NOME_COMPLETO_US";
+    lista.setAtivar(true);
+    QCOMPARE(lista.Tabela()->RecordCount(), 2);
+    QCOMPARE(lista.model()->rowCount(), 2);
+    QCOMPARE(lista.model()->index(1, 2).data().toString(), QString("Beatriz Lima"));
     delete conexao;
 }
 

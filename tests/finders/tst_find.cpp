@@ -50,6 +50,9 @@ class TestFind : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void enterSearchesThenChoosesTheRow();
+    void enterFromEitherKey_data();
+    void enterFromEitherKey();
+    void searchWhenShownLeavesTheFocusOnTheGrid();
     void subSearchAndIncrementalPositioning();
     void totalUsesTheThousandsSeparator();
     void largeResultIsCountedAndPositionedBeyondTheFirstRows();
@@ -84,6 +87,56 @@ void TestFind::enterSearchesThenChoosesTheRow()
     QCOMPARE(f->Descricao, QString("SP"));
     // the statement was traced beside the executable
     QVERIFY(QFile::exists(fx.folder.filePath("SQL/sqlProcura.sql")));
+}
+
+void TestFind::enterFromEitherKey_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificador");
+    QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("enter without the keypad flag") << int(Qt::Key_Enter) << int(Qt::NoModifier);
+    QTest::newRow("shift and keypad enter") << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+}
+
+void TestFind::enterFromEitherKey()
+{
+    QFETCH(int, tecla);
+    QFETCH(int, modificador);
+    FinderFixture fx(Cidades);
+    auto f = abrir("11");
+    f->edtProcura->setFocus();
+    QTest::keyClicks(f->edtProcura, "sao");
+    QTest::keyClick(f->edtProcura, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QVERIFY(f->cdsProcura->Active());
+    QCOMPARE(coluna(f->cdsProcura), (QStringList{"SAO LEOPOLDO", "SAO PAULO"}));
+    QVERIFY(f->isVisible());
+    f->cdsProcura->setRecNo(2);
+    QTest::keyClick(f->dbgProcura, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    QCOMPARE(f->CodigoTexto, QString("SAO PAULO"));
+    // a modified Enter is some other command
+    auto g = abrir("11");
+    QTest::keyClick(g->edtProcura, Qt::Key(tecla), Qt::KeyboardModifiers(modificador) | Qt::ControlModifier);
+    QVERIFY(!g->cdsProcura->Active());
+}
+
+void TestFind::searchWhenShownLeavesTheFocusOnTheGrid()
+{
+    FinderFixture fx(Cidades);
+    TfrmFind f;
+    f.edtCodPesquisa->setText("11");
+    f.PesquisarAoMostrar = true;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.cdsProcura->RecordCount(), 4);
+    QCOMPARE(f.focusWidget(), static_cast<QWidget *>(f.dbgProcura));
+    // arrows move through the rows at once
+    QTest::keyClick(f.focusWidget(), Qt::Key_Down);
+    QCOMPARE(f.cdsProcura->RecNo(), 2);
+    // without it the text box waits for the user
+    auto g = abrir("11");
+    QCOMPARE(g->focusWidget(), static_cast<QWidget *>(g->edtProcura));
 }
 
 void TestFind::subSearchAndIncrementalPositioning()

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void listCollectsCodes();
     void missingWindowsAreReported();
     void descriptionAndValidation();
+    void validationOnlyWhenTheFocusStaysInTheWindow_data();
+    void validationOnlyWhenTheFocusStaysInTheWindow();
     void generalTableDescription();
     void dataAwareDescription();
 };
@@ -276,6 +278,80 @@ void TestLookup::descriptionAndValidation()
     QVERIFY(!e->ValidarCodigo());
     e->clear();
     QCOMPARE(nome->text(), QString());
+}
+
+// How the focus leaves a code edit holding a code that does not exist.
+enum class Saida { OutroControle, OutraJanela, PropriaPesquisa };
+Q_DECLARE_METATYPE(Saida)
+
+void TestLookup::validationOnlyWhenTheFocusStaysInTheWindow_data()
+{
+    QTest::addColumn<Saida>("saida");
+    QTest::addColumn<bool>("valida");
+    QTest::newRow("another control of the window") << Saida::OutroControle << true;
+    QTest::newRow("another window is activated") << Saida::OutraJanela << false;
+    QTest::newRow("the edit opens its own search") << Saida::PropriaPesquisa << false;
+}
+
+void TestLookup::validationOnlyWhenTheFocusStaysInTheWindow()
+{
+    QFETCH(Saida, saida);
+    QFETCH(bool, valida);
+    FinderFixture fx(Dados);
+    TDmGlobal dm;
+    dm.ConfigurarPesquisas();
+    QWidget w;
+    auto *l = new QVBoxLayout(&w);
+    auto *e = new TVXComboEditPesq(&w);
+    auto *outro = new QLineEdit(&w);
+    l->addWidget(e);
+    l->addWidget(outro);
+    e->ConfigPesquisa = dm.vxConfigPesquisa;
+    e->Tabelas = tpCidades;
+    e->PermitirApenasUmCodigo = true;
+    e->Descricao_Tabela = "CIDADE";
+    e->Descricao_CampoPesquisa = "NOME_CI";
+    e->Descricao_ValidarCodigo = true;
+    e->setSqlConnection(fx.sistema()->ConexaoDB);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    e->setFocus();
+    QTest::keyClicks(e, "PORTO");
+    QWidget outraJanela;
+    QStringList duranteAPesquisa;
+    switch (saida) {
+    case Saida::OutroControle:
+        outro->setFocus();
+        break;
+    case Saida::OutraJanela:
+        outraJanela.show();
+        outraJanela.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&outraJanela));
+        QVERIFY(!e->hasFocus());
+        break;
+    case Saida::PropriaPesquisa:
+        QObject::connect(e, &TVXComboEditPesqBase::pesquisaAberta, e, [&](QDialog *janela) {
+            QTimer::singleShot(0, janela, [&, janela] {
+                QTRY_VERIFY(janela->isActiveWindow());
+                duranteAPesquisa = mensagens();
+                janela->done(QDialog::Rejected);
+            });
+        });
+        e->AbrirPesquisa();
+        QCOMPARE(duranteAPesquisa, QStringList{});
+        break;
+    }
+    const QStringList invalido{"Código Inválido! Verifique se o código digitado está correto e tente novamente."};
+    QCOMPARE(mensagens(), valida ? invalido : QStringList{});
+    QCOMPARE(e->text(), QString("PORTO"));
+    if (!valida) {
+        // coming back and moving on inside the window checks the code
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        e->setFocus();
+        outro->setFocus();
+        QCOMPARE(mensagens(), invalido);
+    }
 }
 
 void TestLookup::generalTableDescription()
