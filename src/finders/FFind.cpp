@@ -159,6 +159,7 @@ void TfrmFind::FormShow()
 {
     edtProcura->clear();
     edtTotReg->clear();
+    PrepararPesquisa();
     if (CampoInicial >= 0 && CampoInicial < cboProcura->count())
         cboProcura->setCurrentIndex(CampoInicial);
     if (!edtCodPesquisa->text().isEmpty())

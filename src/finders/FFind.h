@@ -78,6 +78,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Runs first when the window is shown: a window built on the finder
+    // configures its search here from what its caller wrote into it.
+    virtual void PrepararPesquisa() {}
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/Mensagens.h"
 #include "platform/ui/Teclas.h"
 #include "session/Sistema.h"
 #include "textutil/TServicos.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 namespace {
 
@@ -250,7 +252,7 @@ void TfrmFindCliente::LimparFiltros()
 {
     m_copiando = true;
     for (QLineEdit *e : findChildren<QLineEdit *>())
-        if (e != edtNumReg)
+        if (e != edtNumReg && !(m_represFixo > 0 && (e == edtRepres || e == cboRepres)))
             e->clear();
     cbBloqueioCliente->setCurrentIndex(0);
     cboUF->setCurrentIndex(-1);
@@ -293,6 +295,7 @@ void TfrmFindCliente::FormShow()
                                : sqlRepresUsuario->FieldByName(QStringLiteral("COD_REPRESENTANTE_RU")).AsInteger();
         sqlRepresUsuario->Close();
         if (repres > 0) {
+            m_represFixo = repres;
             edtRepres->setText(QString::number(repres));
             edtRepres->setEnabled(false);
         }
@@ -304,7 +307,7 @@ TFiltrosCliente TfrmFindCliente::Filtros() const
     TFiltrosCliente f;
     if (cbBloqueioCliente->currentIndex() > 0)
         f.Bloqueio = cbBloqueioCliente->SelectedValue();
-    f.Repres = edtRepres->text();
+    f.Repres = m_represFixo > 0 ? QString::number(m_represFixo) : edtRepres->text();
     f.Pais = edtPais->text();
     f.Preposto = edtPreposto->text();
     f.Gerente = edtGerente->text();
@@ -327,8 +330,21 @@ TFiltrosCliente TfrmFindCliente::Filtros() const
     return f;
 }
 
+bool TfrmFindCliente::DataAlteracaoLegivel()
+{
+    // the mask leaves its separators in an empty box
+    const bool vazia = !dtAlteracao->text().contains(QRegularExpression(QStringLiteral("\\d")));
+    if (dtAlteracao->isHidden() || vazia || LerData(dtAlteracao->text()).isValid())
+        return true;
+    Erro(QStringLiteral("A data informada em \"Dt. Alter\" não é válida."));
+    dtAlteracao->setFocus();
+    return false;
+}
+
 void TfrmFindCliente::btnProcuraClick()
 {
+    if (!DataAlteracaoLegivel())
+        return;
     ComAmpulheta([this] {
         const TCriteriosCliente c = MontarCriteriosCliente(Filtros());
         m_parametros = c.Parametros;

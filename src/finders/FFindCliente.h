@@ -92,6 +92,13 @@ private:
     void AtualizarBotaoAtualizar();
     void edtPaisChange();
     void cboPaisChange();
+    // False (and the user told) when the change date holds something that
+    // is not a date.
+    bool DataAlteracaoLegivel();
+
+    // The representative the access rules fix for this user (0: none). The
+    // edit shows it; every search applies it.
+    int m_represFixo = 0;
 
     Ui::TfrmFindCliente *ui;
     TDataSetTableModel *m_modelo;

@@ -4,16 +4,21 @@
 #include "components/TVXComboEditPesq.h"
 #include "components/TVXEdit.h"
 #include "finders/CriteriosCliente.h"
+#include "data/DmGlobal.h"
+#include "finders/FFind.h"
 #include "finders/FFindCliente.h"
+#include "finders/JanelasPesquisa.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -35,6 +40,10 @@ const QStringList Dados = {
     "insert into PAIS (COD_PA, NOME_PA) values ('0639', 'ARGENTINA')",
     "insert into REPRESENTANTE (COD_RE, NOME_RE, IDENTIFIC_RE) values (7, 'JOAO REPRESENTANTE', 'R')",
     "insert into REPRESENTANTE (COD_RE, NOME_RE, IDENTIFIC_RE) values (10, 'PEDRO REPRESENTANTE', 'R')",
+    "insert into REPRESENTANTE (COD_RE, NOME_RE, IDENTIFIC_RE) values (8, 'PAULO PREPOSTO', 'P')",
+    "insert into REPRESENTANTE (COD_RE, NOME_RE, IDENTIFIC_RE) values (9, 'GUSTAVO GERENTE', 'G')",
+    "insert into TABELA (NUM_TA, COD_TA, DESC_TA) values ('31', '01', 'GRUPO CALCADISTA')",
+    "insert into TABELA (NUM_TA, COD_TA, DESC_TA) values ('31', '02', 'GRUPO VAREJISTA')",
     "insert into REPRESENTANTE_USUARIO (NOME_USUARIO_RU, COD_REPRESENTANTE_RU) values ('ANA', 10)",
     cliente(1, "CALCADOS SAO JOAO LTDA",
             ", FANTAS_CL, CGC_CL, CIDADE_CL, BAIRRO_CL, UF_CL, PAIS_CL, REPRES_CL, PREPOS_CL, GVENDAS_CL, GRUPO_CL, "
@@ -77,10 +86,17 @@ private Q_SLOTS:
     void hostileTextIsData();
     void criteriaAreParameters();
     void searchCopiesTheRowAndSearchesItAgain();
+    void enterFromEitherKey_data();
+    void enterFromEitherKey();
     void enterInTheGridChooses();
+    void unreadableDateStopsTheSearch_data();
+    void unreadableDateStopsTheSearch();
+    void lookupButtonsOpenTheGenericFinder_data();
+    void lookupButtonsOpenTheGenericFinder();
     void largeResultIsReadAsTheGridScrolls();
     void clearEmptiesFiltersAndResult();
     void representativeLockAndCnpjFocus();
+    void lockedRepresentativeSurvivesClearAndBindsTheSearch();
     void countryEditAndComboKeepInStep();
 };
 
@@ -235,6 +251,32 @@ void TestFindCliente::searchCopiesTheRowAndSearchesItAgain()
     QVERIFY(!f.cdsProcura->FieldByName("repres_cl")->Visible);
 }
 
+void TestFindCliente::enterFromEitherKey_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificador");
+    QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("enter without the keypad flag") << int(Qt::Key_Enter) << int(Qt::NoModifier);
+}
+
+void TestFindCliente::enterFromEitherKey()
+{
+    QFETCH(int, tecla);
+    QFETCH(int, modificador);
+    FinderFixture fx(Dados);
+    TfrmFindCliente f;
+    f.show();
+    f.edtNome->setText("loja");
+    QTest::keyClick(f.edtNome, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QVERIFY(f.cdsProcura->Active());
+    QCOMPARE(codigos(f.cdsProcura), QStringList{"2"});
+    QTest::keyClick(f.dbgProcura, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QVERIFY(f.Escolhido);
+    QCOMPARE(f.Codigo, 2);
+}
+
 void TestFindCliente::enterInTheGridChooses()
 {
     FinderFixture fx(Dados);
@@ -254,6 +296,93 @@ void TestFindCliente::enterInTheGridChooses()
     g.show();
     g.done(QDialog::Accepted);
     QVERIFY(!g.Escolhido);
+}
+
+void TestFindCliente::unreadableDateStopsTheSearch_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("procura");
+    QTest::newRow("no such day") << "31/02/2024" << false;
+    QTest::newRow("no such month") << "10/13/2024" << false;
+    QTest::newRow("typed halfway") << "10/03/20" << false;
+    QTest::newRow("day only") << "10" << false;
+    QTest::newRow("empty mask") << "" << true;
+    QTest::newRow("a real date") << "01/03/2024" << true;
+}
+
+void TestFindCliente::unreadableDateStopsTheSearch()
+{
+    QFETCH(QString, data);
+    QFETCH(bool, procura);
+    FinderFixture fx(Dados);
+    fx.sistema()->GravarParametro("FIND_CLIENTE", "FILTRAR_TIPO", "S");
+    TfrmFindCliente f;
+    f.show();
+    f.dtAlteracao->setText(data);
+    f.btnProcuraClick();
+    if (procura) {
+        QCOMPARE(mensagens(), QStringList{});
+        QVERIFY(f.cdsProcura->Active());
+        return;
+    }
+    QCOMPARE(mensagens(), QStringList{"A data informada em \"Dt. Alter\" não é válida."});
+    QVERIFY(!f.cdsProcura->Active());
+    QCOMPARE(f.edtNumReg->text(), QString());
+    QCOMPARE(f.focusWidget(), static_cast<QWidget *>(f.dtAlteracao));
+}
+
+void TestFindCliente::lookupButtonsOpenTheGenericFinder_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QStringList>("oferecidos");
+    QTest::addColumn<QString>("escolhido");
+    QTest::addColumn<QString>("descrito");
+    QTest::newRow("representative") << "edtRepres" << "cboRepres" << QStringList{"10", "7", "9"} << "7"
+                                    << "JOAO REPRESENTANTE";
+    QTest::newRow("agent") << "edtPreposto" << "cboPreposto" << QStringList{"8"} << "8" << "PAULO PREPOSTO";
+    QTest::newRow("manager") << "edtGerente" << "" << QStringList{"9"} << "9" << "";
+    QTest::newRow("economic group") << "edtGrEcon" << "cboGrEcon" << QStringList{"01", "02"} << "02"
+                                    << "GRUPO VAREJISTA";
+    QTest::newRow("type") << "epTipo" << "edTipoCli" << QStringList{"01", "02"} << "01" << "ATACADO";
+}
+
+void TestFindCliente::lookupButtonsOpenTheGenericFinder()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, descricao);
+    QFETCH(QStringList, oferecidos);
+    QFETCH(QString, escolhido);
+    QFETCH(QString, descrito);
+    FinderFixture fx(Dados);
+    RegistrarJanelasPesquisa();
+    std::unique_ptr<TDmGlobal> dm(CriarDmGlobal(nullptr));
+    TfrmFindCliente f;
+    f.show();
+    auto *e = f.findChild<TVXComboEditPesq *>(edit);
+    QStringList listados;
+    QObject::connect(e, &TVXComboEditPesqBase::pesquisaAberta, e, [&](QDialog *janela) {
+        QTimer::singleShot(0, janela, [&, janela] {
+            auto *find = qobject_cast<TfrmFind *>(janela);
+            QVERIFY(find);
+            find->btnProcuraClick();
+            TClientDataSet *ds = find->cdsProcura;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                listados << ds->Fields(0)->AsString();
+            std::sort(listados.begin(), listados.end());
+            QVERIFY(ds->Locate(ds->Fields(0)->FieldName(), escolhido, {}));
+            const QRect r = find->dbgProcura->visualRect(find->dbgProcura->model()->index(ds->RecNo() - 1, 0));
+            QTest::mouseDClick(find->dbgProcura->viewport(), Qt::LeftButton, {}, r.center());
+            if (janela->isVisible())
+                janela->done(QDialog::Rejected);
+        });
+    });
+    e->findChild<QAction *>("btnPesquisa")->trigger();
+    QCOMPARE(mensagens(), QStringList{});
+    QCOMPARE(listados, oferecidos);
+    QCOMPARE(e->text(), escolhido);
+    if (!descricao.isEmpty())
+        QCOMPARE(f.findChild<QLineEdit *>(descricao)->text(), descrito);
 }
 
 void TestFindCliente::largeResultIsReadAsTheGridScrolls()
@@ -358,6 +487,29 @@ void TestFindCliente::representativeLockAndCnpjFocus()
     g.show();
     QVERIFY(g.edtRepres->isEnabled());
     QCOMPARE(g.focusWidget(), g.edtNome);
+}
+
+void TestFindCliente::lockedRepresentativeSurvivesClearAndBindsTheSearch()
+{
+    FinderFixture fx(Dados, "[FIND_CLIENTE]\nEMPRESAS_REPRES_USUARIO=5\n");
+    fx.sistema()->CodEmpresa = "5";
+    fx.sistema()->Usuario = "ANA";
+    TfrmFindCliente f;
+    f.show();
+    QCOMPARE(f.edtRepres->text(), QString("10"));
+    f.btnClear->click();
+    QCOMPARE(f.edtRepres->text(), QString("10"));
+    QCOMPARE(f.cboRepres->text(), QString("PEDRO REPRESENTANTE"));
+    QVERIFY(!f.edtRepres->isEnabled());
+    f.btnProcuraClick();
+    QCOMPARE(codigos(f.cdsProcura), QStringList{"3"});
+    // the edit only shows the restriction: whatever it holds, the search keeps it
+    for (const QString &texto : {QString(), QString("7")}) {
+        f.btnClear->click();
+        f.edtRepres->setText(texto);
+        f.btnProcuraClick();
+        QCOMPARE(codigos(f.cdsProcura), QStringList{"3"});
+    }
 }
 
 void TestFindCliente::countryEditAndComboKeepInStep()
