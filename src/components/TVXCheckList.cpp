@@ -141,8 +141,9 @@ void TVXCheckList::Carregar()
         if (!m_query->HasField(campo)) {
             m_query->Close();
             m_ativar = false;
-            throw Exception(QStringLiteral("A lista %1 não encontrou o campo %2 no resultado da consulta.")
-                                .arg(objectName(), campo));
+            const QString lista = objectName().isEmpty() ? QString() : QLatin1Char(' ') + objectName();
+            throw Exception(QStringLiteral("A lista%1 não encontrou o campo %2 no resultado da consulta.")
+                                .arg(lista, campo));
         }
     {
         m_tabela->DisableControls();

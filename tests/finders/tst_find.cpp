@@ -3,6 +3,8 @@
 #include "components/TVXEdit.h"
 #include "finders/FFind.h"
 #include "finders/FOrdena.h"
+#include "finders/FPesquisa.h"
+#include "platform/core/Exception.h"
 #include "platform/core/AppPaths.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void usersComeFromTheAccessDatabase();
     void branchesOfTheUser();
     void configuredByCode();
+    void generalTableCodeIsCheckedBeforeTheStatement_data();
+    void generalTableCodeIsCheckedBeforeTheStatement();
     void sortDialogKeepsItsSection();
 };
 
@@ -295,6 +299,29 @@ void TestFind::configuredByCode()
     f.done(QDialog::Accepted);
     QCOMPARE(f.Codigo, 3);
     QCOMPARE(f.Descricao, QString("ABC FIVELAS"));
+}
+
+void TestFind::generalTableCodeIsCheckedBeforeTheStatement_data()
+{
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<bool>("aceito");
+    QTest::newRow("digits") << "14" << true;
+    QTest::newRow("letters") << "BC" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("quote") << "1' or '1'='1" << false;
+    QTest::newRow("comment") << "14--" << false;
+    QTest::newRow("too long") << "ABCDE" << false;
+}
+
+void TestFind::generalTableCodeIsCheckedBeforeTheStatement()
+{
+    QFETCH(QString, codigo);
+    QFETCH(bool, aceito);
+    if (!aceito) {
+        QVERIFY_THROWS_EXCEPTION(Exception, TfrmPesquisa::ConfiguracaoTabela(codigo));
+        return;
+    }
+    QCOMPARE(TfrmPesquisa::ConfiguracaoTabela(codigo).last(), QString("WHERE NUM_TA = '%1'").arg(codigo));
 }
 
 void TestFind::sortDialogKeepsItsSection()
