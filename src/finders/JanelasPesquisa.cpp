@@ -13,5 +13,6 @@ void RegistrarJanelasPesquisa()
                                    [](QWidget *owner) { return new TfrmFindCliente(owner); });
     TVXConfigPesq::RegistrarJanela(QStringLiteral("TfrmPesquisaRepresentante"),
                                    [](QWidget *owner) { return new TfrmPesquisaRepresentante(owner); });
-    TVXConfigPesq::RegistrarJanela(QStringLiteral("TfrmPesquisa"), [](QWidget *owner) { return new TfrmPesquisa(owner); });
+    TVXConfigPesq::RegistrarJanela(QStringLiteral("TfrmPesquisa"),
+                                   [](QWidget *owner) { return new TfrmPesquisa(owner); });
 }

@@ -329,7 +329,8 @@ void TestEdits::checkListNamesAMissingField()
         lista.setAtivar(true);
         QFAIL("a field the statement lacks was not reported");
     } catch (const Exception &e) {
-        QCOMPARE(e.message(), QString("A lista clUsuarios não encontrou o campo %1 no resultado da consulta.").arg(ausente));
+        QCOMPARE(e.message(),
+                 QString("A lista clUsuarios não encontrou o campo %1 no resultado da consulta.").arg(ausente));
     }
     QVERIFY(!lista.Ativar());
     QCOMPARE(lista.Tabela()->RecordCount(), 0);
