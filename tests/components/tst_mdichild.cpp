@@ -197,20 +197,23 @@ void TestMdiChild::enterInMemoIsLeftAlone()
 void TestMdiChild::eachKeyIsSeenOnce_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("seen");
-    QTest::newRow("letter the edit takes") << int(Qt::Key_A) << "a";
-    QTest::newRow("escape the edit ignores") << int(Qt::Key_Escape) << "\x1b";
-    QTest::newRow("enter the window takes") << int(Qt::Key_Return) << "\r";
+    QTest::newRow("letter the edit takes") << int(Qt::Key_A) << int(Qt::NoModifier) << "a";
+    QTest::newRow("escape the edit ignores") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "\x1b";
+    QTest::newRow("enter the window takes") << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r";
+    QTest::newRow("keypad enter the window takes") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r";
 }
 
 void TestMdiChild::eachKeyIsSeenOnce()
 {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, seen);
     JanelaTeste *j = criar();
     auto *ed1 = j->findChild<QLineEdit *>("ed1");
     ed1->setFocus();
-    QTest::keyClick(ed1, Qt::Key(key));
+    QTest::keyClick(ed1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(j->teclasVistas, seen);
 }
 
