@@ -1,5 +1,6 @@
 #include "mail/ClienteSmtp.h"
 
+#include "platform/core/Job.h"
 #include "platform/net/CaBundle.h"
 
 #include <QUrl>
@@ -14,6 +15,7 @@ struct Envio {
     qsizetype enviado = 0;
     const TClienteSmtp::Progresso *progresso = nullptr;
     bool usouStartTls = false;
+    bool cancelado = false;
     QByteArray ultimaResposta;
 };
 
@@ -43,7 +45,10 @@ int Depurar(CURL *, curl_infotype tipo, char *texto, size_t tamanho, void *dados
 int Andamento(void *dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto *e = static_cast<Envio *>(dados);
-    return (e->progresso && *e->progresso && !(*e->progresso)()) ? 1 : 0;
+    const qint64 total = e->mensagem ? e->mensagem->size() : 0;
+    if (e->progresso && *e->progresso && !(*e->progresso)(e->enviado, total))
+        e->cancelado = true;
+    return e->cancelado ? 1 : 0;
 }
 
 struct LiberaLista {
@@ -61,14 +66,14 @@ TClienteSmtp::TClienteSmtp(TConfiguracaoSmtp configuracao) : m_config(std::move(
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void TClienteSmtp::Conectar() { Executar(QString(), QString(), nullptr); }
+void TClienteSmtp::Conectar() { Executar(QString(), {}, nullptr); }
 
-void TClienteSmtp::Enviar(const QString &remetente, const QString &destinatario, const QByteArray &mensagem)
+void TClienteSmtp::Enviar(const QString &remetente, const QStringList &destinatarios, const QByteArray &mensagem)
 {
-    Executar(remetente, destinatario, &mensagem);
+    Executar(remetente, destinatarios, &mensagem);
 }
 
-void TClienteSmtp::Executar(const QString &remetente, const QString &destinatario, const QByteArray *mensagem)
+void TClienteSmtp::Executar(const QString &remetente, const QStringList &destinatarios, const QByteArray *mensagem)
 {
     QUrl url;
     url.setScheme(m_config.TlsImplicito ? QStringLiteral("smtps") : QStringLiteral("smtp"));
@@ -95,7 +100,7 @@ void TClienteSmtp::Executar(const QString &remetente, const QString &destinatari
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_config.TlsImplicito)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(m_config.Autenticar ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (m_config.VersaoTls)
         curl_easy_setopt(c, CURLOPT_SSLVERSION, m_config.VersaoTls);
     QByteArray bundle;
@@ -123,7 +128,13 @@ void TClienteSmtp::Executar(const QString &remetente, const QString &destinatari
     std::unique_ptr<curl_slist, LiberaLista> destinos;
     const QByteArray de = '<' + remetente.toUtf8() + '>';
     if (mensagem) {
-        destinos.reset(curl_slist_append(nullptr, ('<' + destinatario.toUtf8() + '>').constData()));
+        for (const QString &destinatario : destinatarios) {
+            curl_slist *lista = curl_slist_append(destinos.get(), ('<' + destinatario.toUtf8() + '>').constData());
+            if (!lista)
+                throw ESmtp(QStringLiteral("Não foi possível iniciar o envio de email."));
+            destinos.release();
+            destinos.reset(lista);
+        }
         curl_easy_setopt(c, CURLOPT_MAIL_FROM, de.constData());
         curl_easy_setopt(c, CURLOPT_MAIL_RCPT, destinos.get());
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
@@ -141,6 +152,13 @@ void TClienteSmtp::Executar(const QString &remetente, const QString &destinatari
     m_usouTls = m_config.TlsImplicito || e.usouStartTls;
     if (r == CURLE_OK)
         return;
+    if (e.cancelado)
+        throw EJobCanceled();
+    if (r == CURLE_USE_SSL_FAILED)
+        throw ESmtp(QStringLiteral("O servidor SMTP %1 não estabeleceu uma conexão segura (STARTTLS recusado ou não "
+                                   "oferecido): a senha não é enviada sem criptografia. Use TLS desde o início "
+                                   "(parâmetro SSL = \"S\" do grupo SMTP) ou um servidor que ofereça STARTTLS.")
+                        .arg(m_config.Host));
     QString texto = QString::fromUtf8(*erro ? erro : curl_easy_strerror(r)).trimmed();
     if (r == CURLE_OPERATION_TIMEDOUT)
         texto = QStringLiteral("Tempo esgotado (%1).").arg(texto);
