@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Envio {
     const TClienteSmtp::Progresso *progresso = nullptr;
     bool usouStartTls = false;
     bool cancelado = false;
+    curl_socket_t socket = CURL_SOCKET_BAD;
     QByteArray ultimaResposta;
 };
 
@@ -46,9 +48,21 @@ int Andamento(void *dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto *e = static_cast<Envio *>(dados);
     const qint64 total = e->mensagem ? e->mensagem->size() : 0;
-    if (e->progresso && *e->progresso && !(*e->progresso)(e->enviado, total))
+    if (!e->cancelado && e->progresso && *e->progresso && !(*e->progresso)(e->enviado, total)) {
         e->cancelado = true;
+        // Cut the connection at once: after an abort the library still says
+        // QUIT and would wait for the server's answer, which a stalled relay
+        // never gives.
+        if (e->socket != CURL_SOCKET_BAD)
+            ::shutdown(e->socket, SHUT_RDWR);
+    }
     return e->cancelado ? 1 : 0;
+}
+
+int GuardarSocket(void *dados, curl_socket_t socket, curlsocktype)
+{
+    static_cast<Envio *>(dados)->socket = socket;
+    return CURL_SOCKOPT_OK;
 }
 
 struct LiberaLista {
@@ -124,6 +138,8 @@ void TClienteSmtp::Executar(const QString &remetente, const QStringList &destina
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Andamento);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &e);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, GuardarSocket);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &e);
 
     std::unique_ptr<curl_slist, LiberaLista> destinos;
     const QByteArray de = '<' + remetente.toUtf8() + '>';

@@ -63,12 +63,13 @@ QByteArray PalavrasCodificadas(const QString &texto)
 
 // A display name: plain atoms when it has nothing special; a quoted string
 // (backslash before quote and backslash) for other ASCII, so that commas,
-// parentheses, angle brackets or "=?" stay part of the name; encoded words
-// for the rest.
+// parentheses or angle brackets stay part of the name; encoded words for
+// the rest.
 QByteArray NomeExibicao(const QString &nome)
 {
     static const QRegularExpression atomos(QStringLiteral("^[A-Za-z0-9!#$%&'*+/?^_`{|}~ -]+$"));
-    if (!AsciiImprimivel(nome))
+    // readers decode "=?...?=" even inside quotes: such a name is encoded
+    if (!AsciiImprimivel(nome) || nome.contains(QLatin1String("=?")))
         return PalavrasCodificadas(nome);
     if (atomos.match(nome).hasMatch())
         return nome.toLatin1();
