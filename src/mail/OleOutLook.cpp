@@ -15,7 +15,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QTextDocumentFragment>
 #include <QUrl>
 
 namespace {
@@ -152,26 +151,24 @@ void TOleOutLook::EnviarLinha(const QString &programa, const QString &destino, c
     const bool thunderbird = QFileInfo(programa).fileName().contains(QLatin1String("thunderbird"), Qt::CaseInsensitive);
     // The HTML body goes through a file of its own: the command line stays
     // short and the body needs no quoting.
-    QTemporaryFile *corpoHtml = nullptr;
     if (thunderbird) {
-        corpoHtml = new QTemporaryFile(QDir::temp().filePath(QStringLiteral("expedora-email-XXXXXX.html")));
-        corpoHtml->setAutoRemove(false); // the client reads it after we return
-        if (!corpoHtml->open())
-            throw EOleOutLook(corpoHtml->errorString());
-        corpoHtml->write(corpo.toUtf8());
-        corpoHtml->close();
+        QTemporaryFile corpoHtml(QDir::temp().filePath(QStringLiteral("expedora-email-XXXXXX.html")));
+        corpoHtml.setAutoRemove(false); // the client reads it after we return
+        if (!corpoHtml.open())
+            throw EOleOutLook(corpoHtml.errorString());
+        corpoHtml.write(corpo.toUtf8());
+        corpoHtml.close();
         QStringList arquivos;
         for (const QString &a : anexos)
             arquivos << QUrl::fromLocalFile(QFileInfo(a).absoluteFilePath()).toString(QUrl::FullyEncoded);
         QString compose = QStringLiteral("to='%1',subject='%2',format=html,message='%3'")
-                              .arg(destino, ValorCompose(assunto), corpoHtml->fileName());
+                              .arg(destino, ValorCompose(assunto), corpoHtml.fileName());
         if (!arquivos.isEmpty())
             compose += QStringLiteral(",attachment='%1'").arg(arquivos.join(QLatin1Char(',')));
         argumentos << QStringLiteral("-compose") << compose;
-        delete corpoHtml;
     } else {
         argumentos << QStringLiteral("--utf8") << QStringLiteral("--subject") << assunto << QStringLiteral("--body")
-                   << QTextDocumentFragment::fromHtml(corpo).toPlainText();
+                   << TConteudoMime::TextoDoHtml(corpo);
         for (const QString &a : anexos)
             argumentos << QStringLiteral("--attach") << QFileInfo(a).absoluteFilePath();
         if (!destino.isEmpty())
