@@ -25,7 +25,13 @@ bool AbrirJanelaPadrao(QWidget *owner, const TEmailRelatorio &email)
 // long after this returns: the files stay.
 bool ComporNoClienteEmail(QWidget *, const TEmailRelatorio &email)
 {
-    TOleOutLook().ComporMensagem(QString(), email.assunto, email.corpo, {email.anexo});
+    try {
+        TOleOutLook().ComporMensagem(QString(), email.assunto, email.corpo, {email.anexo});
+    } catch (const EClienteEmailAusente &e) {
+        throw EClienteEmailAusente(e.message() +
+                                   QStringLiteral(" Para enviar pela janela de e-mail do próprio programa, grave \"S\" "
+                                                  "no parâmetro EMAIL_PADRAO do grupo CONFIG_RELATORIOS."));
+    }
     return false;
 }
 

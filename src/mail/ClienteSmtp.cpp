@@ -1,11 +1,13 @@
 #include "mail/ClienteSmtp.h"
 
+#include "platform/core/Job.h"
 #include "platform/net/CaBundle.h"
 
 #include <QUrl>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 
 namespace {
 
@@ -14,6 +16,8 @@ struct Envio {
     qsizetype enviado = 0;
     const TClienteSmtp::Progresso *progresso = nullptr;
     bool usouStartTls = false;
+    bool cancelado = false;
+    curl_socket_t socket = CURL_SOCKET_BAD;
     QByteArray ultimaResposta;
 };
 
@@ -43,7 +47,22 @@ int Depurar(CURL *, curl_infotype tipo, char *texto, size_t tamanho, void *dados
 int Andamento(void *dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto *e = static_cast<Envio *>(dados);
-    return (e->progresso && *e->progresso && !(*e->progresso)()) ? 1 : 0;
+    const qint64 total = e->mensagem ? e->mensagem->size() : 0;
+    if (!e->cancelado && e->progresso && *e->progresso && !(*e->progresso)(e->enviado, total)) {
+        e->cancelado = true;
+        // Cut the connection at once: after an abort the library still says
+        // QUIT and would wait for the server's answer, which a stalled relay
+        // never gives.
+        if (e->socket != CURL_SOCKET_BAD)
+            ::shutdown(e->socket, SHUT_RDWR);
+    }
+    return e->cancelado ? 1 : 0;
+}
+
+int GuardarSocket(void *dados, curl_socket_t socket, curlsocktype)
+{
+    static_cast<Envio *>(dados)->socket = socket;
+    return CURL_SOCKOPT_OK;
 }
 
 struct LiberaLista {
@@ -61,14 +80,14 @@ TClienteSmtp::TClienteSmtp(TConfiguracaoSmtp configuracao) : m_config(std::move(
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void TClienteSmtp::Conectar() { Executar(QString(), QString(), nullptr); }
+void TClienteSmtp::Conectar() { Executar(QString(), {}, nullptr); }
 
-void TClienteSmtp::Enviar(const QString &remetente, const QString &destinatario, const QByteArray &mensagem)
+void TClienteSmtp::Enviar(const QString &remetente, const QStringList &destinatarios, const QByteArray &mensagem)
 {
-    Executar(remetente, destinatario, &mensagem);
+    Executar(remetente, destinatarios, &mensagem);
 }
 
-void TClienteSmtp::Executar(const QString &remetente, const QString &destinatario, const QByteArray *mensagem)
+void TClienteSmtp::Executar(const QString &remetente, const QStringList &destinatarios, const QByteArray *mensagem)
 {
     QUrl url;
     url.setScheme(m_config.TlsImplicito ? QStringLiteral("smtps") : QStringLiteral("smtp"));
@@ -95,7 +114,7 @@ void TClienteSmtp::Executar(const QString &remetente, const QString &destinatari
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_config.TlsImplicito)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(m_config.Autenticar ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (m_config.VersaoTls)
         curl_easy_setopt(c, CURLOPT_SSLVERSION, m_config.VersaoTls);
     QByteArray bundle;
@@ -119,11 +138,19 @@ void TClienteSmtp::Executar(const QString &remetente, const QString &destinatari
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Andamento);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &e);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, GuardarSocket);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &e);
 
     std::unique_ptr<curl_slist, LiberaLista> destinos;
     const QByteArray de = '<' + remetente.toUtf8() + '>';
     if (mensagem) {
-        destinos.reset(curl_slist_append(nullptr, ('<' + destinatario.toUtf8() + '>').constData()));
+        for (const QString &destinatario : destinatarios) {
+            curl_slist *lista = curl_slist_append(destinos.get(), ('<' + destinatario.toUtf8() + '>').constData());
+            if (!lista)
+                throw ESmtp(QStringLiteral("Não foi possível iniciar o envio de email."));
+            destinos.release();
+            destinos.reset(lista);
+        }
         curl_easy_setopt(c, CURLOPT_MAIL_FROM, de.constData());
         curl_easy_setopt(c, CURLOPT_MAIL_RCPT, destinos.get());
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
@@ -141,6 +168,13 @@ void TClienteSmtp::Executar(const QString &remetente, const QString &destinatari
     m_usouTls = m_config.TlsImplicito || e.usouStartTls;
     if (r == CURLE_OK)
         return;
+    if (e.cancelado)
+        throw EJobCanceled();
+    if (r == CURLE_USE_SSL_FAILED)
+        throw ESmtp(QStringLiteral("O servidor SMTP %1 não estabeleceu uma conexão segura (STARTTLS recusado ou não "
+                                   "oferecido): a senha não é enviada sem criptografia. Use TLS desde o início "
+                                   "(parâmetro SSL = \"S\" do grupo SMTP) ou um servidor que ofereça STARTTLS.")
+                        .arg(m_config.Host));
     QString texto = QString::fromUtf8(*erro ? erro : curl_easy_strerror(r)).trimmed();
     if (r == CURLE_OPERATION_TIMEDOUT)
         texto = QStringLiteral("Tempo esgotado (%1).").arg(texto);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // An SMTP exchange that failed; the text says what the server or the
@@ -21,7 +22,8 @@ struct TConfiguracaoSmtp {
     QString Senha;
     bool Autenticar = false;
     // TLS from the start of the connection; otherwise STARTTLS whenever the
-    // server offers it.
+    // server offers it, and required when authenticating: the password never
+    // goes over a connection without TLS.
     bool TlsImplicito = false;
     // Lowest TLS version accepted (0: the library's default).
     long VersaoTls = 0;
@@ -36,8 +38,10 @@ struct TConfiguracaoSmtp {
 // Sends messages with libcurl's SMTP, one connection per message.
 class TClienteSmtp {
 public:
-    // Called while data moves (the window keeps answering); false cancels.
-    using Progresso = std::function<bool()>;
+    // Called while the exchange runs, also while the server is silent (at
+    // least once a second), with the bytes of the message sent so far and
+    // its size; false cancels: the exchange stops and EJobCanceled is raised.
+    using Progresso = std::function<bool(qint64 enviado, qint64 total)>;
 
     explicit TClienteSmtp(TConfiguracaoSmtp configuracao);
 
@@ -46,13 +50,14 @@ public:
     // Opens a connection, greets, agrees on TLS and logs in, then leaves:
     // a server that cannot be reached stops a batch before any message.
     void Conectar();
-    // Sends one message; raises ESmtp with the reason on any failure.
-    void Enviar(const QString &remetente, const QString &destinatario, const QByteArray &mensagem);
+    // Sends one message; raises ESmtp with the reason on any failure. A
+    // message cut short is never accepted by the server.
+    void Enviar(const QString &remetente, const QStringList &destinatarios, const QByteArray &mensagem);
     // After a send or Conectar: whether the connection ran over TLS.
     bool UsouTls() const { return m_usouTls; }
 
 private:
-    void Executar(const QString &remetente, const QString &destinatario, const QByteArray *mensagem);
+    void Executar(const QString &remetente, const QStringList &destinatarios, const QByteArray *mensagem);
 
     TConfiguracaoSmtp m_config;
     Progresso m_progresso;

@@ -3,6 +3,7 @@
 #include "mail/ImagensCid.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Conversions.h"
+#include "platform/core/Job.h"
 #include "platform/core/IniFile.h"
 #include "support/ServicosZenvik.h"
 
@@ -53,7 +54,7 @@ void TEnvioSmtp::ConfigurarSmtp(const LerParametro &ler, const QString &senhaDig
 }
 
 void TEnvioSmtp::EnviarPorSmtp(const QStringList &enderecos, const QString &assunto, const QString &html,
-                               const QString &anexo, const Log &log, const TClienteSmtp::Progresso &progresso)
+                               const QString &anexo, const Log &log, const Andamento &andamento) const
 {
     try {
         TMensagemMime::ExigirEndereco(m_remetente);
@@ -68,27 +69,55 @@ void TEnvioSmtp::EnviarPorSmtp(const QStringList &enderecos, const QString &assu
         if (!info.isFile() || !info.isReadable())
             throw EMensagemEmail(QStringLiteral("Não foi possível ler o anexo %1.").arg(arquivoAnexo));
     }
+    TAndamentoEnvio situacao;
+    situacao.Total = int(enderecos.size());
+    auto seguir = [&] { return !andamento || andamento(situacao); };
     TClienteSmtp cliente(m_config);
-    cliente.setProgresso(progresso);
+    cliente.setProgresso([&](qint64 enviado, qint64 tamanho) {
+        situacao.Enviado = enviado;
+        situacao.Tamanho = tamanho;
+        return seguir();
+    });
+
+    // An image that cannot be read fails every address alike: each one
+    // logs it, as when the message was built per address.
+    TConteudoMime conteudo;
+    conteudo.Html = TImagensCid::ImagensParaCid(html, conteudo.Imagens, TImagensCid::IdDireitaUnico(m_remetente));
+    conteudo.Anexo = arquivoAnexo;
+    QByteArray corpo;
+    QString erroConteudo;
+    try {
+        corpo = conteudo.Montar();
+    } catch (const EMensagemEmail &e) {
+        erroConteudo = e.message();
+    }
+
     cliente.Conectar();
     if (!cliente.UsouTls())
         log(QStringLiteral("   O servidor %1 não oferece TLS: envio sem criptografia.").arg(m_config.Host));
     for (const QString &endereco : enderecos) {
-        TMensagemMime m;
-        m.Html = TImagensCid::ImagensParaCid(html, m.Imagens);
+        situacao.Endereco = endereco;
+        situacao.Enviado = situacao.Tamanho = 0;
+        if (!seguir())
+            throw EJobCanceled();
         log(QStringLiteral("   Enviando email para ") + endereco);
         try {
-            m.Remetente = m_remetente;
-            m.NomeRemetente = m_nomeRemetente;
-            m.ResponderPara = m_remetente;
-            m.Destinatario = endereco;
+            if (!erroConteudo.isEmpty())
+                throw EMensagemEmail(erroConteudo);
+            TMensagemMime m;
+            m.De = {m_nomeRemetente, m_remetente};
+            m.Para = {QString(), endereco};
+            m.ResponderPara = {QString(), m_remetente};
             m.Assunto = assunto;
-            m.Anexo = arquivoAnexo;
-            cliente.Enviar(m_remetente, endereco, m.Montar());
+            m.Conteudo = corpo;
+            cliente.Enviar(m_remetente, m.Destinatarios(), m.Montar());
             log(QStringLiteral("   Email enviado com sucesso para ") + endereco);
+        } catch (const EJobCanceled &) {
+            throw;
         } catch (const Exception &e) {
             log(QStringLiteral("   Falha no envio para ") + endereco);
             log(QStringLiteral("   ERRO: ") + e.message());
         }
+        ++situacao.Indice;
     }
 }

@@ -7,11 +7,13 @@
 #include "mail/EditorHtml.h"
 #include "mail/EnvioSmtp.h"
 #include "mail/OleOutLook.h"
+#include "platform/core/Job.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/JobWait.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Sistema.h"
 #include "ui_FEnviarEmailPadrao.h"
@@ -19,7 +21,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QToolButton>
 #include <QGroupBox>
@@ -64,6 +65,8 @@ TfrmEnviarEmailPadrao::TfrmEnviarEmailPadrao(QWidget *owner) : QDialog(owner), u
     edSenha = ui->edSenha;
     mmLog = ui->mmLog;
     btnEnviar = ui->btnEnviar;
+    btCancelarEnvio = ui->btCancelarEnvio;
+    lbAndamento = ui->lbAndamento;
     FormCreate();
 }
 
@@ -99,8 +102,8 @@ void TfrmEnviarEmailPadrao::FormCreate()
     pfEnviarEmail = new TVXPanelForm(this);
     pfEnviarEmail->setObjectName(QStringLiteral("pfEnviarEmail"));
     pfEnviarEmail->setPanel(ui->pfEnviarEmail_Panel);
-    // No closing while a batch is going out.
-    pfEnviarEmail->OnCloseQuery = [this](QObject *, bool &pode) { pode = !m_enviando; };
+    // Closing the send dialog while a batch goes out stops it (the busy
+    // display cancels the job on close).
 
     const std::pair<QPushButton *, void (TfrmEnviarEmailPadrao::*)()> botoes[] = {
         {ui->btCliente, &TfrmEnviarEmailPadrao::btClienteClick},
@@ -111,6 +114,7 @@ void TfrmEnviarEmailPadrao::FormCreate()
         {ui->VXButton7, &TfrmEnviarEmailPadrao::VXButton7Click},
         {ui->btnEnviar, &TfrmEnviarEmailPadrao::btnEnviarClick},
         {ui->VXButton6, &TfrmEnviarEmailPadrao::VXButton6Click},
+        {ui->btCancelarEnvio, &TfrmEnviarEmailPadrao::btCancelarEnvioClick},
         {ui->bitFechar, &TfrmEnviarEmailPadrao::bitFecharClick}};
     for (const auto &[botao, acao] : botoes)
         connect(botao, &QPushButton::clicked, this, [this, acao = acao] { Executar([this, acao] { (this->*acao)(); }); });
@@ -144,10 +148,9 @@ void TfrmEnviarEmailPadrao::showEvent(QShowEvent *event)
 
 void TfrmEnviarEmailPadrao::closeEvent(QCloseEvent *event)
 {
-    if (m_enviando)
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
+    // the result of a send must not reach a closed window
+    btCancelarEnvioClick();
+    QDialog::closeEvent(event);
 }
 
 void TfrmEnviarEmailPadrao::FormShow()
@@ -269,9 +272,17 @@ void TfrmEnviarEmailPadrao::VXButton7Click() { pfEnviarEmail->Mostrar(); }
 
 void TfrmEnviarEmailPadrao::VXButton6Click()
 {
-    if (!m_enviando)
-        pfEnviarEmail->Fechar(QDialog::Rejected);
+    btCancelarEnvioClick();
+    pfEnviarEmail->Fechar(QDialog::Rejected);
 }
+
+void TfrmEnviarEmailPadrao::btCancelarEnvioClick()
+{
+    if (m_envio)
+        m_envio->cancel();
+}
+
+bool TfrmEnviarEmailPadrao::Enviando() const { return m_envio != nullptr; }
 
 bool TfrmEnviarEmailPadrao::ValidarEnvio()
 {
@@ -292,43 +303,90 @@ void TfrmEnviarEmailPadrao::btnEnviarClick() { EnviarEmails(); }
 
 void TfrmEnviarEmailPadrao::EnviarEmails()
 {
-    if (m_enviando || !ValidarEnvio())
+    if (Enviando() || !ValidarEnvio())
         return;
-    m_enviando = true;
+    if (rbOutlook->isChecked()) {
+        EnviarPorOutlook();
+        return;
+    }
     btnEnviar->setEnabled(false);
     btnEnviar->setText(QStringLiteral("Aguarde..."));
-    struct Restaurar {
-        TfrmEnviarEmailPadrao *f;
-        ~Restaurar()
-        {
-            f->m_enviando = false;
-            f->btnEnviar->setEnabled(true);
-            f->btnEnviar->setText(QStringLiteral("Enviar Emails"));
-        }
-    } restaurar{this};
-    if (rbOutlook->isChecked())
-        EnviarPorOutlook();
-    else
+    try {
         EnviarPorSmtp();
+    } catch (...) {
+        TerminarEnvio();
+        throw;
+    }
 }
 
-void TfrmEnviarEmailPadrao::RegistrarLog(const QString &linha)
+void TfrmEnviarEmailPadrao::RegistrarLog(const QString &linha) { mmLog->appendPlainText(linha); }
+
+namespace {
+
+QString TextoAndamento(const TAndamentoEnvio &a)
 {
-    mmLog->appendPlainText(linha);
-    QCoreApplication::processEvents();
+    if (a.Endereco.isEmpty())
+        return QStringLiteral("Conectando ao servidor SMTP...");
+    return QStringLiteral("Enviando para %1 (%2 de %3)").arg(a.Endereco).arg(a.Indice + 1).arg(a.Total);
 }
 
+} // namespace
+
+// The batch runs as a job: the window stays usable, shows which address
+// goes and how far, and "Cancelar", Esc or closing stops it. The job gets
+// copies of everything; the parameters are read here, on the window's
+// thread. Lines of the log travel as steps without an amount.
 void TfrmEnviarEmailPadrao::EnviarPorSmtp()
 {
     TEnvioSmtp envio;
     envio.ConfigurarSmtp([](const QString &nome) { return Sistema()->LerParametro(QStringLiteral("SMTP"), nome); },
                          edSenha->text());
-    envio.EnviarPorSmtp(
-        Enderecos(), edAssunto->text(), MensagemHtml(), feArquivo->text(), [this](const QString &l) { RegistrarLog(l); },
-        [] {
-            QCoreApplication::processEvents();
-            return true;
-        });
+    const QStringList enderecos = Enderecos();
+    const QString assunto = edAssunto->text();
+    const QString html = MensagemHtml();
+    const QString anexo = feArquivo->text();
+    m_envio = Job::start(
+        this,
+        [envio, enderecos, assunto, html, anexo](JobControl &c) {
+            envio.EnviarPorSmtp(
+                enderecos, assunto, html, anexo, [&c](const QString &linha) { c.report(linha); },
+                [&c](const TAndamentoEnvio &a) {
+                    c.report(TextoAndamento(a), a.Enviado, a.Tamanho);
+                    return !c.isCanceled();
+                });
+        },
+        [] {});
+    IniciarEnvio();
+}
+
+void TfrmEnviarEmailPadrao::IniciarEnvio()
+{
+    m_envio->onFailed([](const std::exception &e) { ErrorDisplay::show(e); });
+    connect(m_envio, &Job::progressed, this, &TfrmEnviarEmailPadrao::MostrarAndamento);
+    connect(m_envio, &Job::canceled, this, [this] { RegistrarLog(QStringLiteral("   Envio cancelado.")); });
+    connect(m_envio, &Job::finished, this, &TfrmEnviarEmailPadrao::TerminarEnvio);
+    JobBusy::attach(m_envio, pfEnviarEmail->Form(), {rbSmtp, rbOutlook, edSenha});
+    btCancelarEnvio->setVisible(true);
+}
+
+void TfrmEnviarEmailPadrao::MostrarAndamento(const QString &passo, qint64 feito, qint64 total)
+{
+    if (total < 0) {
+        RegistrarLog(passo);
+        return;
+    }
+    lbAndamento->setText(total > 0 ? QStringLiteral("%1 - %2%").arg(passo).arg(feito * 100 / total) : passo);
+}
+
+void TfrmEnviarEmailPadrao::TerminarEnvio()
+{
+    if (m_envio)
+        m_envio->deleteLater();
+    m_envio = nullptr;
+    lbAndamento->clear();
+    btCancelarEnvio->setVisible(false);
+    btnEnviar->setEnabled(true);
+    btnEnviar->setText(QStringLiteral("Enviar Emails"));
 }
 
 void TfrmEnviarEmailPadrao::EnviarPorOutlook()
@@ -345,7 +403,26 @@ void TfrmEnviarEmailPadrao::EnviarPorOutlook()
     }
     TOleOutLook o{cdsEmail, QStringLiteral("DESTINO"), QStringLiteral("ASSUNTO"), QStringLiteral("MENSAGEM"),
                   QStringLiteral("ANEXO")};
-    o.Enviar();
-    MessageBox::show(QStringLiteral("Informação"), QString::number(cdsEmail->RecordCount()) + QStringLiteral(" E-mails enviados."),
-                     QMessageBox::Information);
+    TEntregaClienteEmail entrega;
+    try {
+        entrega = o.Enviar();
+    } catch (const EClienteEmailAusente &e) {
+        throw EClienteEmailAusente(e.message() +
+                                   QStringLiteral(" Para enviar sem ele, use a forma de envio \"Enviar direto via SMTP\"."));
+    }
+    QString texto = entrega.Entregues == 1
+                        ? QStringLiteral("1 mensagem entregue ao programa de e-mail para revisão e envio.")
+                        : QStringLiteral("%1 mensagens entregues ao programa de e-mail para revisão e envio.")
+                              .arg(entrega.Entregues);
+    if (!entrega.Erros.isEmpty()) {
+        texto += QStringLiteral("\nNão entregues: %1.").arg(entrega.Erros.join(QStringLiteral(", ")));
+        texto += entrega.FalhaArquivoErros.isEmpty()
+                     ? QStringLiteral("\nA lista foi gravada em \"%1\".").arg(TOleOutLook::ArquivoErros())
+                     : QStringLiteral("\nNão foi possível gravar a lista em \"%1\": %2")
+                           .arg(TOleOutLook::ArquivoErros(), entrega.FalhaArquivoErros);
+    }
+    if (entrega.Erros.isEmpty())
+        MessageBox::show(QStringLiteral("Informação"), texto, QMessageBox::Information);
+    else
+        MessageBox::show(QStringLiteral("Alerta"), texto, QMessageBox::Warning);
 }

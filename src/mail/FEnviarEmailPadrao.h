@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <memory>
 
+class Job;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -51,6 +53,10 @@ public:
     void VXButton7Click();
     void btnEnviarClick();
     void VXButton6Click();
+    // Stops a send under way; the message being sent is not sent.
+    void btCancelarEnvioClick();
+    // Whether a send is under way.
+    bool Enviando() const;
 
     QTabWidget *pcPrincipal;
     QCheckBox *cbTodos;
@@ -68,6 +74,8 @@ public:
     QLineEdit *edSenha;
     QPlainTextEdit *mmLog;
     QPushButton *btnEnviar;
+    QPushButton *btCancelarEnvio;
+    QLabel *lbAndamento;
 
     // The addresses in list order.
     QStringList Enderecos() const;
@@ -81,6 +89,10 @@ private:
     // "Selecionar Todos..." ticked: adds every address of the kind, unticks.
     bool TodosMarcado(const QString &tipo);
     void Executar(const std::function<void()> &acao);
-    bool m_enviando = false;
+    void IniciarEnvio();
+    void TerminarEnvio();
+    // The step of a send on the status line, or a line of the log.
+    void MostrarAndamento(const QString &passo, qint64 feito, qint64 total);
+    Job *m_envio = nullptr;
     bool m_mostrado = false;
 };

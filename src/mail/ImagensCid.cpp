@@ -1,5 +1,6 @@
 #include "mail/ImagensCid.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QUrl>
@@ -14,7 +15,14 @@ QString TImagensCid::ArquivoDoSrc(const QString &valor)
     return texto;
 }
 
-QString TImagensCid::ImagensParaCid(const QString &html, QList<TImagemAnexo> &imagens)
+QString TImagensCid::IdDireitaUnico(const QString &remetente)
+{
+    const QString dominio = remetente.section(QLatin1Char('@'), 1);
+    return QString::number(QRandomGenerator::global()->generate64(), 16) + QLatin1Char('.') +
+           (dominio.isEmpty() ? QStringLiteral("expedora.invalid") : dominio);
+}
+
+QString TImagensCid::ImagensParaCid(const QString &html, QList<TImagemAnexo> &imagens, const QString &idDireita)
 {
     imagens.clear();
     static const QRegularExpression src(QStringLiteral("src=\"([^\"]*)\""), QRegularExpression::CaseInsensitiveOption);
@@ -24,7 +32,7 @@ QString TImagensCid::ImagensParaCid(const QString &html, QList<TImagemAnexo> &im
         const QString valor = it.next().captured(1);
         if (valor.isEmpty() || valor.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
             continue;
-        const QString id = QStringLiteral("%1").arg(imagens.size() + 1, 6, 10, QLatin1Char('0'));
+        const QString id = QStringLiteral("%1@%2").arg(imagens.size() + 1, 6, 10, QLatin1Char('0')).arg(idDireita);
         imagens.append({id, ArquivoDoSrc(valor)});
         // The first occurrence still naming the file: earlier ones already
         // became "cid:" references, so a repeated image gets its own id.

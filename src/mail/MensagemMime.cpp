@@ -7,6 +7,7 @@
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -33,6 +34,91 @@ QByteArray ParametroNome(const QString &nome)
     return "filename*=UTF-8''" + nome.toUtf8().toPercentEncoding("._-");
 }
 
+// RFC 2047 encoded words of at most 45 bytes of text each (60 in base64),
+// cut between characters, joined by folding white space.
+QByteArray PalavrasCodificadas(const QString &texto)
+{
+    QByteArray saida;
+    QByteArray pedaco;
+    auto fechar = [&] {
+        if (pedaco.isEmpty())
+            return;
+        if (!saida.isEmpty())
+            saida += "\r\n ";
+        saida += "=?UTF-8?B?" + pedaco.toBase64() + "?=";
+        pedaco.clear();
+    };
+    for (int i = 0; i < texto.size(); ++i) {
+        QString caractere(texto.at(i));
+        if (texto.at(i).isHighSurrogate() && i + 1 < texto.size())
+            caractere += texto.at(++i);
+        const QByteArray bytes = caractere.toUtf8();
+        if (pedaco.size() + bytes.size() > 45)
+            fechar();
+        pedaco += bytes;
+    }
+    fechar();
+    return saida;
+}
+
+// A display name: plain atoms when it has nothing special; a quoted string
+// (backslash before quote and backslash) for other ASCII, so that commas,
+// parentheses or angle brackets stay part of the name; encoded words for
+// the rest.
+QByteArray NomeExibicao(const QString &nome)
+{
+    static const QRegularExpression atomos(QStringLiteral("^[A-Za-z0-9!#$%&'*+/?^_`{|}~ -]+$"));
+    // readers decode "=?...?=" even inside quotes: such a name is encoded
+    if (!AsciiImprimivel(nome) || nome.contains(QLatin1String("=?")))
+        return PalavrasCodificadas(nome);
+    if (atomos.match(nome).hasMatch())
+        return nome.toLatin1();
+    QByteArray citado = nome.toLatin1();
+    citado.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + citado + '"';
+}
+
+QByteArray LerArquivo(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    if (!QFileInfo(caminho).isFile() || !arquivo.open(QIODevice::ReadOnly))
+        throw EMensagemEmail(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                 .arg(caminho, QFileInfo::exists(caminho) ? arquivo.errorString()
+                                                                          : QStringLiteral("arquivo não encontrado")));
+    return arquivo.readAll();
+}
+
+QByteArray Base64EmLinhas(const QByteArray &dados)
+{
+    const QByteArray b64 = dados.toBase64();
+    QByteArray saida;
+    saida.reserve(b64.size() + b64.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < b64.size(); i += 76)
+        saida += b64.mid(i, 76) + "\r\n";
+    return saida;
+}
+
+// Text parts travel with CRLF line ends, UTF-8, in base64.
+QByteArray ParteTexto(const char *tipo, const QString &texto)
+{
+    QString crlf = texto;
+    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return QByteArray("Content-Type: ") + tipo + "; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           Base64EmLinhas(crlf.toUtf8());
+}
+
+// A multipart entity of the given subtype holding the given entities.
+QByteArray Multiparte(const char *subtipo, const QList<QByteArray> &partes)
+{
+    const QByteArray fronteira = Fronteira();
+    QByteArray m = QByteArray("Content-Type: multipart/") + subtipo + "; boundary=\"" + fronteira + "\"\r\n\r\n";
+    for (const QByteArray &parte : partes)
+        m += "--" + fronteira + "\r\n" + parte + "\r\n";
+    m += "--" + fronteira + "--\r\n";
+    return m;
+}
+
 } // namespace
 
 bool TMensagemMime::EnderecoValido(const QString &endereco)
@@ -57,110 +143,85 @@ QByteArray TMensagemMime::TextoCabecalho(const QString &texto)
     limpo.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
     if (AsciiImprimivel(limpo) && !limpo.contains(QLatin1String("=?")))
         return limpo.toLatin1();
-    // Encoded words of at most 45 bytes of text each (60 in base64), cut
-    // between characters, joined by folding white space.
-    QByteArray saida;
-    QByteArray pedaco;
-    auto fechar = [&] {
-        if (pedaco.isEmpty())
-            return;
-        if (!saida.isEmpty())
-            saida += "\r\n ";
-        saida += "=?UTF-8?B?" + pedaco.toBase64() + "?=";
-        pedaco.clear();
-    };
-    for (int i = 0; i < limpo.size(); ++i) {
-        QString caractere(limpo.at(i));
-        if (limpo.at(i).isHighSurrogate() && i + 1 < limpo.size())
-            caractere += limpo.at(++i);
-        const QByteArray bytes = caractere.toUtf8();
-        if (pedaco.size() + bytes.size() > 45)
-            fechar();
-        pedaco += bytes;
+    return PalavrasCodificadas(limpo);
+}
+
+QByteArray TMensagemMime::Caixa(const TCaixaPostal &caixa)
+{
+    ExigirEndereco(caixa.Endereco);
+    const QByteArray endereco = caixa.Endereco.toLatin1();
+    const QString nome = caixa.Nome.simplified();
+    if (nome.isEmpty())
+        return endereco;
+    return NomeExibicao(nome) + " <" + endereco + '>';
+}
+
+QStringList TMensagemMime::Destinatarios() const
+{
+    QStringList lista{Para.Endereco};
+    for (const TCaixaPostal &c : Copias)
+        lista << c.Endereco;
+    return lista;
+}
+
+QString TConteudoMime::TextoDoHtml(const QString &html)
+{
+    QString texto = QTextDocumentFragment::fromHtml(html).toPlainText();
+    texto.remove(QChar::ObjectReplacementCharacter); // images
+    texto.replace(QChar::Nbsp, QLatin1Char(' '));
+    texto.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return texto.trimmed();
+}
+
+QByteArray TConteudoMime::Montar() const
+{
+    static const QRegularExpression contentId(
+        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
+                       "@[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*$"));
+    QByteArray html = ParteTexto("text/html", Html);
+    if (!Imagens.isEmpty()) {
+        QList<QByteArray> relacionadas{html};
+        for (const TImagemAnexo &imagem : Imagens) {
+            if (!contentId.match(imagem.ContentId).hasMatch())
+                throw EMensagemEmail(QStringLiteral("Identificador de imagem inválido: %1").arg(imagem.ContentId));
+            relacionadas << "Content-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\n"
+                            "Content-Disposition: inline; " +
+                                ParametroNome(QFileInfo(imagem.Arquivo).fileName()) + "\r\nContent-ID: <" +
+                                imagem.ContentId.toLatin1() + ">\r\n\r\n" + Base64EmLinhas(LerArquivo(imagem.Arquivo));
+        }
+        html = Multiparte("related; type=\"text/html\"", relacionadas);
     }
-    fechar();
-    return saida;
-}
-
-QByteArray TMensagemMime::Caixa(const QString &nome, const QString &endereco)
-{
-    ExigirEndereco(endereco);
-    const QString n = nome.simplified();
-    if (n.isEmpty())
-        return endereco.toLatin1();
-    static const QRegularExpression atomos(QStringLiteral("^[A-Za-z0-9 !#$%&'*+/=?^_`{|}~.-]+$"));
-    QByteArray parteNome;
-    if (atomos.match(n).hasMatch() && !n.contains(QLatin1String("=?")))
-        parteNome = '"' + n.toLatin1() + '"';
-    else
-        parteNome = TextoCabecalho(n);
-    return parteNome + " <" + endereco.toLatin1() + '>';
-}
-
-QByteArray TMensagemMime::LerArquivo(const QString &caminho)
-{
-    QFile arquivo(caminho);
-    if (!QFileInfo(caminho).isFile() || !arquivo.open(QIODevice::ReadOnly))
-        throw EMensagemEmail(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                 .arg(caminho, QFileInfo::exists(caminho) ? arquivo.errorString()
-                                                                          : QStringLiteral("arquivo não encontrado")));
-    return arquivo.readAll();
-}
-
-QByteArray TMensagemMime::Base64EmLinhas(const QByteArray &dados)
-{
-    const QByteArray b64 = dados.toBase64();
-    QByteArray saida;
-    saida.reserve(b64.size() + b64.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76)
-        saida += b64.mid(i, 76) + "\r\n";
-    return saida;
+    QList<QByteArray> partes{Multiparte("alternative", {ParteTexto("text/plain", TextoDoHtml(Html)), html})};
+    if (!Anexo.isEmpty()) {
+        const QByteArray dados = LerArquivo(Anexo);
+        const QByteArray tipo = QMimeDatabase().mimeTypeForFile(Anexo).name().toLatin1();
+        partes << "Content-Type: " + (tipo.isEmpty() ? QByteArray("application/octet-stream") : tipo) +
+                      "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; " +
+                      ParametroNome(QFileInfo(Anexo).fileName()) + "\r\n\r\n" + Base64EmLinhas(dados);
+    }
+    return Multiparte("mixed", partes);
 }
 
 QByteArray TMensagemMime::Montar() const
 {
-    ExigirEndereco(Destinatario);
-    const QByteArray fronteira = Fronteira();
     QByteArray m;
-    m += "From: " + Caixa(NomeRemetente, Remetente) + "\r\n";
-    m += "To: " + Caixa(QString(), Destinatario) + "\r\n";
-    if (!ResponderPara.isEmpty())
-        m += "Reply-To: " + Caixa(QString(), ResponderPara) + "\r\n";
+    m += "From: " + Caixa(De) + "\r\n";
+    m += "To: " + Caixa(Para) + "\r\n";
+    if (!Copias.isEmpty()) {
+        QList<QByteArray> copias;
+        for (const TCaixaPostal &c : Copias)
+            copias << Caixa(c);
+        m += "Cc: " + copias.join(",\r\n ") + "\r\n";
+    }
+    if (!ResponderPara.Endereco.isEmpty())
+        m += "Reply-To: " + Caixa(ResponderPara) + "\r\n";
     m += "Subject: " + TextoCabecalho(Assunto) + "\r\n";
-    m += "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() +
+    m += "Date: " +
+         QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() +
          " +0000\r\n";
     m += "Message-ID: <" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '.' +
-         QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '@' + Remetente.section(QLatin1Char('@'), 1).toLatin1() +
-         ">\r\n";
+         QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '@' +
+         De.Endereco.section(QLatin1Char('@'), 1).toLatin1() + ">\r\n";
     m += "MIME-Version: 1.0\r\n";
-    m += "Content-Type: multipart/mixed; boundary=\"" + fronteira + "\"\r\n";
-    m += "Content-Disposition: inline\r\n";
-    m += "\r\nThis is a multi-part message in MIME format.\r\n";
-
-    auto parte = [&](const QByteArray &cabecalhos, const QByteArray &corpo) {
-        m += "\r\n--" + fronteira + "\r\n" + cabecalhos + "\r\n" + corpo;
-    };
-    if (!Anexo.isEmpty()) {
-        const QByteArray dados = LerArquivo(Anexo);
-        const QString nome = QFileInfo(Anexo).fileName();
-        const QByteArray tipo = QMimeDatabase().mimeTypeForFile(Anexo).name().toLatin1();
-        parte("Content-Type: " + (tipo.isEmpty() ? QByteArray("application/octet-stream") : tipo) + "\r\n" +
-                  "Content-Transfer-Encoding: base64\r\n" + "Content-Disposition: attachment; " + ParametroNome(nome) +
-                  "\r\n",
-              Base64EmLinhas(dados));
-    }
-    for (const TImagemAnexo &imagem : Imagens) {
-        static const QRegularExpression id(QStringLiteral("^[0-9]{1,20}$"));
-        if (!id.match(imagem.ContentId).hasMatch())
-            throw EMensagemEmail(QStringLiteral("Identificador de imagem inválido: %1").arg(imagem.ContentId));
-        parte("Content-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: inline; " +
-                  ParametroNome(QFileInfo(imagem.Arquivo).fileName()) + "\r\nContent-ID: <" + imagem.ContentId.toLatin1() +
-                  ">\r\n",
-              Base64EmLinhas(LerArquivo(imagem.Arquivo)));
-    }
-    parte("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 7bit\r\n", QByteArray());
-    parte("Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n",
-          Base64EmLinhas(Html.toUtf8()));
-    m += "\r\n--" + fronteira + "--\r\n";
-    return m;
+    return m + Conteudo;
 }

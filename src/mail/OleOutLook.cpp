@@ -6,7 +6,6 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,7 +15,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QTextDocumentFragment>
 #include <QUrl>
 
 namespace {
@@ -46,6 +44,30 @@ QString TOleOutLook::Programa()
         return configurado;
     return QStandardPaths::findExecutable(QStringLiteral("thunderbird")).isEmpty() ? QStringLiteral("xdg-email")
                                                                                     : QStringLiteral("thunderbird");
+}
+
+QString TOleOutLook::LocalizarPrograma(const QString &programa)
+{
+    QString caminho;
+    if (programa.contains(QLatin1Char('/'))) {
+        const QFileInfo info(programa);
+        if (info.isFile() && info.isExecutable())
+            caminho = info.absoluteFilePath();
+    } else {
+        caminho = QStandardPaths::findExecutable(programa);
+    }
+    if (caminho.isEmpty()) {
+        const bool configurado = !IniFile(AppPaths::settingsFile())
+                                      .readString(QStringLiteral("EMAIL"), QStringLiteral("ClienteEmail"), QString())
+                                      .trimmed()
+                                      .isEmpty();
+        const QString esperado = configurado ? QStringLiteral("\"%1\" (Parametros.ini, seção [EMAIL], chave ClienteEmail)")
+                                                   .arg(programa)
+                                             : QStringLiteral("o Thunderbird (thunderbird) ou o xdg-email (pacote xdg-utils)");
+        throw EClienteEmailAusente(
+            QStringLiteral("Nenhum programa de e-mail foi encontrado nesta estação. O programa esperado é %1.").arg(esperado));
+    }
+    return caminho;
 }
 
 QString TOleOutLook::ArquivoErros() { return QDir(AppPaths::executableDir()).filePath(QStringLiteral("ErrosEmail.txt")); }
@@ -81,14 +103,13 @@ static void RemoverCorposAntigos()
             QFile::remove(f.absoluteFilePath());
 }
 
-QStringList TOleOutLook::Enviar()
+TEntregaClienteEmail TOleOutLook::Enviar()
 {
     Verificar();
+    const QString programa = LocalizarPrograma(Programa());
     RemoverCorposAntigos();
-    const QString programa = Programa();
-    QStringList erros;
-    DataSet->First();
-    while (!DataSet->Eof()) {
+    TEntregaClienteEmail entrega;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
         const QString destino = DataSet->FieldByName(CampoDestinatario)->AsString().trimmed();
         try {
             QStringList anexos;
@@ -98,26 +119,24 @@ QStringList TOleOutLook::Enviar()
                         anexos << a.trimmed().remove(QLatin1Char('"'));
             EnviarLinha(programa, destino, DataSet->FieldByName(CampoAssunto)->AsString(),
                         DataSet->FieldByName(CampoCorpo)->AsString(), anexos);
+            ++entrega.Entregues;
         } catch (const Exception &) {
-            erros << destino;
+            entrega.Erros << destino;
         }
-        QCoreApplication::processEvents();
-        DataSet->Next();
     }
-    if (!erros.isEmpty()) {
+    if (!entrega.Erros.isEmpty()) {
         QSaveFile arquivo(ArquivoErros());
-        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            arquivo.write((erros.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-            arquivo.commit();
-        }
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Text) ||
+            arquivo.write((entrega.Erros.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !arquivo.commit())
+            entrega.FalhaArquivoErros = arquivo.errorString();
     }
-    return erros;
+    return entrega;
 }
 
 void TOleOutLook::ComporMensagem(const QString &destino, const QString &assunto, const QString &corpo,
                                  const QStringList &anexos) const
 {
-    EnviarLinha(Programa(), destino, assunto, corpo, anexos);
+    EnviarLinha(LocalizarPrograma(Programa()), destino, assunto, corpo, anexos);
 }
 
 void TOleOutLook::EnviarLinha(const QString &programa, const QString &destino, const QString &assunto,
@@ -132,43 +151,31 @@ void TOleOutLook::EnviarLinha(const QString &programa, const QString &destino, c
     const bool thunderbird = QFileInfo(programa).fileName().contains(QLatin1String("thunderbird"), Qt::CaseInsensitive);
     // The HTML body goes through a file of its own: the command line stays
     // short and the body needs no quoting.
-    QTemporaryFile *corpoHtml = nullptr;
     if (thunderbird) {
-        corpoHtml = new QTemporaryFile(QDir::temp().filePath(QStringLiteral("expedora-email-XXXXXX.html")));
-        corpoHtml->setAutoRemove(false); // the client reads it after we return
-        if (!corpoHtml->open())
-            throw EOleOutLook(corpoHtml->errorString());
-        corpoHtml->write(corpo.toUtf8());
-        corpoHtml->close();
+        QTemporaryFile corpoHtml(QDir::temp().filePath(QStringLiteral("expedora-email-XXXXXX.html")));
+        corpoHtml.setAutoRemove(false); // the client reads it after we return
+        if (!corpoHtml.open())
+            throw EOleOutLook(corpoHtml.errorString());
+        corpoHtml.write(corpo.toUtf8());
+        corpoHtml.close();
         QStringList arquivos;
         for (const QString &a : anexos)
             arquivos << QUrl::fromLocalFile(QFileInfo(a).absoluteFilePath()).toString(QUrl::FullyEncoded);
         QString compose = QStringLiteral("to='%1',subject='%2',format=html,message='%3'")
-                              .arg(destino, ValorCompose(assunto), corpoHtml->fileName());
+                              .arg(destino, ValorCompose(assunto), corpoHtml.fileName());
         if (!arquivos.isEmpty())
             compose += QStringLiteral(",attachment='%1'").arg(arquivos.join(QLatin1Char(',')));
         argumentos << QStringLiteral("-compose") << compose;
-        delete corpoHtml;
     } else {
         argumentos << QStringLiteral("--utf8") << QStringLiteral("--subject") << assunto << QStringLiteral("--body")
-                   << QTextDocumentFragment::fromHtml(corpo).toPlainText();
+                   << TConteudoMime::TextoDoHtml(corpo);
         for (const QString &a : anexos)
             argumentos << QStringLiteral("--attach") << QFileInfo(a).absoluteFilePath();
         if (!destino.isEmpty())
             argumentos << destino;
     }
-    // A client that is not running yet keeps our child for as long as it
-    // runs: after a while it counts as handed over and is left running.
-    auto *processo = new QProcess(QCoreApplication::instance());
-    QObject::connect(processo, &QProcess::finished, processo, &QObject::deleteLater);
-    processo->start(programa, argumentos);
-    if (!processo->waitForStarted(10000)) {
-        const QString motivo = processo->errorString();
-        processo->deleteLater();
-        throw EOleOutLook(motivo);
-    }
-    if (!processo->waitForFinished(20000))
-        return;
-    if (processo->exitStatus() != QProcess::NormalExit || processo->exitCode() != 0)
-        throw EOleOutLook(QStringLiteral("%1 terminou com o código %2").arg(programa).arg(processo->exitCode()));
+    // Detached: the client keeps its compose windows when this program ends,
+    // and a client starting for the first time holds nobody up.
+    if (!QProcess::startDetached(programa, argumentos))
+        throw EOleOutLook(QStringLiteral("Não foi possível iniciar o programa de e-mail %1.").arg(programa));
 }

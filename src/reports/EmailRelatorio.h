@@ -23,4 +23,9 @@ using Abridor = std::function<bool(QWidget *owner, const TEmailRelatorio &email)
 Abridor &JanelaPadrao();
 Abridor &ClienteEmail();
 
+// The name the exported files take (without extension): the report's
+// title, without what a file name cannot hold; "Relatorio" without a title.
+// The attachment reaches the reader under this name.
+QString NomeArquivo(const QString &titulo);
+
 } // namespace EmailRelatorio

@@ -867,9 +867,12 @@ void TdmFastReport::ExportarEmail()
         throw Exception(QStringLiteral("Não foi possível criar a pasta \"%1\"").arg(pasta));
     if (!frxReport.prepared())
         frxReport.prepare();
-    // a name of its own per export: two exports at once keep their attachments
-    const QString base = QDir(pasta).filePath(
-        QStringLiteral("export-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    // a folder of its own per export: two exports at once keep their
+    // attachments, each named after its report
+    const QString exportacao = QDir(pasta).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkpath(exportacao))
+        throw Exception(QStringLiteral("Não foi possível criar a pasta \"%1\"").arg(exportacao));
+    const QString base = QDir(exportacao).filePath(EmailRelatorio::NomeArquivo(Titulo));
     const QString pdf = base + QStringLiteral(".pdf");
     const QString html = base + QStringLiteral(".html");
     rpt::PdfExport::write(*frxReport.prepared(), pdf, Titulo);
@@ -898,5 +901,6 @@ void TdmFastReport::ExportarEmail()
     if (abridor(Dono(), email)) {
         QFile::remove(pdf);
         QFile::remove(html);
+        QDir().rmdir(exportacao);
     }
 }

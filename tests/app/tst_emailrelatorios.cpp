@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTimer>
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void initTestCase() { RegistrarEmailRelatorios(); }
     void janelaPadraoRecebeAssuntoCorpoEAnexo();
     void clienteEmailRecebeAMensagemSemDestinatario();
+    void semClienteDeEmailDizComoUsarAJanelaDoPrograma();
 };
 
 void TestEmailRelatorios::janelaPadraoRecebeAssuntoCorpoEAnexo()
@@ -66,9 +68,32 @@ void TestEmailRelatorios::clienteEmailRecebeAMensagemSemDestinatario()
     QVERIFY(!entregue);
     QVERIFY(QFile::exists(pdf));
     QFile chamadas(pasta.filePath(QStringLiteral("calls.txt")));
+    QTRY_VERIFY(QFileInfo(chamadas).size() > 0); // the client runs detached
+    QTest::qWait(100);
     QVERIFY(chamadas.open(QIODevice::ReadOnly));
     const QStringList argumentos = QString::fromUtf8(chamadas.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(argumentos, (QStringList{"--utf8", "--subject", "Relatorio de vendas", "--body", "ANA", "--attach", pdf}));
+}
+
+// The report's default way on a desk without a mail client: say so, name
+// the client expected and the setting that switches to the program's own
+// e-mail window.
+void TestEmailRelatorios::semClienteDeEmailDizComoUsarAJanelaDoPrograma()
+{
+    SessaoTeste sessao;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", sessao.folder.path().toUtf8()); // neither thunderbird nor xdg-email
+    QString mensagem;
+    try {
+        EmailRelatorio::ClienteEmail()(nullptr, {QStringLiteral("Relatorio"), QStringLiteral("<p>x</p>"), QString()});
+    } catch (const Exception &e) {
+        mensagem = e.message();
+    }
+    qputenv("PATH", path);
+    for (const char *parte : {"Nenhum programa de e-mail foi encontrado", "thunderbird", "xdg-email", "EMAIL_PADRAO",
+                              "CONFIG_RELATORIOS"})
+        QVERIFY2(mensagem.contains(QLatin1String(parte)), qPrintable(mensagem));
+    QVERIFY(!mensagem.contains("execvp"));
 }
 
 QTEST_MAIN(TestEmailRelatorios)

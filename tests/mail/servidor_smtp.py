@@ -2,7 +2,8 @@
 """Local SMTP server of the e-mail tests (aiosmtpd on 127.0.0.1).
 
 Each message received is written to the output folder as N.json: the
-envelope, the raw headers, the decoded subject and sender, and the MIME
+envelope, the raw headers, the decoded subject and sender, the mailboxes
+of From, To, Cc and Reply-To as parsed, the MIME structure and the MIME
 tree (every leaf: type, disposition, Content-ID, transfer encoding and the
 decoded body in base64). Prints "PORTA <n>" once it accepts connections.
 
@@ -56,8 +57,14 @@ class Handler:
                 "arquivo": p.get_filename() or "",
                 "corpo": base64.b64encode(corpo).decode(),
             })
+        caixas = {}
+        for nome in ("From", "To", "Cc", "Reply-To"):
+            cabecalho = msg[nome]
+            caixas[nome] = [[c.display_name, c.addr_spec] for c in cabecalho.addresses] if cabecalho else []
         dados = {
             "de": envelope.mail_from,
+            "caixas": caixas,
+            "estrutura": estrutura(msg),
             "para": envelope.rcpt_tos,
             "tls": session.ssl is not None or server.transport.get_extra_info("ssl_object") is not None,
             "autenticado": bool(session.authenticated),
@@ -73,6 +80,13 @@ class Handler:
             json.dump(dados, f)
         os.rename(nome + ".tmp", nome)
         return "250 Message accepted"
+
+
+def estrutura(p):
+    """The MIME tree as text: multipart/mixed(multipart/alternative(text/plain,text/html),application/pdf)."""
+    if not p.is_multipart():
+        return p.get_content_type()
+    return p.get_content_type() + "(" + ",".join(estrutura(f) for f in p.iter_parts()) + ")"
 
 
 def autenticar(server, session, envelope, mechanism, auth_data):

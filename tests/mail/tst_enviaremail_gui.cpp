@@ -1,5 +1,8 @@
 #include "../session/SessaoTeste.h"
+#include "MisbehavingPeer.h"
+#include "PeerSmtp.h"
 #include "ServidorSmtp.h"
+#include "StallMeter.h"
 #include "components/TVXDesignPanel.h"
 #include "components/TVXPanelForm.h"
 #include "finders/FFind.h"
@@ -7,9 +10,13 @@
 #include "mail/EditorHtml.h"
 #include "mail/FEnviarEmailPadrao.h"
 #include "mail/OleOutLook.h"
+#include "platform/core/Job.h"
 #include "platform/db/ClientDataSet.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QFile>
@@ -62,7 +69,12 @@ private Q_SLOTS:
         m_sessao = std::make_unique<SessaoTeste>(SessaoTeste::iniPadrao(), Registros);
         MessageBox::clearRecorded();
     }
-    void cleanup() { m_sessao.reset(); }
+    void cleanup()
+    {
+        QVERIFY(Job::waitForAll(5000));
+        QTRY_COMPARE(Job::activeWorks(), 0);
+        m_sessao.reset();
+    }
 
     void enderecosSemRepeticao();
     void todosPorTipo();
@@ -73,7 +85,14 @@ private Q_SLOTS:
     void validacaoNaOrdem();
     void envioSmtpPeloDialogo();
     void erroDeConfiguracaoRestauraOBotao();
-    void clienteDeEmailContaTodasAsLinhas();
+    void clienteDeEmailDizQueEntregou_data();
+    void clienteDeEmailDizQueEntregou();
+    void semClienteDeEmailDizComoEnviar();
+    void envioNaoPrendeAJanela_data();
+    void envioNaoPrendeAJanela();
+    void servidorQueFechaNoMeio();
+    void fecharDuranteOEnvio_data();
+    void fecharDuranteOEnvio();
     void comandosDoEditor();
 
 private:
@@ -235,6 +254,8 @@ void TestEnviarEmailGui::envioSmtpPeloDialogo()
     NoDialogo(f, [&] {
         titulo = f.pfEnviarEmail->Form()->windowTitle();
         QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
+        QVERIFY(f.Enviando());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Enviando(), 30000);
     });
     QCOMPARE(titulo, QString("Envio de Email"));
     QCOMPARE(f.mmLog->toPlainText().split('\n').mid(1),
@@ -266,29 +287,230 @@ void TestEnviarEmailGui::erroDeConfiguracaoRestauraOBotao()
     QVERIFY(!f.mmLog->toPlainText().contains("Enviando"));
 }
 
-void TestEnviarEmailGui::clienteDeEmailContaTodasAsLinhas()
+namespace {
+
+// A mail client that takes every message.
+void ClienteDeEmailFalso(SessaoTeste &sessao)
 {
-    const QString programa = m_sessao->folder.filePath("thunderbird");
+    const QString programa = sessao.folder.filePath("thunderbird");
     QFile p(programa);
     p.open(QIODevice::WriteOnly);
-    p.write("#!/bin/sh\ncase \"$*\" in *falha@*) exit 1;; esac\nexit 0\n");
+    p.write("#!/bin/sh\nexit 0\n");
     p.close();
     p.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile ini(m_sessao->folder.filePath("Parametros.ini"));
+    QFile ini(sessao.folder.filePath("Parametros.ini"));
     ini.open(QIODevice::Append);
     ini.write("[EMAIL]\nClienteEmail=" + programa.toUtf8() + "\n");
-    ini.close();
-    TfrmEnviarEmailPadrao f;
+}
+
+void PrepararEnvio(TfrmEnviarEmailPadrao &f, const QStringList &enderecos)
+{
     f.edSenha->setText("x");
     f.edAssunto->setText("Oi");
-    f.AdicionarEndereco("a@cliente.com.br", "Manual");
-    f.AdicionarEndereco("falha@cliente.com.br", "Manual");
+    for (const QString &e : enderecos)
+        f.AdicionarEndereco(e, "Manual");
+}
+
+// The SMTP group pointing at a local port.
+void Smtp(int porta)
+{
+    TSistema *s = Sistema();
+    s->GravarParametro("SMTP", "HOST", "127.0.0.1");
+    s->GravarParametro("SMTP", "PORTA", QString::number(porta));
+    s->GravarParametro("SMTP", "AUTENTICAR", "0");
+    s->GravarParametro("SMTP", "EMAIL_REMETENTE", "expedicao@fabrica.com.br");
+}
+
+} // namespace
+
+void TestEnviarEmailGui::clienteDeEmailDizQueEntregou_data()
+{
+    QTest::addColumn<QStringList>("enderecos");
+    QTest::addColumn<bool>("arquivoBloqueado");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("todas") << QStringList{"a@cliente.com.br", "b@cliente.com.br"} << false
+                           << "2 mensagens entregues ao programa de e-mail para revisão e envio.";
+    QTest::newRow("uma com erro") << QStringList{"a@cliente.com.br", "invalido"} << false
+                                  << "1 mensagem entregue ao programa de e-mail para revisão e envio.\n"
+                                     "Não entregues: invalido.\nA lista foi gravada em \"%1\".";
+    QTest::newRow("lista de erros não gravada") << QStringList{"a@cliente.com.br", "invalido"} << true
+                                                << "1 mensagem entregue ao programa de e-mail para revisão e envio.\n"
+                                                   "Não entregues: invalido.\nNão foi possível gravar a lista em \"%1\": ";
+}
+
+// The messages go to the mail client for review: the window says so (it
+// cannot know what the user will send), and a list of failures it could
+// not write is reported, not lost.
+void TestEnviarEmailGui::clienteDeEmailDizQueEntregou()
+{
+    QFETCH(QStringList, enderecos);
+    QFETCH(bool, arquivoBloqueado);
+    QFETCH(QString, mensagem);
+    ClienteDeEmailFalso(*m_sessao);
+    if (arquivoBloqueado)
+        QVERIFY(QDir().mkpath(TOleOutLook::ArquivoErros()));
+    TfrmEnviarEmailPadrao f;
+    PrepararEnvio(f, enderecos);
     f.rbOutlook->setChecked(true);
     f.EnviarEmails();
-    QCOMPARE(Mensagens(), QStringList{"2 E-mails enviados."});
-    QFile erros(TOleOutLook::ArquivoErros());
-    QVERIFY(erros.open(QIODevice::ReadOnly));
-    QCOMPARE(erros.readAll(), QByteArray("falha@cliente.com.br\n"));
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    const QString esperado = mensagem.contains("%1") ? mensagem.arg(TOleOutLook::ArquivoErros()) : mensagem;
+    QVERIFY2(Mensagens().first().startsWith(esperado), qPrintable(Mensagens().first()));
+    QCOMPARE(MessageBox::recorded().first().icon, enderecos.size() == 2 && !enderecos.contains("invalido")
+                                                      ? QMessageBox::Information
+                                                      : QMessageBox::Warning);
+    QVERIFY(!f.Enviando());
+}
+
+void TestEnviarEmailGui::semClienteDeEmailDizComoEnviar()
+{
+    QFile ini(m_sessao->folder.filePath("Parametros.ini"));
+    ini.open(QIODevice::Append);
+    ini.write("[EMAIL]\nClienteEmail=/opt/nao-existe/thunderbird\n");
+    ini.close();
+    TfrmEnviarEmailPadrao f;
+    PrepararEnvio(f, {"a@cliente.com.br"});
+    f.rbOutlook->setChecked(true);
+    NoDialogo(f, [&] { QTest::mouseClick(f.btnEnviar, Qt::LeftButton); });
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    const QString texto = Mensagens().first();
+    QVERIFY2(texto.contains("Nenhum programa de e-mail foi encontrado") && texto.contains("/opt/nao-existe/thunderbird") &&
+                 texto.contains("Enviar direto via SMTP"),
+             qPrintable(texto));
+    QVERIFY(!texto.contains("execvp"));
+    QVERIFY(f.btnEnviar->isEnabled());
+}
+
+void TestEnviarEmailGui::envioNaoPrendeAJanela_data()
+{
+    QTest::addColumn<int>("peer");
+    QTest::addColumn<bool>("porEsc");
+    QTest::newRow("calado, Esc") << 0 << true;
+    QTest::newRow("calado, Cancelar") << 0 << false;
+    QTest::newRow("um byte por segundo, Esc") << 1 << true;
+    QTest::newRow("calado após os dados, Cancelar") << 2 << false;
+}
+
+// While the relay stalls the window keeps serving its events, shows which
+// address goes, and Esc or "Cancelar" stops the transfer; the message under
+// way is never reported as sent.
+void TestEnviarEmailGui::envioNaoPrendeAJanela()
+{
+    QFETCH(int, peer);
+    QFETCH(bool, porEsc);
+    std::unique_ptr<MisbehavingPeer> mudo;
+    std::unique_ptr<PeerSmtp> smtp;
+    if (peer == 2) {
+        smtp = std::make_unique<PeerSmtp>(QStringList{}, PeerSmtp::AposDados::Calar);
+        Smtp(smtp->porta());
+    } else {
+        mudo = std::make_unique<MisbehavingPeer>(peer == 0 ? MisbehavingPeer::Mode::Silent : MisbehavingPeer::Mode::Trickle);
+        Smtp(mudo->port());
+    }
+    TfrmEnviarEmailPadrao f;
+    f.show();
+    PrepararEnvio(f, {"a@cliente.com.br", "b@cliente.com.br"});
+    qint64 pior = -1, cancelamento = -1;
+    QString andamento;
+    NoDialogo(f, [&] {
+        QDialog *dialogo = f.pfEnviarEmail->Form();
+        QApplication::setActiveWindow(dialogo);
+        f.mmLog->setFocus();
+        StallMeter medidor;
+        QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
+        QVERIFY(f.Enviando());
+        QVERIFY(f.btCancelarEnvio->isVisible());
+        QCOMPARE(f.btnEnviar->text(), QString("Aguarde..."));
+        QTest::qWait(1500);
+        andamento = f.lbAndamento->text();
+        pior = medidor.longestGapMs();
+        QElapsedTimer relogio;
+        relogio.start();
+        if (porEsc)
+            QTest::keyClick(f.mmLog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(f.btCancelarEnvio, Qt::LeftButton);
+        QVERIFY(!f.Enviando()); // the window is free at once
+        QVERIFY(dialogo->isVisible()); // Esc stops the send, not the dialog
+        QTRY_COMPARE_WITH_TIMEOUT(Job::activeWorks(), 0, 2000);
+        cancelamento = relogio.elapsed();
+    });
+    QVERIFY2(pior >= 0 && pior < 1000, qPrintable(QString::number(pior)));
+    QVERIFY2(cancelamento >= 0 && cancelamento < 2000, qPrintable(QString::number(cancelamento)));
+    if (peer == 2)
+        QCOMPARE(andamento, QString("Enviando para a@cliente.com.br (1 de 2) - 100%"));
+    else
+        QCOMPARE(andamento, QString("Conectando ao servidor SMTP..."));
+    const QString log = f.mmLog->toPlainText();
+    QVERIFY2(log.endsWith("   Envio cancelado."), qPrintable(log));
+    QVERIFY2(!log.contains("sucesso") && !log.contains("Falha"), qPrintable(log));
+    QCOMPARE(f.btnEnviar->text(), QString("Enviar Emails"));
+    QVERIFY(f.btnEnviar->isEnabled());
+    QVERIFY(f.edSenha->isEnabled());
+    QVERIFY(!f.btCancelarEnvio->isVisible());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+// A relay that drops the connection mid-answer: the error once, after the
+// job, and the window as it was.
+void TestEnviarEmailGui::servidorQueFechaNoMeio()
+{
+    MisbehavingPeer peer(MisbehavingPeer::Mode::CloseMidAnswer, "220 relay ESMTP pronto\r\n");
+    Smtp(peer.port());
+    TfrmEnviarEmailPadrao f;
+    PrepararEnvio(f, {"a@cliente.com.br"});
+    NoDialogo(f, [&] {
+        QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Enviando(), 10000);
+    });
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QCOMPARE(MessageBox::recorded().first().icon, QMessageBox::Critical);
+    QVERIFY(!f.mmLog->toPlainText().contains("sucesso"));
+    QVERIFY(f.btnEnviar->isEnabled());
+}
+
+void TestEnviarEmailGui::fecharDuranteOEnvio_data()
+{
+    QTest::addColumn<bool>("janelaInteira");
+    QTest::newRow("diálogo de envio fechado") << false;
+    QTest::newRow("janela destruída") << true;
+}
+
+// Closing mid-send cancels it: no crash, no worker left, no message box
+// over another window.
+void TestEnviarEmailGui::fecharDuranteOEnvio()
+{
+    QFETCH(bool, janelaInteira);
+    MisbehavingPeer peer(MisbehavingPeer::Mode::Trickle);
+    Smtp(peer.port());
+    auto *f = new TfrmEnviarEmailPadrao;
+    f->show();
+    PrepararEnvio(*f, {"a@cliente.com.br"});
+    bool cancelado = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(f->pfEnviarEmail->Form()->isVisible());
+        QTest::mouseClick(f->btnEnviar, Qt::LeftButton);
+        QVERIFY(f->Enviando());
+        QTest::qWait(300);
+        if (janelaInteira) {
+            f->pfEnviarEmail->Form()->done(QDialog::Rejected);
+            delete f;
+            f = nullptr;
+            return;
+        }
+        f->pfEnviarEmail->Form()->close();
+        cancelado = !f->Enviando();
+    });
+    f->VXButton7Click();
+    if (!janelaInteira) {
+        QVERIFY(cancelado);
+        QVERIFY(!f->pfEnviarEmail->Form()->isVisible());
+        delete f;
+    }
+    QVERIFY(Job::waitForAll(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(Job::activeWorks(), 0, 2000);
+    QTest::qWait(50);
+    QVERIFY(MessageBox::recorded().isEmpty());
 }
 
 void TestEnviarEmailGui::comandosDoEditor()

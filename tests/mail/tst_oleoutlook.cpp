@@ -3,21 +3,22 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataField.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
 namespace {
 
-// A mail client that writes its arguments, one a line, to calls.txt and
-// fails for the address falha@cliente.com.br.
+// A mail client that writes its arguments, one a line, to calls.txt, and
+// the process that started it to parents.txt.
 QString ProgramaFalso(const TestFolder &pasta, const QString &nome)
 {
     const QString caminho = pasta.filePath(nome);
     QFile f(caminho);
     f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/calls.txt\"; done\n"
-            "echo --- >> \"$(dirname \"$0\")/calls.txt\"\n"
-            "case \"$*\" in *falha@cliente.com.br*) exit 3;; esac\nexit 0\n");
+    f.write("#!/bin/sh\nd=\"$(dirname \"$0\")\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$d/calls.txt\"; done\n"
+            "echo --- >> \"$d/calls.txt\"\necho $PPID >> \"$d/parents.txt\"\nexit 0\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return caminho;
@@ -26,7 +27,8 @@ QString ProgramaFalso(const TestFolder &pasta, const QString &nome)
 QString Ler(const QString &arquivo)
 {
     QFile f(arquivo);
-    f.open(QIODevice::ReadOnly);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
     return QString::fromUtf8(f.readAll());
 }
 
@@ -56,6 +58,10 @@ private Q_SLOTS:
     void verificacoes();
     void thunderbirdRecebeCadaLinhaEErrosVaoParaOArquivo();
     void xdgEmailRecebeTextoEAnexo();
+    void clienteIniciadoDesligado();
+    void semClienteDeEmail_data();
+    void semClienteDeEmail();
+    void falhaAoGravarErrosEInformada();
 };
 
 void TestOleOutLook::verificacoes_data()
@@ -100,6 +106,19 @@ void TestOleOutLook::verificacoes()
     }
 }
 
+// The calls the fake client got, once the detached processes wrote them.
+QStringList Chamadas(const TestFolder &pasta, int quantas)
+{
+    QStringList chamadas;
+    for (int espera = 0; espera < 5000; espera += 20) {
+        chamadas = Ler(pasta.filePath("calls.txt")).split("---\n", Qt::SkipEmptyParts);
+        if (chamadas.size() >= quantas)
+            break;
+        QTest::qWait(20);
+    }
+    return chamadas;
+}
+
 void TestOleOutLook::thunderbirdRecebeCadaLinhaEErrosVaoParaOArquivo()
 {
     TestFolder pasta;
@@ -110,14 +129,16 @@ void TestOleOutLook::thunderbirdRecebeCadaLinhaEErrosVaoParaOArquivo()
     anexo.write("%PDF");
     anexo.close();
     TClientDataSet cds;
-    Criar(cds, {"a@cliente.com.br", "falha@cliente.com.br", "x@y.com,',to='intruso@fora.com", "b@cliente.com.br"},
-          anexo.fileName());
+    Criar(cds, {"a@cliente.com.br", "x@y.com,',to='intruso@fora.com", "b@cliente.com.br"}, anexo.fileName());
     TOleOutLook o{&cds, "DESTINO", "ASSUNTO", "MENSAGEM", "ANEXO"};
-    const QStringList erros = o.Enviar();
-    QCOMPARE(erros, (QStringList{"falha@cliente.com.br", "x@y.com,',to='intruso@fora.com"}));
-    QCOMPARE(Ler(TOleOutLook::ArquivoErros()), QString("falha@cliente.com.br\nx@y.com,',to='intruso@fora.com\n"));
-    const QStringList chamadas = Ler(pasta.filePath("calls.txt")).split("---\n", Qt::SkipEmptyParts);
-    QCOMPARE(chamadas.size(), 3); // the invalid address never reaches the program
+    const TEntregaClienteEmail entrega = o.Enviar();
+    QCOMPARE(entrega.Entregues, 2);
+    QCOMPARE(entrega.Erros, (QStringList{"x@y.com,',to='intruso@fora.com"}));
+    QVERIFY(entrega.FalhaArquivoErros.isEmpty());
+    QCOMPARE(Ler(TOleOutLook::ArquivoErros()), QString("x@y.com,',to='intruso@fora.com\n"));
+    QStringList chamadas = Chamadas(pasta, 2);
+    QCOMPARE(chamadas.size(), 2); // the invalid address never reaches the program
+    chamadas.sort(); // detached: they may finish in any order
     const QStringList primeira = chamadas[0].split('\n', Qt::SkipEmptyParts);
     QCOMPARE(primeira.size(), 2);
     QCOMPARE(primeira[0], QString("-compose"));
@@ -137,12 +158,85 @@ void TestOleOutLook::xdgEmailRecebeTextoEAnexo()
     TClientDataSet cds;
     Criar(cds, {"a@cliente.com.br"}, QString());
     TOleOutLook o{&cds, "DESTINO", "ASSUNTO", "MENSAGEM", QString()};
-    const QStringList erros = o.Enviar();
+    const TEntregaClienteEmail entrega = o.Enviar();
     qputenv("PATH", path);
-    QVERIFY(erros.isEmpty());
+    QCOMPARE(entrega.Entregues, 1);
+    QVERIFY(entrega.Erros.isEmpty());
     QVERIFY(!QFile::exists(TOleOutLook::ArquivoErros()));
-    QCOMPARE(Ler(pasta.filePath("calls.txt")),
-             QString("--utf8\n--subject\nRelatório 'mensal'\n--body\nRelatório em Anexo...\na@cliente.com.br\n---\n"));
+    QCOMPARE(Chamadas(pasta, 1),
+             QStringList("--utf8\n--subject\nRelatório 'mensal'\n--body\nRelatório em Anexo...\na@cliente.com.br\n"));
+}
+
+// The client is not a child of this program: it keeps its compose windows
+// when the program ends.
+void TestOleOutLook::clienteIniciadoDesligado()
+{
+    TestFolder pasta;
+    const QString programa = ProgramaFalso(pasta, "thunderbird");
+    pasta.writeSettings("[EMAIL]\nClienteEmail=" + programa.toUtf8() + "\n");
+    TOleOutLook().ComporMensagem(QString(), "Assunto", "<p>x</p>", {});
+    QTRY_VERIFY_WITH_TIMEOUT(!Ler(pasta.filePath("parents.txt")).isEmpty(), 5000);
+    const qint64 pai = Ler(pasta.filePath("parents.txt")).trimmed().toLongLong();
+    QVERIFY(pai > 0);
+    QVERIFY(pai != QCoreApplication::applicationPid());
+}
+
+void TestOleOutLook::semClienteDeEmail_data()
+{
+    QTest::addColumn<bool>("configurado");
+    QTest::addColumn<QStringList>("nomes");
+    QTest::newRow("nenhum instalado") << false << QStringList{"thunderbird", "xdg-email"};
+    QTest::newRow("configurado e ausente") << true << QStringList{"/opt/nao-existe/cliente-email", "ClienteEmail"};
+}
+
+// No mail client: a message that says so and names the one expected, not
+// the system's "execvp: No such file or directory"; nothing is written.
+void TestOleOutLook::semClienteDeEmail()
+{
+    QFETCH(bool, configurado);
+    QFETCH(QStringList, nomes);
+    TestFolder pasta;
+    if (configurado)
+        pasta.writeSettings("[EMAIL]\nClienteEmail=/opt/nao-existe/cliente-email\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", pasta.path().toUtf8()); // no thunderbird nor xdg-email here
+    TClientDataSet cds;
+    Criar(cds, {"a@cliente.com.br"}, QString());
+    TOleOutLook o{&cds, "DESTINO", "ASSUNTO", "MENSAGEM", QString()};
+    QString mensagem;
+    try {
+        o.Enviar();
+    } catch (const EClienteEmailAusente &e) {
+        mensagem = e.message();
+    }
+    QString mensagemCompor;
+    try {
+        o.ComporMensagem(QString(), "x", "<p>x</p>", {});
+    } catch (const EClienteEmailAusente &e) {
+        mensagemCompor = e.message();
+    }
+    qputenv("PATH", path);
+    QVERIFY2(mensagem.startsWith("Nenhum programa de e-mail foi encontrado"), qPrintable(mensagem));
+    for (const QString &nome : nomes)
+        QVERIFY2(mensagem.contains(nome), qPrintable(mensagem));
+    QCOMPARE(mensagemCompor, mensagem);
+    QVERIFY(!QFile::exists(TOleOutLook::ArquivoErros()));
+}
+
+void TestOleOutLook::falhaAoGravarErrosEInformada()
+{
+    TestFolder pasta;
+    const QString programa = ProgramaFalso(pasta, "thunderbird");
+    pasta.writeSettings("[EMAIL]\nClienteEmail=" + programa.toUtf8() + "\n");
+    QVERIFY(QDir().mkpath(TOleOutLook::ArquivoErros())); // a folder where the file should go
+    TClientDataSet cds;
+    Criar(cds, {"a@cliente.com.br", "invalido"}, QString());
+    TOleOutLook o{&cds, "DESTINO", "ASSUNTO", "MENSAGEM", "ANEXO"};
+    const TEntregaClienteEmail entrega = o.Enviar();
+    QCOMPARE(entrega.Entregues, 1);
+    QCOMPARE(entrega.Erros, QStringList{"invalido"});
+    QVERIFY(!entrega.FalhaArquivoErros.isEmpty());
+    QCOMPARE(Chamadas(pasta, 1).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestOleOutLook)

@@ -820,12 +820,18 @@ void TestRunner::emailExportWritesTwoFiles()
     r.frxReport.prepare();
     r.ExportarEmail();
     r.ExportarEmail();
+    // a folder per export, the files named after the report (no title here)
     const QDir pasta(QDir(AppPaths::executableDir()).filePath(QStringLiteral("Email")));
-    const QStringList pdfs = pasta.entryList({QStringLiteral("export-*.pdf")});
-    const QStringList htmls = pasta.entryList({QStringLiteral("export-*.html")});
+    QStringList pdfs, htmls;
+    for (const QString &exportacao : pasta.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir d(pasta.filePath(exportacao));
+        QCOMPARE(d.entryList(QDir::Files), (QStringList{"Relatorio.html", "Relatorio.pdf"}));
+        pdfs << d.filePath(QStringLiteral("Relatorio.pdf"));
+        htmls << d.filePath(QStringLiteral("Relatorio.html"));
+    }
     QCOMPARE(pdfs.size(), 2);
     QCOMPARE(htmls.size(), 2);
-    QVERIFY(TextoDoPdf(pasta.filePath(pdfs.first())).contains(QStringLiteral("ANA")));
+    QVERIFY(TextoDoPdf(pdfs.first()).contains(QStringLiteral("ANA")));
     QVERIFY(MessageBox::recorded().last().text.contains(QStringLiteral("janela de e-mail")));
 
     // handed over: the files go
@@ -840,8 +846,9 @@ void TestRunner::emailExportWritesTwoFiles()
     QCOMPARE(recebido.assunto, QString("Assunto"));
     QVERIFY(recebido.corpo.contains(QStringLiteral("ANA")));
     QVERIFY(!QFile::exists(recebido.anexo));
+    QVERIFY(!QFileInfo::exists(QFileInfo(recebido.anexo).path()));
     for (const QString &f : pdfs + htmls)
-        QFile::remove(pasta.filePath(f));
+        QFile::remove(f);
 }
 
 void TestRunner::emailFromTheStandardPreview_data()
@@ -889,7 +896,8 @@ void TestRunner::emailFromTheStandardPreview()
     QCOMPARE(cliente.size(), padrao ? 0 : 1);
     const TEmailRelatorio e = padrao ? janela.first() : cliente.first();
     QCOMPARE(anexosExistiam, QStringList{"pdf+html"});
-    QCOMPARE(QFileInfo(e.anexo).dir().dirName(), QString("Email"));
+    QCOMPARE(QFileInfo(QFileInfo(e.anexo).path()).dir().dirName(), QString("Email"));
+    QCOMPARE(QFileInfo(e.anexo).fileName(), QString("Clientes de Ávila.pdf")); // the reader sees the report's name
     if (padrao) {
         QCOMPARE(e.assunto, QString("Enviar Relatório"));
         QCOMPARE(e.corpo, QString("Relatório em Anexo..."));
