@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LeitorCodigo.h"
+#include "app/SinaisSonoros.h"
 #include "components/FMdiChild.h"
 
 class TSQLQuery;
@@ -36,12 +38,19 @@ protected:
     void FormKeyPress(QChar &key) override;
     void FormDestroy() override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // ProcessarCodigo for a scan's Enter, its errors told on the message line.
     void ProcessarLeitura();
     void LimparDisplays();
-    void Tocar(std::initializer_list<std::pair<int, int>> tons);
+    // the message line and the sound of a refusal or an error
+    void MostrarFalha(const QString &texto, SinaisSonoros::Evento evento);
+    void Tocar(SinaisSonoros::Evento evento);
+    void LerAjustesDaBancada();
+
+    LeitorCodigo m_leitor;
+    SinaisSonoros m_sinais;
 
     Ui::TfrmExpedora *ui;
 };
