@@ -2,6 +2,7 @@
 // it plays instead of the built-in tones.
 
 #include "ScanFixture.h"
+#include "app/FExpedora.h"
 #include "app/LeitorCodigo.h"
 #include "platform/ui/MessageBox.h"
 
