@@ -1,6 +1,7 @@
 #include "app/FExpedora.h"
 
 #include "app/ConsultaNota.h"
+#include "app/LoginOperador.h"
 #include "platform/core/Localidade.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
@@ -73,6 +74,33 @@ TfrmExpedora::TfrmExpedora(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmE
     // the day's shipping manifest: F9 (keyPressEvent), or the report manager
     // of the support menu
     connect(GerenciadordeRelatrios1, &QAction::triggered, this, &TfrmExpedora::AbrirRomaneio);
+
+    // operator login (when the desk requires it)
+    acTrocarOperador = pmMenu->addAction(QStringLiteral("Trocar operador"));
+    acTrocarOperador->setObjectName(QStringLiteral("acTrocarOperador"));
+    acTrocarOperador->setVisible(false);
+    connect(acTrocarOperador, &QAction::triggered, this, &TfrmExpedora::TrocarOperador);
+    acSenhasOperadores = pmMenu->addAction(QStringLiteral("Senhas dos operadores"));
+    acSenhasOperadores->setObjectName(QStringLiteral("acSenhasOperadores"));
+    acSenhasOperadores->setVisible(false);
+    connect(acSenhasOperadores, &QAction::triggered, this, [this] {
+        ErrorDisplay::guarded([this] { LoginOperador::RedefinirSenha(this); });
+        ui->edCodBar->setFocus();
+    });
+}
+
+void TfrmExpedora::TrocarOperador()
+{
+    ErrorDisplay::guarded([this] { LoginOperador::Entrar(this); });
+    MostrarOperador();
+    ui->edCodBar->setFocus();
+}
+
+void TfrmExpedora::MostrarOperador()
+{
+    const QString titulo = QStringLiteral("Atualização de Embarque de Notas Fiscais");
+    const QString operador = Sistema()->Usuario;
+    setWindowTitle(operador.isEmpty() ? titulo : titulo + QStringLiteral(" - Operador: ") + operador);
 }
 
 void TfrmExpedora::keyPressEvent(QKeyEvent *event)
@@ -106,6 +134,11 @@ void TfrmExpedora::FormCreate()
     ValidarPedidoCliente =
         s->LerParametro(QStringLiteral("EXPEDORA"), QStringLiteral("VALIDAR_NUMERO_PEDIDO_CLIENTE")) == QLatin1String("S");
     LerAjustesDaBancada();
+    const bool comLogin = LoginOperador::Exigido();
+    acTrocarOperador->setVisible(comLogin);
+    acSenhasOperadores->setVisible(comLogin);
+    if (comLogin)
+        MostrarOperador();
 }
 
 // The scanner's framing and the sounds belong to the desk, so they live in

@@ -25,6 +25,8 @@ public:
     bool PedidoNaoEmbarcado(const QString &pedidoCliente, const QString &pedido);
     // The date chooser, then the report manager of this window's layouts.
     void AbrirRomaneio();
+    // Shift change: another operator logs in without restarting the program.
+    void TrocarOperador();
 
     bool SemSom = false;
     bool ValidarPedidoCliente = false;
@@ -49,6 +51,10 @@ private:
     void Tocar(SinaisSonoros::Evento evento);
     void LerAjustesDaBancada();
 
+    void MostrarOperador();
+
+    QAction *acTrocarOperador = nullptr;
+    QAction *acSenhasOperadores = nullptr;
     LeitorCodigo m_leitor;
     SinaisSonoros m_sinais;
 
