@@ -2,6 +2,8 @@
 
 #include "app/ConsultaNota.h"
 #include "app/LoginOperador.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Localidade.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QKeyEvent>
 
 TfrmExpedora *frmExpedora = nullptr;
@@ -145,16 +148,16 @@ void TfrmExpedora::FormCreate()
 // the workstation's settings file.
 void TfrmExpedora::LerAjustesDaBancada()
 {
-    TSistema *s = Sistema();
-    m_leitor = LeitorCodigo(s->LerIni(QStringLiteral("LEITOR"), QStringLiteral("PREFIXO")),
-                            s->LerIni(QStringLiteral("LEITOR"), QStringLiteral("SUFIXO")));
-    m_sinais.Carregar(s->LerIni(QStringLiteral("SONS"), QStringLiteral("SUCESSO")),
-                      s->LerIni(QStringLiteral("SONS"), QStringLiteral("RECUSA")),
-                      s->LerIni(QStringLiteral("SONS"), QStringLiteral("ERRO")));
+    const IniFile ini(AppPaths::settingsFile());
+    auto ajuste = [&ini](const char *secao, const char *chave) {
+        return ini.readString(QString::fromLatin1(secao), QString::fromLatin1(chave), QString());
+    };
+    m_leitor = LeitorCodigo(ajuste("LEITOR", "PREFIXO"), ajuste("LEITOR", "SUFIXO"));
+    m_sinais.Carregar(ajuste("SONS", "SUCESSO"), ajuste("SONS", "RECUSA"), ajuste("SONS", "ERRO"));
     // told once, when the window opens, never in the middle of scanning
     if (!m_sinais.Problemas().isEmpty() && !SemSom)
-        s->Alerta(m_sinais.Problemas().join(QLatin1Char('\n'))
-                  + QStringLiteral("\nSerão usados os tons padrão para esses eventos."));
+        Sistema()->Alerta(m_sinais.Problemas().join(QLatin1Char('\n'))
+                          + QStringLiteral("\nSerão usados os tons padrão para esses eventos."));
 }
 
 bool TfrmExpedora::eventFilter(QObject *watched, QEvent *event)

@@ -151,6 +151,7 @@ void TestBancada::scannerFraming()
     QCOMPARE(f.shipments(), (QStringList{"1-12345-1", "1-200-1"}));
     QVERIFY(f.message()->isHidden());
     QCOMPARE(f.janela()->focusWidget(), static_cast<QWidget *>(f.edit("edCodBar")));
+    QVERIFY(MessageBox::recorded().isEmpty()); // no sound files set: nothing to warn about
 }
 
 void TestBancada::copyStaysCopyWithoutEtx()

@@ -46,11 +46,13 @@ QStringList DadosLogin(bool exigido = true)
             SenhaGuardada("SUPER", "super-789")};
 }
 
+using Respostas = QList<QPair<QString, QString>>;
+
 // Answers the login window each time it shows up with the next operator and
 // password; remembers what the window said before each answer.
 class Operador : public QObject {
 public:
-    explicit Operador(QList<QPair<QString, QString>> respostas) : m_respostas(std::move(respostas))
+    explicit Operador(Respostas respostas) : m_respostas(std::move(respostas))
     {
         connect(&m_relogio, &QTimer::timeout, this, [this] { responder(); });
         m_relogio.start(20);
@@ -78,9 +80,12 @@ private:
         entrar->click();
     }
 
-    QList<QPair<QString, QString>> m_respostas;
+    Respostas m_respostas;
     QTimer m_relogio;
 };
+
+// the users and their rights are in the access-control database: here the same file
+QByteArray Ajustes() { return ScanFixture::defaultSettings() + "ACESSO=MONO:expedora.fdb\n"; }
 
 QString Usuario(const ScanFixture &f, const QString &docto)
 {
@@ -113,8 +118,8 @@ private slots:
 
 void TestLogin::offRunsWithoutLogin()
 {
-    ScanFixture f(ScanFixture::defaultSettings(), DadosLogin(false));
-    Operador operador({});
+    ScanFixture f(Ajustes(), DadosLogin(false));
+    Operador operador(Respostas{});
     f.start();
     QCOMPARE(operador.respondidas, 0);
     QVERIFY(!f.janela()->findChild<QAction *>("acTrocarOperador")->isVisible());
@@ -124,8 +129,8 @@ void TestLogin::offRunsWithoutLogin()
 
 void TestLogin::operatorNameGoesOnTheShipment()
 {
-    ScanFixture f(ScanFixture::defaultSettings(), DadosLogin());
-    Operador operador({{"JOAO", "joao-123"}});
+    ScanFixture f(Ajustes(), DadosLogin());
+    Operador operador(Respostas{{"JOAO", "joao-123"}});
     f.start();
     QCOMPARE(Sistema()->Usuario, QString("JOAO"));
     QVERIFY(f.janela()->windowTitle().endsWith("Operador: JOAO"));
@@ -141,8 +146,8 @@ void TestLogin::operatorNameGoesOnTheShipment()
 
 void TestLogin::wrongPasswordThenRight()
 {
-    ScanFixture f(ScanFixture::defaultSettings(), DadosLogin());
-    Operador operador({{"JOAO", "errada"}, {"JOAO", "joao-123"}});
+    ScanFixture f(Ajustes(), DadosLogin());
+    Operador operador(Respostas{{"JOAO", "errada"}, {"JOAO", "joao-123"}});
     f.start();
     QCOMPARE(operador.respondidas, 2);
     QCOMPARE(operador.avisos.value(1), QString("Operador ou senha inválidos."));
@@ -152,20 +157,21 @@ void TestLogin::wrongPasswordThenRight()
 
 void TestLogin::threeFailuresCloseTheWindow()
 {
-    ScanFixture f(ScanFixture::defaultSettings(), DadosLogin());
-    Operador operador({{"JOAO", "a"}, {"MARIA", "joao-123"}, {"JOAO", "JOAO-123"}, {"JOAO", "joao-123"}});
+    ScanFixture f(Ajustes(), DadosLogin());
+    Operador operador(Respostas{{"JOAO", "a"}, {"MARIA", "joao-123"}, {"JOAO", "JOAO-123"}, {"JOAO", "joao-123"}});
     QVERIFY(!f.station->iniciar());
     QCOMPARE(operador.respondidas, 3);
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(MessageBox::recorded().first().text.contains("tentativas esgotado"));
-    QVERIFY(TestDatabase::column(f.dbPath(), "select USUARIO_LN from LOGIN").isEmpty());
+    QCOMPARE(TestDatabase::scalar(f.dbPath(), "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'LOGIN'"),
+             QString("0"));
     QCOMPARE(Sistema()->Usuario, QString());
 }
 
 void TestLogin::shiftChange()
 {
-    ScanFixture f(ScanFixture::defaultSettings(), DadosLogin());
-    Operador operador({{"JOAO", "joao-123"}, {"MARIA", "maria-456"}});
+    ScanFixture f(Ajustes(), DadosLogin());
+    Operador operador(Respostas{{"JOAO", "joao-123"}, {"MARIA", "maria-456"}});
     f.start();
     f.scan("12345-1-1");
     f.janela()->findChild<QAction *>("acTrocarOperador")->trigger();
@@ -178,7 +184,7 @@ void TestLogin::shiftChange()
 
 void TestLogin::passwordsAreSaltedHashes()
 {
-    ScanFixture f(ScanFixture::defaultSettings(), DadosLogin());
+    ScanFixture f(Ajustes(), DadosLogin());
     TCRSQLConnection *conexao = TestDatabase::openConnection(f.dbPath(), this);
     TSenhasOperador senhas(conexao);
     senhas.Definir("JOAO", "mesma-senha", "SUPER");
@@ -205,8 +211,8 @@ void TestLogin::passwordsAreSaltedHashes()
 void TestLogin::onlyHoldersOfTheRightSetPasswords()
 {
     for (const QString operador : {"JOAO", "SUPER"}) {
-        ScanFixture f(ScanFixture::defaultSettings(), DadosLogin());
-        Operador login({{operador, operador == "JOAO" ? "joao-123" : "super-789"}});
+        ScanFixture f(Ajustes(), DadosLogin());
+        Operador login(Respostas{{operador, operador == "JOAO" ? "joao-123" : "super-789"}});
         f.start();
         MessageBox::clearRecorded();
         // the password dialogs: MARIA, her new password twice
