@@ -148,6 +148,19 @@ CREATE TABLE USUARIOS (
     CONSTRAINT PK_USUARIOS PRIMARY KEY (NOME_US)
 );
 
+/* Passwords of the dispatch desk's operators (salted PBKDF2-SHA256 hashes,
+   never the password itself). Databases made before it get it on the first
+   start that asks for an operator's login. */
+CREATE TABLE OPERADOR_SENHA (
+    USUARIO_OS          VARCHAR(10) NOT NULL,
+    SAL_OS              VARCHAR(64) NOT NULL,
+    HASH_OS             VARCHAR(128) NOT NULL,
+    ITERACOES_OS        INTEGER NOT NULL,
+    ALTERADO_POR_OS     VARCHAR(10),
+    DT_ALTERACAO_OS     TIMESTAMP,
+    CONSTRAINT PK_OPERADOR_SENHA PRIMARY KEY (USUARIO_OS)
+);
+
 CREATE TABLE FILIAL_USUARIOS (
     USUARIO_FU          VARCHAR(10) NOT NULL,
     FILIAL_FU           INTEGER NOT NULL,

@@ -1,9 +1,11 @@
 #include "app/FExpedora.h"
 
 #include "app/ConsultaNota.h"
+#include "app/LoginOperador.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Localidade.h"
 #include "platform/db/SQLQuery.h"
-#include "platform/sound/ToneGenerator.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "reports/RomaneioEmbarque.h"
 #include "session/Sistema.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QKeyEvent>
 
 TfrmExpedora *frmExpedora = nullptr;
@@ -69,10 +72,38 @@ TfrmExpedora::TfrmExpedora(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmE
     ui->lbMens->setStyleSheet(QStringLiteral("QLabel { color: #ff0000; }"));
     ui->lbMens->hide();
     setFocusProxy(ui->edCodBar);
+    ui->edCodBar->installEventFilter(this);
 
     // the day's shipping manifest: F9 (keyPressEvent), or the report manager
     // of the support menu
     connect(GerenciadordeRelatrios1, &QAction::triggered, this, &TfrmExpedora::AbrirRomaneio);
+
+    // operator login (when the desk requires it)
+    acTrocarOperador = pmMenu->addAction(QStringLiteral("Trocar operador"));
+    acTrocarOperador->setObjectName(QStringLiteral("acTrocarOperador"));
+    acTrocarOperador->setVisible(false);
+    connect(acTrocarOperador, &QAction::triggered, this, &TfrmExpedora::TrocarOperador);
+    acSenhasOperadores = pmMenu->addAction(QStringLiteral("Senhas dos operadores"));
+    acSenhasOperadores->setObjectName(QStringLiteral("acSenhasOperadores"));
+    acSenhasOperadores->setVisible(false);
+    connect(acSenhasOperadores, &QAction::triggered, this, [this] {
+        ErrorDisplay::guarded([this] { LoginOperador::RedefinirSenha(this); });
+        ui->edCodBar->setFocus();
+    });
+}
+
+void TfrmExpedora::TrocarOperador()
+{
+    ErrorDisplay::guarded([this] { LoginOperador::Entrar(this); });
+    MostrarOperador();
+    ui->edCodBar->setFocus();
+}
+
+void TfrmExpedora::MostrarOperador()
+{
+    const QString titulo = QStringLiteral("Atualização de Embarque de Notas Fiscais");
+    const QString operador = Sistema()->Usuario;
+    setWindowTitle(operador.isEmpty() ? titulo : titulo + QStringLiteral(" - Operador: ") + operador);
 }
 
 void TfrmExpedora::keyPressEvent(QKeyEvent *event)
@@ -105,6 +136,44 @@ void TfrmExpedora::FormCreate()
     SemSom = s->LerParametro(QStringLiteral("EXPEDORA"), QStringLiteral("DESABILITAR_SOM_MENSAGEM")) == QLatin1String("S");
     ValidarPedidoCliente =
         s->LerParametro(QStringLiteral("EXPEDORA"), QStringLiteral("VALIDAR_NUMERO_PEDIDO_CLIENTE")) == QLatin1String("S");
+    LerAjustesDaBancada();
+    const bool comLogin = LoginOperador::Exigido();
+    acTrocarOperador->setVisible(comLogin);
+    acSenhasOperadores->setVisible(comLogin);
+    if (comLogin)
+        MostrarOperador();
+}
+
+// The scanner's framing and the sounds belong to the desk, so they live in
+// the workstation's settings file.
+void TfrmExpedora::LerAjustesDaBancada()
+{
+    const IniFile ini(AppPaths::settingsFile());
+    auto ajuste = [&ini](const char *secao, const char *chave) {
+        return ini.readString(QString::fromLatin1(secao), QString::fromLatin1(chave), QString());
+    };
+    m_leitor = LeitorCodigo(ajuste("LEITOR", "PREFIXO"), ajuste("LEITOR", "SUFIXO"));
+    m_sinais.Carregar(ajuste("SONS", "SUCESSO"), ajuste("SONS", "RECUSA"), ajuste("SONS", "ERRO"));
+    // told once, when the window opens, never in the middle of scanning
+    if (!m_sinais.Problemas().isEmpty() && !SemSom)
+        Sistema()->Alerta(m_sinais.Problemas().join(QLatin1Char('\n'))
+                          + QStringLiteral("\nSerão usados os tons padrão para esses eventos."));
+}
+
+bool TfrmExpedora::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->edCodBar && event->type() == QEvent::KeyPress) {
+        switch (m_leitor.Classificar(*static_cast<QKeyEvent *>(event))) {
+        case LeitorCodigo::Tecla::FimDoCodigo:
+            ProcessarLeitura();
+            return true;
+        case LeitorCodigo::Tecla::Descartar:
+            return true;
+        case LeitorCodigo::Tecla::Normal:
+            break;
+        }
+    }
+    return TfMdiChild::eventFilter(watched, event);
 }
 
 void TfrmExpedora::FormDestroy()
@@ -143,7 +212,7 @@ void TfrmExpedora::ProcessarLeitura()
         ProcessarCodigo();
     } catch (const std::exception &e) {
         LimparDisplays(); // nothing was recorded: show no invoice as if it were
-        MostrarMensagem(ErrorDisplay::textOf(e));
+        MostrarFalha(ErrorDisplay::textOf(e), SinaisSonoros::Evento::Erro);
         ui->edCodBar->setFocus();
     }
 }
@@ -151,7 +220,7 @@ void TfrmExpedora::ProcessarLeitura()
 void TfrmExpedora::ProcessarCodigo()
 {
     LimparDisplays();
-    const QString codigo = ui->edCodBar->text();
+    const QString codigo = m_leitor.Limpar(ui->edCodBar->text());
     if (codigo.isEmpty()) {
         MostrarMensagem(QStringLiteral("Informe o código."));
         return;
@@ -231,19 +300,21 @@ void TfrmExpedora::GravarEmbarque()
     ui->ceTotPar->setValue(ui->ceTotPar->Value() + pares);
     ui->lbMens->hide();
     ui->edCodBar->clear();
-    Tocar({{2450, 120}, {2800, 140}});
+    Tocar(SinaisSonoros::Evento::Sucesso);
 }
 
-void TfrmExpedora::MostrarMensagem(const QString &texto)
+void TfrmExpedora::MostrarMensagem(const QString &texto) { MostrarFalha(texto, SinaisSonoros::Evento::Recusa); }
+
+void TfrmExpedora::MostrarFalha(const QString &texto, SinaisSonoros::Evento evento)
 {
     ui->lbMens->setText(texto);
     if (ui->lbMens->isHidden())
         ui->lbMens->show();
     ui->edCodBar->clear();
-    Tocar({{1800, 100}, {1450, 100}, {1800, 100}, {1450, 250}});
+    Tocar(evento);
 }
 
-void TfrmExpedora::Tocar(std::initializer_list<std::pair<int, int>> tons)
+void TfrmExpedora::Tocar(SinaisSonoros::Evento evento)
 {
     if (SemSom)
         return;
@@ -251,6 +322,5 @@ void TfrmExpedora::Tocar(std::initializer_list<std::pair<int, int>> tons)
     if (QLayout *l = layout())
         l->activate();
     repaint();
-    for (const auto &[frequencia, duracao] : tons)
-        ToneGenerator::Beep(frequencia, duracao);
+    m_sinais.Tocar(evento);
 }

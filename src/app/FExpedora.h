@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LeitorCodigo.h"
+#include "app/SinaisSonoros.h"
 #include "components/FMdiChild.h"
 
 class TSQLQuery;
@@ -23,6 +25,8 @@ public:
     bool PedidoNaoEmbarcado(const QString &pedidoCliente, const QString &pedido);
     // The date chooser, then the report manager of this window's layouts.
     void AbrirRomaneio();
+    // Shift change: another operator logs in without restarting the program.
+    void TrocarOperador();
 
     bool SemSom = false;
     bool ValidarPedidoCliente = false;
@@ -36,12 +40,23 @@ protected:
     void FormKeyPress(QChar &key) override;
     void FormDestroy() override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // ProcessarCodigo for a scan's Enter, its errors told on the message line.
     void ProcessarLeitura();
     void LimparDisplays();
-    void Tocar(std::initializer_list<std::pair<int, int>> tons);
+    // the message line and the sound of a refusal or an error
+    void MostrarFalha(const QString &texto, SinaisSonoros::Evento evento);
+    void Tocar(SinaisSonoros::Evento evento);
+    void LerAjustesDaBancada();
+
+    void MostrarOperador();
+
+    QAction *acTrocarOperador = nullptr;
+    QAction *acSenhasOperadores = nullptr;
+    LeitorCodigo m_leitor;
+    SinaisSonoros m_sinais;
 
     Ui::TfrmExpedora *ui;
 };

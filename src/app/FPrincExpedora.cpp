@@ -1,6 +1,7 @@
 #include "app/FPrincExpedora.h"
 
 #include "app/FExpedora.h"
+#include "app/LoginOperador.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "session/Sistema.h"
 
@@ -48,6 +49,11 @@ void TfrmPrinc::FormShow()
     if (QScreen *tela = screen())
         setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+    if (!LoginOperador::Entrar(this)) {
+        // nobody logged in: the desk does not open
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
     frmExpedora = TfMdiChild::Criar<TfrmExpedora>(this, QStringLiteral("Expedora.exe"));
     frmExpedora->OnClose = [this](TfMdiChild *sender, TfMdiChild::TCloseAction &action) {
         FrmExpedoraClose(sender, action);

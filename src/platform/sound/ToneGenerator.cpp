@@ -1,5 +1,7 @@
 #include "platform/sound/ToneGenerator.h"
 
+#include "platform/sound/SoundClip.h"
+
 #include <alsa/asoundlib.h>
 #include <cmath>
 #include <vector>
@@ -7,6 +9,7 @@
 namespace {
 
 QVector<Tone> *g_recorder = nullptr;
+QStringList *g_clipRecorder = nullptr;
 
 void quietAlsa(const char *, int, const char *, int, const char *, ...) {}
 
@@ -84,6 +87,39 @@ void Beep(int frequency, int milliseconds)
     output.play(frequency, milliseconds);
 }
 
+void Play(const SoundClip &clip)
+{
+    if (g_clipRecorder) {
+        g_clipRecorder->append(clip.fileName());
+        return;
+    }
+    snd_lib_error_set_handler(quietAlsa);
+    snd_pcm_t *pcm = nullptr;
+    const snd_pcm_format_t format = clip.bitsPerSample() == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
+        return;
+    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(clip.channels()),
+                           unsigned(clip.sampleRate()), 1, 50000) == 0) {
+        const int frameBytes = clip.channels() * clip.bitsPerSample() / 8;
+        const char *data = clip.samples().constData();
+        const snd_pcm_uframes_t frames = snd_pcm_uframes_t(clip.samples().size() / frameBytes);
+        snd_pcm_uframes_t written = 0;
+        while (written < frames) {
+            const snd_pcm_sframes_t n = snd_pcm_writei(pcm, data + written * frameBytes, frames - written);
+            if (n < 0) {
+                if (snd_pcm_recover(pcm, int(n), 1) < 0)
+                    break;
+                continue;
+            }
+            written += snd_pcm_uframes_t(n);
+        }
+        snd_pcm_drain(pcm);
+    }
+    snd_pcm_close(pcm);
+}
+
 void setRecorder(QVector<Tone> *recorder) { g_recorder = recorder; }
+
+void setClipRecorder(QStringList *recorder) { g_clipRecorder = recorder; }
 
 } // namespace ToneGenerator
