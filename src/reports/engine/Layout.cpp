@@ -30,7 +30,7 @@ constexpr KindName KindNames[] = {
     {ObjectKind::Text, "text"},         {ObjectKind::Picture, "picture"},
     {ObjectKind::Line, "line"},         {ObjectKind::Rect, "rect"},
     {ObjectKind::Barcode, "barcode"},   {ObjectKind::RichText, "richtext"},
-    {ObjectKind::CheckBox, "checkbox"},
+    {ObjectKind::CheckBox, "checkbox"}, {ObjectKind::CrossTab, "crosstab"},
 };
 
 template <typename Pages, typename Band>

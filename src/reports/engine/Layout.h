@@ -22,7 +22,27 @@ struct FontSpec {
     bool operator==(const FontSpec &) const = default;
 };
 
-enum class ObjectKind { Text, Picture, Line, Rect, Barcode, RichText, CheckBox };
+enum class ObjectKind { Text, Picture, Line, Rect, Barcode, RichText, CheckBox, CrossTab };
+
+// A cross-tab: the rows of a dataset summed up by the values of some fields
+// down the side and of others across the top.
+struct CrossTabSpec {
+    QString dataset;
+    QStringList rowFields;        // one header column per field, outermost first
+    QStringList columnFields;     // one header row per field, outermost first
+    QStringList cellFields;       // the values totalled in each cell
+    QStringList aggregates;       // per cell field: sum, count, avg, min, max (sum when missing)
+    bool rowTotals = true;        // a total column at the right of the rows
+    bool columnTotals = true;     // a total row under the columns
+    QString totalCaption = QStringLiteral("Total");
+    double rowHeaderWidth = 25.0; // mm, least width of a row header column
+    double cellWidth = 15.0;      // mm, least width of a value column
+    double cellHeight = 5.0;      // mm, height of every row
+    QColor headerFill;            // headers; invalid = none
+    bool headerBold = true;
+    QColor totalFill;             // totals
+    bool totalBold = true;
+};
 
 enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Center, Bottom };
@@ -48,6 +68,7 @@ struct ReportObject {
     QColor fill;                  // invalid = none
     QColor frameColor = Qt::black;
     double frameWidth = 0.0;      // 0 = no frame (rectangles and lines draw with at least 0.1)
+    CrossTabSpec crossTab;        // cross-tabs only
 };
 
 enum class BandType {

@@ -172,7 +172,7 @@ private:
             ReportObject object;
             if (!objectKindFromName(m_xml.name().toString(), object.kind))
                 unknownElement();
-            readAttributes(object, schema::objectAttributes());
+            readAttributes(object, schema::objectAttributes(object.kind));
             checkName(object.name, QStringLiteral("objeto"));
             object.text = elementText();
             band.objects.append(object);

@@ -123,6 +123,27 @@ Attribute<T> pixelPart(const char *name, QRect T::*member, int part)
             }};
 }
 
+// An attribute of a part of an object (its cross-tab) as one of the object's.
+template <typename Part>
+Attribute<ReportObject> partOf(Part ReportObject::*part, Attribute<Part> attribute)
+{
+    return {attribute.name, [part, get = attribute.get](const ReportObject &o) { return get(o.*part); },
+            [part, set = attribute.set](ReportObject &o, const QString &v) { set(o.*part, v); }};
+}
+
+Attribute<CrossTabSpec> aggregateList(const char *name, QStringList CrossTabSpec::*member)
+{
+    return {name, [member](const CrossTabSpec &o) { return (o.*member).join(QLatin1Char(';')); },
+            [member](CrossTabSpec &o, const QString &v) {
+                const QStringList names = v.isEmpty() ? QStringList() : v.split(QLatin1Char(';'));
+                for (const QString &n : names)
+                    if (!crossTabAggregates().contains(n))
+                        throw invalid(QStringLiteral("total desconhecido \"%1\" (use %2)")
+                                          .arg(n.left(40), crossTabAggregates().join(QStringLiteral(", "))));
+                o.*member = names;
+            }};
+}
+
 const std::pair<HAlign, const char *> HAligns[] = {
     {HAlign::Left, "left"}, {HAlign::Center, "center"}, {HAlign::Right, "right"}, {HAlign::Justify, "justify"}};
 const std::pair<VAlign, const char *> VAligns[] = {
@@ -264,6 +285,43 @@ const Attributes<ReportObject> &objectAttributes()
         color("frameColor", &ReportObject::frameColor),
         number("frameWidth", &ReportObject::frameWidth, 0, 100),
     };
+    return a;
+}
+
+const QStringList &crossTabAggregates()
+{
+    static const QStringList names = {QStringLiteral("sum"), QStringLiteral("count"), QStringLiteral("avg"),
+                                      QStringLiteral("min"), QStringLiteral("max")};
+    return names;
+}
+
+const Attributes<ReportObject> &objectAttributes(ObjectKind kind)
+{
+    if (kind != ObjectKind::CrossTab)
+        return objectAttributes();
+    static const Attributes<ReportObject> a = [] {
+        Attributes<ReportObject> all = objectAttributes();
+        const Attributes<CrossTabSpec> own = {
+            text("dataset", &CrossTabSpec::dataset),
+            list("rowFields", &CrossTabSpec::rowFields),
+            list("columnFields", &CrossTabSpec::columnFields),
+            list("cellFields", &CrossTabSpec::cellFields),
+            aggregateList("aggregates", &CrossTabSpec::aggregates),
+            flag("rowTotals", &CrossTabSpec::rowTotals),
+            flag("columnTotals", &CrossTabSpec::columnTotals),
+            text("totalCaption", &CrossTabSpec::totalCaption),
+            number("rowHeaderWidth", &CrossTabSpec::rowHeaderWidth, 1, MaxMillimetres),
+            number("cellWidth", &CrossTabSpec::cellWidth, 1, MaxMillimetres),
+            number("cellHeight", &CrossTabSpec::cellHeight, 1, MaxMillimetres),
+            color("headerFill", &CrossTabSpec::headerFill),
+            flag("headerBold", &CrossTabSpec::headerBold),
+            color("totalFill", &CrossTabSpec::totalFill),
+            flag("totalBold", &CrossTabSpec::totalBold),
+        };
+        for (const auto &attribute : own)
+            all.push_back(partOf(&ReportObject::crossTab, attribute));
+        return all;
+    }();
     return a;
 }
 

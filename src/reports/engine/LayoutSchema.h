@@ -31,6 +31,10 @@ const Attributes<Layout> &reportAttributes();
 const Attributes<ReportPage> &pageAttributes();
 const Attributes<Band> &bandAttributes();
 const Attributes<ReportObject> &objectAttributes();
+// Those of an object of the given kind: a cross-tab has its own besides.
+const Attributes<ReportObject> &objectAttributes(ObjectKind kind);
+// The totals a cross-tab cell may show.
+const QStringList &crossTabAggregates();
 const Attributes<DialogPage> &dialogAttributes();
 const Attributes<DialogControl> &controlAttributes();
 const Attributes<Variable> &variableAttributes();

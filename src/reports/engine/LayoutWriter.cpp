@@ -58,7 +58,7 @@ private:
             writeAttributes(band, schema::bandAttributes());
             for (const ReportObject &object : band.objects) {
                 m_xml.writeStartElement(objectKindName(object.kind));
-                writeAttributes(object, schema::objectAttributes());
+                writeAttributes(object, schema::objectAttributes(object.kind));
                 if (!object.text.isEmpty())
                     m_xml.writeCharacters(object.text);
                 m_xml.writeEndElement();

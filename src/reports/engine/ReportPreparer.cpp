@@ -1,6 +1,7 @@
 #include "reports/engine/ReportPreparer.h"
 
 #include "reports/engine/BarcodeRenderer.h"
+#include "reports/engine/CrossTab.h"
 #include "reports/engine/LayoutError.h"
 #include "reports/engine/MemoTemplate.h"
 #include "reports/engine/PictureLoader.h"
@@ -69,6 +70,9 @@ struct ReportPreparer::CompiledBand {
     QVector<int> totals;                // data band: the totals its rows add to
     QVector<int> resets;                // the totals that start over once it has printed
     QVector<const CompiledObject *> objects;  // as the band lists its objects
+    const ReportObject *crossTab = nullptr;   // its cross-tab, placed by the preparer itself
+    const CompiledObject *crossTabCompiled = nullptr;
+    DataSource *crossTabSource = nullptr;
     // detail band: its rows by master row, from the pass that counts pages
     // for the pass that prints
     mutable std::vector<std::optional<QVector<int>>> keptRows;
@@ -410,6 +414,18 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
             break;
         case ObjectKind::Line:
         case ObjectKind::Rect:
+            break;
+        case ObjectKind::CrossTab:
+            if (compiled->crossTab)
+                throw LayoutError(QStringLiteral("A banda %1 tem mais de uma tabela cruzada").arg(band.name));
+            compiled->crossTab = &object;
+            compiled->crossTabCompiled = co.get();
+            for (DataSource *source : m_sources)
+                if (source->name() == object.crossTab.dataset)
+                    compiled->crossTabSource = source;
+            if (!compiled->crossTabSource)
+                throw LayoutError(QStringLiteral("O conjunto de dados \"%1\" da tabela cruzada %2 não existe")
+                                      .arg(object.crossTab.dataset, object.name));
             break;
         }
         m_objects.insert(&object, co);
@@ -829,6 +845,11 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
     if (!isVisible(cb.hasVisible ? &cb.visible : nullptr))
         return false;
     BandInstance instance = layoutBand(*band);
+    if (cb.crossTab && !furniture) {
+        printCrossTab(*band, cb, std::move(instance));
+        afterPlaced(*band, cb, furniture);
+        return true;
+    }
     // laid out again when it moves to the next page: it shows that page's number
     const auto moveOn = [&] {
         const int page = m_pageNumber;
@@ -875,14 +896,73 @@ bool ReportPreparer::printBand(const Band *band, bool furniture)
         m_atTop = false;
     afterPrinted(*band, cb, instance);
     place(std::move(instance), top, left);
+    afterPlaced(*band, cb, furniture);
+    return true;
+}
+
+void ReportPreparer::afterPlaced(const Band &band, const CompiledBand &cb, bool furniture)
+{
     // a row counts in the totals of the page it printed on, before its child
     // band may start the next page
-    if (isDataBand(band->type))
+    if (isDataBand(band.type))
         accumulate(cb);
-    if (!band->child.isEmpty())
-        if (const Band *child = m_layout.findBand(band->child); child && child != band)
+    if (!band.child.isEmpty())
+        if (const Band *child = m_layout.findBand(band.child); child && child != &band)
             printBand(child, furniture);
-    return true;
+}
+
+// A band with a cross-tab: its other objects print as the band's top, the
+// cross-tab grows with its data from its place in the band, going on to the
+// next pages down (column headers again on top) and, when wider than the
+// page, again from the first rows on further pages for the next columns (row
+// headers again at the left).
+void ReportPreparer::printCrossTab(const Band &band, const CompiledBand &cb, BandInstance &&instance)
+{
+    const ReportObject &object = *cb.crossTab;
+    const CompiledObject &co = *cb.crossTabCompiled;
+    const bool shown = isVisible(co.hasVisible ? &co.visible : nullptr);
+    const CrossTab table(object, *cb.crossTabSource, m_formatter, m_measurer);
+    m_cells = {};
+    openColumn();
+    if (band.startNewPage && !m_atTop)
+        breakFlow();
+    const double below = std::max(0.0, band.height - object.geometry.bottom());
+    const bool printsTable = shown && !table.isEmpty();
+    const double first = printsTable ? object.geometry.top() + table.headerHeight() + table.rowHeight() : instance.height;
+    if (std::max(first, instance.height) > room() + Epsilon && !m_atTop)
+        breakFlow();
+    const double bandTop = m_y;
+    const int bandPage = m_pageNumber, bandColumn = m_column;
+    afterPrinted(band, cb, instance);
+    place(std::move(instance), bandTop);
+    m_atTop = false;
+    if (!printsTable) {
+        m_y = bandTop + band.height;
+        return;
+    }
+    const double width = (m_columnOpen ? m_page->effectiveColumnWidth() : m_page->printableWidth()) - object.geometry.left();
+    double top = bandTop + object.geometry.top();
+    bool firstPiece = true;
+    for (const auto &[firstColumn, endColumn] : table.columnRuns(width)) {
+        for (int row = 0; row < table.bodyRows();) {
+            if (!firstPiece) {
+                breakFlow();
+                top = m_y;
+            }
+            firstPiece = false;
+            const int end = row + table.rowsFitting(row, m_limit - top);
+            BandInstance piece;
+            piece.items = table.piece(row, end, firstColumn, endColumn);
+            piece.height = table.headerHeight() + (end - row) * table.rowHeight();
+            m_y = top + piece.height;
+            m_atTop = false;
+            place(std::move(piece), top, object.geometry.left());
+            row = end;
+        }
+    }
+    m_y += below;
+    if (m_pageNumber == bandPage && m_column == bandColumn)
+        m_y = std::max(m_y, bandTop + band.height);
 }
 
 void ReportPreparer::afterPrinted(const Band &band, const CompiledBand &cb, const BandInstance &instance)
@@ -916,6 +996,8 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
     const QVector<const CompiledObject *> &compiledObjects = compiled(&band).objects;
     for (qsizetype o = 0; o < band.objects.size(); ++o) {
         const ReportObject &object = band.objects[o];
+        if (object.kind == ObjectKind::CrossTab)
+            continue;  // placed piece by piece when the band prints
         // the pass that only counts pages needs the heights alone: an object
         // that cannot grow does not change them
         if (!m_sink && !object.stretch)
@@ -1025,6 +1107,7 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         p.penWidth = std::max(0.1, object.frameWidth);
         break;
     case ObjectKind::Rect:
+    case ObjectKind::CrossTab:
         p.type = Primitive::Rect;
         break;
     case ObjectKind::CheckBox: {

@@ -87,6 +87,8 @@ private:
     BandInstance splitOff(BandInstance &instance, double room);
     void place(BandInstance &&instance, double top, double left = 0);  // its primitives move onto the page
     void afterPrinted(const Band &band, const CompiledBand &cb, const BandInstance &instance);
+    void afterPlaced(const Band &band, const CompiledBand &cb, bool furniture);
+    void printCrossTab(const Band &band, const CompiledBand &cb, BandInstance &&instance);
     void accumulate(const CompiledBand &dataBand);
 
     // pages
