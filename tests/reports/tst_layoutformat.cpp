@@ -53,7 +53,21 @@ private:
         barcode.geometry = QRectF(90, 0, 40, 10);
         barcode.barcodeType = QStringLiteral("qr");
         barcode.text = QStringLiteral("frxDBDataset2.\"CHAVE\"");
-        band.objects = {memo, barcode};
+        ReportObject cross;
+        cross.kind = ObjectKind::CrossTab;
+        cross.name = QStringLiteral("Cross1");
+        cross.geometry = QRectF(0, 12, 120, 20);
+        cross.crossTab.dataset = QStringLiteral("frxDBDataset2");
+        cross.crossTab.rowFields = {QStringLiteral("UF"), QStringLiteral("TRANSP")};
+        cross.crossTab.columnFields = {QStringLiteral("DIA")};
+        cross.crossTab.cellFields = {QStringLiteral("VOLUMES"), QStringLiteral("PESO")};
+        cross.crossTab.aggregates = {QStringLiteral("count"), QStringLiteral("avg")};
+        cross.crossTab.columnTotals = false;
+        cross.crossTab.totalCaption = QStringLiteral("Geral <&>");
+        cross.crossTab.cellWidth = 12.5;
+        cross.crossTab.headerFill = QColor(Qt::lightGray);
+        cross.crossTab.totalBold = false;
+        band.objects = {memo, barcode, cross};
         page.bands = {band};
         l.pages = {page};
         DialogPage dialog;
@@ -98,6 +112,21 @@ private slots:
         QCOMPARE(back.pages[0].columnGap, 4.5);
         QCOMPARE(back.dialogs[0].controls[0].items, original.dialogs[0].controls[0].items);
         QCOMPARE(back.dialogs[0].controls[1].checked, true);
+        const ReportObject *cross = back.findObject(QStringLiteral("Cross1"));
+        QVERIFY(cross);
+        const CrossTabSpec &spec = original.pages[0].bands[0].objects[2].crossTab;
+        QCOMPARE(cross->kind, ObjectKind::CrossTab);
+        QCOMPARE(cross->crossTab.dataset, spec.dataset);
+        QCOMPARE(cross->crossTab.rowFields, spec.rowFields);
+        QCOMPARE(cross->crossTab.columnFields, spec.columnFields);
+        QCOMPARE(cross->crossTab.cellFields, spec.cellFields);
+        QCOMPARE(cross->crossTab.aggregates, spec.aggregates);
+        QCOMPARE(cross->crossTab.rowTotals, true);
+        QCOMPARE(cross->crossTab.columnTotals, false);
+        QCOMPARE(cross->crossTab.totalCaption, spec.totalCaption);
+        QCOMPARE(cross->crossTab.cellWidth, 12.5);
+        QCOMPARE(cross->crossTab.headerFill, QColor(Qt::lightGray));
+        QCOMPARE(cross->crossTab.totalBold, false);
     }
 
     void defaultsAreLeftOutAndReadBack()
@@ -171,6 +200,12 @@ private slots:
         QTest::newRow("cut short")
             << QByteArray("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"B\">")
             << QStringLiteral("Layout de relatório inválido");
+        QTest::newRow("cross-tab attribute on a text")
+            << QByteArray("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"B\"><text name=\"M\" rowFields=\"UF\"/></band></page></report>")
+            << QStringLiteral("atributo desconhecido rowFields em <text>");
+        QTest::newRow("unknown cross-tab total")
+            << QByteArray("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"B\"><crosstab name=\"C\" aggregates=\"sum;median\"/></band></page></report>")
+            << QStringLiteral("atributo aggregates de <crosstab>: total desconhecido \"median\"");
         QTest::newRow("bad colour")
             << QByteArray("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"B\"><rect name=\"R\" fill=\"blurple\"/></band></page></report>")
             << QStringLiteral("\"blurple\" não é uma cor");
