@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QXmlStreamReader>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -420,6 +421,46 @@ private slots:
         for (int i = 0; i < 5; ++i)
             undo->trigger();
         QVERIFY(!m_designer->document()->isModified());
+    }
+
+    void aCrossTabIsInsertedFilledInAndPrinted()
+    {
+        m_designer->document()->select(QStringLiteral("ReportSummary1"));
+        auto *button = m_designer->findChild<QToolButton *>(QStringLiteral("btAddObject"));
+        QAction *insert = nullptr;
+        for (QAction *a : button->menu()->actions())
+            if (a->text() == QStringLiteral("Tabela cruzada"))
+                insert = a;
+        QVERIFY(insert);
+        insert->trigger();
+        QCOMPARE(document()->selection(), QStringLiteral("Cross1"));
+        QCOMPARE(object(QStringLiteral("Cross1")).kind, ObjectKind::CrossTab);
+        // its own properties are listed for it alone, and checked as they are typed
+        QVERIFY(m_designer->properties()->rowOf(QStringLiteral("rowFields")) >= 0);
+        answerNextBox();
+        setProperty(QStringLiteral("aggregates"), QStringLiteral("soma"));
+        QVERIFY(lastBoxText.contains(QStringLiteral("total desconhecido \"soma\"")));
+        QCOMPARE(object(QStringLiteral("Cross1")).crossTab.aggregates, QStringList{QStringLiteral("sum")});
+        setProperty(QStringLiteral("dataset"), QStringLiteral("frxDBDataset1"));
+        setProperty(QStringLiteral("rowFields"), QStringLiteral("UF"));
+        setProperty(QStringLiteral("columnFields"), QStringLiteral("DATA"));
+        setProperty(QStringLiteral("cellFields"), QStringLiteral("VALOR"));
+        setProperty(QStringLiteral("aggregates"), QStringLiteral("max"));
+        m_designer->findChild<QAction *>(QStringLiteral("actLivePreview"))->trigger();
+        ReportPreview *live = m_designer->livePreview();
+        // the largest order of all, in the grand total corner
+        QTRY_VERIFY(live->report() && live->find(QStringLiteral("2750,25")));
+        m_designer->document()->select(QStringLiteral("PageHeader1"));
+        QCOMPARE(m_designer->properties()->rowOf(QStringLiteral("rowFields")), -1);
+
+        QByteArray saved;
+        m_designer->setSaveHandler([&](Report &report) {
+            saved = report.save();
+            return true;
+        });
+        trigger("actSave");
+        QVERIFY2(saved.contains("<crosstab name=\"Cross1\""), saved.constData());
+        QVERIFY(saved.contains("rowFields=\"UF\" columnFields=\"DATA\" cellFields=\"VALOR\" aggregates=\"max\""));
     }
 
     void addingAnObjectWithoutABandWarns()

@@ -20,6 +20,10 @@ QString objectCaption(const ReportObject &o)
     case ObjectKind::Picture: return QStringLiteral("(imagem) ") + o.name;
     case ObjectKind::Barcode: return QStringLiteral("(código de barras) ") + o.text;
     case ObjectKind::CheckBox: return QStringLiteral("[x] ") + o.text;
+    case ObjectKind::CrossTab:
+        return QStringLiteral("(tabela cruzada) %1: %2 × %3 → %4")
+            .arg(o.crossTab.dataset, o.crossTab.rowFields.join(QLatin1Char(',')), o.crossTab.columnFields.join(QLatin1Char(',')),
+                 o.crossTab.cellFields.join(QLatin1Char(',')));
     default: return {};
     }
 }

@@ -39,6 +39,7 @@ const QList<ObjectKindInfo> &objectKinds()
         {ObjectKind::Barcode, "Barcode", "Código de barras"},
         {ObjectKind::RichText, "Rich", "Texto formatado"},
         {ObjectKind::CheckBox, "CheckBox", "Caixa de marcação"},
+        {ObjectKind::CrossTab, "Cross", "Tabela cruzada"},
     };
     return kinds;
 }

@@ -63,6 +63,15 @@ void fillShared(QTableWidget *table, const Layout &layout, const QStringList &na
     }
 }
 
+// A cross-tab's own properties show when every selected object is one.
+const schema::Attributes<ReportObject> &objectAttributesOf(const Layout &layout, const QStringList &names)
+{
+    for (const QString &name : names)
+        if (const ReportObject *o = layout.findObject(name); !o || o->kind != ObjectKind::CrossTab)
+            return schema::objectAttributes();
+    return schema::objectAttributes(ObjectKind::CrossTab);
+}
+
 template <typename T, typename Find>
 void setShared(Layout &layout, const QStringList &names, const schema::Attributes<T> &attributes, const QString &property,
                const QString &value, Find find)
@@ -131,7 +140,7 @@ void PropertyEditor::refresh()
     const Target t = target();
     switch (t.kind) {
     case ItemKind::Object:
-        fillShared(this, layout, t.names, schema::objectAttributes(), findObject);
+        fillShared(this, layout, t.names, objectAttributesOf(layout, t.names), findObject);
         addRow(this, ContentRow, valuesOf(layout, t.names, findObject, [](const ReportObject &o) { return o.text; }), true);
         addRow(this, BandRow, valuesOf(layout, t.names, [](const Layout &l, const QString &n) { return designer::bandOfObject(l, n); },
                                        [](const Band &b) { return b.name; }),
@@ -191,7 +200,7 @@ void PropertyEditor::edited(int row, int column)
                         for (const QString &name : t.names)
                             layout.findObject(name)->text = value;
                     else
-                        setShared(layout, t.names, schema::objectAttributes(), property, value, findObject);
+                        setShared(layout, t.names, objectAttributesOf(layout, t.names), property, value, findObject);
                     if (property == BandRow || property == QLatin1String("top") || property == QLatin1String("height"))
                         designer::growBandsToFit(layout, t.names);
                     break;

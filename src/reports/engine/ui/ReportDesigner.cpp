@@ -223,6 +223,12 @@ void ReportDesigner::addObject(ObjectKind kind)
             object.barcodeType = QStringLiteral("code128");
             object.geometry.setSize(QSizeF(50, 12));
         }
+        if (kind == ObjectKind::CrossTab) {
+            // filled in the property editor: the dataset and its fields
+            object.geometry.setSize(QSizeF(120, 15));
+            object.frameWidth = 0.2;
+            object.crossTab.aggregates = {QStringLiteral("sum")};
+        }
         layout.findBand(band)->objects.append(object);
         designer::growBandsToFit(layout, {name});
     }, selecting(name));
