@@ -86,6 +86,50 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("1.500,50")));
     }
 
+    // The cross-tab's pieces (four pages) in every format: a carrier of the
+    // second page down, and the grand total of the last page.
+    void crossTabReachesEveryExport_data()
+    {
+        QTest::addColumn<int>("format");
+        for (const rpt::ExportFormatInfo &f : rpt::exportFormats())
+            QTest::newRow(qPrintable(f.extension)) << int(f.format);
+    }
+
+    void crossTabReachesEveryExport()
+    {
+        QFETCH(int, format);
+        GoldenCase cross(GoldenCase::dataFolder() + QStringLiteral("/crosstab"));
+        cross.load();
+        const rpt::PreparedReport &prepared = cross.report().prepare();
+        QCOMPARE(prepared.pageCount(), 4);
+        const QString file = path(QStringLiteral("cross.") + QString::number(format));
+        rpt::exportReport(prepared, rpt::ExportFormat(format), file);
+        QString text;
+        switch (rpt::ExportFormat(format)) {
+        case rpt::ExportFormat::Pdf: {
+            const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+            if (pdftotext.isEmpty())
+                QSKIP("pdftotext (poppler-utils) is not installed");
+            QProcess p;
+            p.start(pdftotext, {file, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(30000));
+            text = QString::fromUtf8(p.readAllStandardOutput());
+            break;
+        }
+        case rpt::ExportFormat::Xlsx:
+            text = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml") + zipEntry(file, "xl/sharedStrings.xml"));
+            break;
+        case rpt::ExportFormat::Ods: text = QString::fromUtf8(zipEntry(file, "content.xml")); break;
+        default: {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(f.readAll());
+        }
+        }
+        QVERIFY2(text.contains(QStringLiteral("Zanotelli")), qPrintable(text.left(2000)));
+        QVERIFY2(text.contains(QStringLiteral("678")), qPrintable(text.left(2000)));
+    }
+
     void htmlIsOneFileWithText()
     {
         rpt::HtmlExport::write(report(), path(QStringLiteral("r.html")));
