@@ -130,6 +130,81 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("678")), qPrintable(text.left(2000)));
     }
 
+    // The PDF is read by another program (poppler) and drawn: its ink lies
+    // where the preview's does, square by square of 2 mm, for texts in
+    // every alignment, rich text, frames, fills, lines, barcodes and a
+    // picture; its fonts are embedded.
+    void pdfDrawsWhatThePreviewDraws()
+    {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        const QString pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
+        if (pdftoppm.isEmpty() || pdffonts.isEmpty())
+            QSKIP("poppler-utils is not installed");
+        QImage blue(8, 8, QImage::Format_ARGB32);
+        blue.fill(QColor(0, 0, 255, 200));
+        QVERIFY(blue.save(path(QStringLiteral("azul2.png"))));
+        rpt::Report r;
+        r.load(QStringLiteral("<report version=\"1\"><page name=\"P\" paperWidth=\"120\" paperHeight=\"80\">\n"
+            "  <band type=\"reportTitle\" name=\"T\" height=\"60\">\n"
+            "    <text name=\"Esq\" width=\"50\" height=\"12\" fontSize=\"14\" bold=\"true\">Pedidos &amp; Notas\nsegunda linha</text>\n"
+            "    <text name=\"Dir\" left=\"55\" width=\"45\" height=\"6\" hAlign=\"right\" frameWidth=\"0.3\" fill=\"#dddddd\">1.500,50</text>\n"
+            "    <text name=\"Meio\" left=\"55\" top=\"8\" width=\"45\" height=\"8\" hAlign=\"center\" vAlign=\"bottom\" italic=\"true\" underline=\"true\">Açúcar ção</text>\n"
+            "    <richtext name=\"Rico\" top=\"18\" width=\"60\" height=\"10\">&lt;b&gt;Negrito&lt;/b&gt; e &lt;i&gt;itálico&lt;/i&gt;</richtext>\n"
+            "    <barcode name=\"Codigo\" left=\"62\" top=\"18\" width=\"38\" height=\"16\" barcodeType=\"code128\">'ABC-123'</barcode>\n"
+            "    <picture name=\"Logo\" left=\"0\" top=\"32\" width=\"10\" height=\"10\">'%1'</picture>\n"
+            "    <line name=\"Traco\" left=\"15\" top=\"40\" width=\"80\" height=\"10\" frameWidth=\"0.5\"/>\n"
+            "    <rect name=\"Caixa\" left=\"15\" top=\"52\" width=\"30\" height=\"6\" frameWidth=\"0.4\"/>\n"
+            "  </band></page></report>").arg(path(QStringLiteral("azul2.png"))).toUtf8());
+        const rpt::PreparedReport &prepared = r.prepare();
+        rpt::PdfExport::write(prepared, path(QStringLiteral("desenho.pdf")), QStringLiteral("Desenho"));
+
+        QProcess fonts;
+        fonts.start(pdffonts, {path(QStringLiteral("desenho.pdf"))});
+        QVERIFY(fonts.waitForFinished(30000));
+        QCOMPARE(fonts.exitCode(), 0);
+        const QStringList fontLines = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY(fontLines.size() >= 3);  // regular, bold, italic
+        for (const QString &line : fontLines)
+            QVERIFY2(line.simplified().contains(QStringLiteral(" yes yes yes ")), qPrintable(line));  // embedded, subset, mapped to letters
+
+        constexpr int Dpi = 100;
+        QProcess raster;
+        raster.start(pdftoppm, {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), path(QStringLiteral("desenho.pdf")), path(QStringLiteral("desenho"))});
+        QVERIFY(raster.waitForFinished(30000));
+        QCOMPARE(raster.exitCode(), 0);
+        const QImage pdf(path(QStringLiteral("desenho.png")));
+        const QImage screen = rpt::PageRenderer::toImage(*prepared.page(0), Dpi);
+        QVERIFY(std::abs(pdf.width() - screen.width()) <= 1 && std::abs(pdf.height() - screen.height()) <= 1);
+        // which 2 mm squares hold ink
+        const int cell = int(2 * Dpi / 25.4);
+        const auto inked = [cell](const QImage &image) {
+            QSet<QPair<int, int>> cells;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 160)
+                        cells.insert({x / cell, y / cell});
+            return cells;
+        };
+        const QSet<QPair<int, int>> a = inked(pdf), b = inked(screen);
+        const auto near = [](const QSet<QPair<int, int>> &in, QPair<int, int> c) {
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (in.contains({c.first + dx, c.second + dy}))
+                        return true;
+            return false;
+        };
+        int missing = 0, extra = 0;
+        for (const auto &c : b)
+            missing += !near(a, c);
+        for (const auto &c : a)
+            extra += !near(b, c);
+        QVERIFY2(b.size() > 100, "the page drew too little to compare");
+        QVERIFY2(missing == 0 && extra == 0,
+                 qPrintable(QStringLiteral("%1 inked squares missing from the PDF, %2 more than the preview (of %3)")
+                                .arg(missing).arg(extra).arg(b.size())));
+    }
+
     void htmlIsOneFileWithText()
     {
         rpt::HtmlExport::write(report(), path(QStringLiteral("r.html")));
