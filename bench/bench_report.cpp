@@ -3,7 +3,8 @@
 // against walking the same rows with the same values computed in plain C++;
 // exporting the prepared report to PDF against preparing it; and the peak
 // memory of a report of 10 000 pages (one order a page), whose pages live in
-// the engine's page file rather than in memory.
+// the engine's page file rather than in memory, and of its PDF, HTML and
+// spreadsheet exports, each measured on its own.
 #include "reports/engine/Exports.h"
 #include "reports/engine/Report.h"
 
@@ -98,6 +99,15 @@ qint64 iterate(const Data &data, const QLocale &locale)
     return chars;
 }
 
+// The peak so far can be started over (Linux 4.0 and later), so that each
+// export's own peak is measured.
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 qint64 peakResidentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -170,5 +180,17 @@ int main(int argc, char **argv)
     const qint64 bigNs = timer.nsecsElapsed();
     std::printf("pages %d prepared in %.2f s\n", bigPrepared.pageCount(), bigNs / 1e9);
     std::printf("peak-memory-mb report-10000-pages: %.1f\n", peakResidentKb() / 1024.0);
+    // each export of the 10 000 pages, its time and its own peak
+    for (const auto &[format, name] : {std::pair{rpt::ExportFormat::Pdf, "pdf"}, std::pair{rpt::ExportFormat::Html, "html"},
+                                       std::pair{rpt::ExportFormat::Xlsx, "xlsx"}, std::pair{rpt::ExportFormat::Ods, "ods"}}) {
+        const QString file = dir.filePath(QStringLiteral("big.") + QString::fromLatin1(name));
+        resetPeakResident();
+        timer.start();
+        rpt::exportReport(bigPrepared, format, file);
+        const qint64 exportNs = timer.nsecsElapsed();
+        std::printf("peak-memory-mb report-10000-pages-%s: %.1f (%.2f s, %lld KB)\n", name, peakResidentKb() / 1024.0,
+                    exportNs / 1e9, QFileInfo(file).size() / 1024);
+        QFile::remove(file);
+    }
     return 0;
 }
