@@ -275,6 +275,45 @@ private slots:
             QVERIFY2(pages[i].contains(firstItem[printed[i] - 1]), qPrintable(pages[i]));
     }
 
+    // The cross-tab's four pieces: shown and searched in the preview, printed
+    // each on its page with its own headers.
+    void crossTabPreviewsAndPrintsItsPieces()
+    {
+        GoldenCase cross(GoldenCase::dataFolder() + QStringLiteral("/crosstab"));
+        cross.load();
+        cross.report().prepare();
+        ReportPreview preview;
+        preview.setReport(cross.report().prepared());
+        QCOMPARE(preview.pageCount(), 4);
+        QVERIFY(preview.find(QStringLiteral("678")));  // the grand total, at the end
+        QCOMPARE(preview.pageNumber(), 3);
+        QVERIFY(preview.find(QStringLiteral("Zanotelli")));
+        QCOMPARE(preview.hits().size(), 2);  // under each run of days
+        QCOMPARE(preview.pageNumber(), 1);
+
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = m_dir.filePath(QStringLiteral("cruzada.pdf"));
+        printer.setOutputFileName(file);
+        PrintOptions options;
+        options.showDialog = false;
+        QVERIFY(ReportPrinter::print(*cross.report().prepared(), printer, options));
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        QCOMPARE(pages.size(), 5);
+        for (const QString &page : pages.mid(0, 4))
+            QVERIFY2(page.contains(QStringLiteral("TRANSP")), qPrintable(page));  // the corner, on every piece
+        QVERIFY(pages[0].contains(QStringLiteral("05/01/2026")) && pages[1].contains(QStringLiteral("05/01/2026")));
+        QVERIFY(pages[2].contains(QStringLiteral("12/01/2026")) && pages[3].contains(QStringLiteral("12/01/2026")));
+        QVERIFY(pages[0].contains(QStringLiteral("Andorinha")) && pages[2].contains(QStringLiteral("Andorinha")));
+        QVERIFY(pages[3].contains(QStringLiteral("678")));
+    }
+
     void dialogControlsAreFoundByName()
     {
         const Layout layout = LayoutReader::read(
