@@ -148,7 +148,7 @@ private slots:
             "  <band type=\"reportTitle\" name=\"T\" height=\"60\">\n"
             "    <text name=\"Esq\" width=\"50\" height=\"12\" fontSize=\"14\" bold=\"true\">Pedidos &amp; Notas\nsegunda linha</text>\n"
             "    <text name=\"Dir\" left=\"55\" width=\"45\" height=\"6\" hAlign=\"right\" frameWidth=\"0.3\" fill=\"#dddddd\">1.500,50</text>\n"
-            "    <text name=\"Meio\" left=\"55\" top=\"8\" width=\"45\" height=\"8\" hAlign=\"center\" vAlign=\"bottom\" italic=\"true\" underline=\"true\">Açúcar ção</text>\n"
+            "    <text name=\"Meio\" left=\"55\" top=\"8\" width=\"45\" height=\"8\" hAlign=\"center\" vAlign=\"bottom\" italic=\"true\" underline=\"true\">Açúcar ★ ção</text>\n"
             "    <richtext name=\"Rico\" top=\"18\" width=\"60\" height=\"10\">&lt;b&gt;Negrito&lt;/b&gt; e &lt;i&gt;itálico&lt;/i&gt;</richtext>\n"
             "    <barcode name=\"Codigo\" left=\"62\" top=\"18\" width=\"38\" height=\"16\" barcodeType=\"code128\">'ABC-123'</barcode>\n"
             "    <picture name=\"Logo\" left=\"0\" top=\"32\" width=\"10\" height=\"10\">'%1'</picture>\n"
@@ -163,9 +163,17 @@ private slots:
         QVERIFY(fonts.waitForFinished(30000));
         QCOMPARE(fonts.exitCode(), 0);
         const QStringList fontLines = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
-        QVERIFY(fontLines.size() >= 3);  // regular, bold, italic
+        QVERIFY(fontLines.size() >= 4);  // regular, bold, italic, and one for the star the others lack
         for (const QString &line : fontLines)
             QVERIFY2(line.simplified().contains(QStringLiteral(" yes yes yes ")), qPrintable(line));  // embedded, subset, mapped to letters
+
+        QProcess text;
+        text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {path(QStringLiteral("desenho.pdf")), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString letters = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(letters.contains(QStringLiteral("Pedidos & Notas")) && letters.contains(QStringLiteral("Açúcar ★ ção")) &&
+                     letters.contains(QStringLiteral("itálico")),
+                 qPrintable(letters));
 
         constexpr int Dpi = 100;
         QProcess raster;

@@ -205,6 +205,11 @@ private:
             if (lines[i].isEmpty())
                 continue;
             font.glyphs(lines[i], m_glyphs, m_advances);
+            if (m_glyphs.contains(0)) {
+                // a letter the font lacks: laid out by Qt, which finds it in another font
+                shapedLine(p, lines[i], left, room, top * PointsPerMm + i * lineHeight + baseline);
+                continue;
+            }
             double width = 0;
             for (double a : m_advances)
                 width += a;
@@ -228,6 +233,41 @@ private:
                 number(x + width);
                 number(under);
                 m_ops += "l S\n";
+            }
+        }
+    }
+
+    void shapedLine(const Primitive &p, const QString &line, double left, double room, double baseline)
+    {
+        QTextLayout layout(line, TextMeasurer::toQFont(p.font));
+        layout.beginLayout();
+        QTextLine textLine = layout.createLine();
+        textLine.setLineWidth(1e6);
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.isEmpty())
+            return;
+        // Qt lays out in pixels of its own resolution: the text's size tells how many to a point
+        const double pointsPerPixel = p.font.size / std::max(1.0, runs.first().rawFont().pixelSize());
+        const double width = textLine.naturalTextWidth() * pointsPerPixel;
+        double x = left;
+        if (p.hAlign == HAlign::Right)
+            x = left + room - width;
+        else if (p.hAlign == HAlign::Center)
+            x = left + (room - width) / 2;
+        for (const QGlyphRun &run : runs) {
+            int object = 0;
+            PdfFont &font = m_file.font(run.rawFont(), &object);
+            m_fonts.insert(object, true);
+            const QList<quint32> indexes = run.glyphIndexes();
+            font.useGlyphs(QVector<quint32>(indexes.cbegin(), indexes.cend()), line);
+            const QList<QPointF> positions = run.positions();
+            beginTextWith(p.font.color);
+            setFont(object, run.rawFont().pixelSize() * pointsPerPixel);
+            for (qsizetype g = 0; g < indexes.size(); ++g) {
+                m_glyphs = {quint16(indexes[g])};
+                glyphRun(m_glyphs, x + positions[g].x() * pointsPerPixel,
+                         baseline + (positions[g].y() - textLine.ascent()) * pointsPerPixel);
             }
         }
     }
