@@ -160,12 +160,16 @@ int main(int argc, char **argv)
     const rpt::PreparedReport &prepared = *report->prepared();
     const int pages = prepared.pageCount();
 
+    // the PDF the same way again: the machine is shared, the best run shows the work
     QTemporaryDir dir;
-    timer.start();
-    rpt::PdfExport::write(prepared, dir.filePath(QStringLiteral("bench.pdf")));
-    const qint64 pdfNs = timer.nsecsElapsed();
+    qint64 pdfNs = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 3; ++i) {
+        timer.start();
+        rpt::PdfExport::write(prepared, dir.filePath(QStringLiteral("bench.pdf")));
+        pdfNs = std::min(pdfNs, timer.nsecsElapsed());
+    }
 
-    std::printf("rows %d orders, %d items; %d pages; prepare %.2f s (two passes, best of 3), iterate %.3f s, pdf %.2f s (%lld KB); %lld chars\n",
+    std::printf("rows %d orders, %d items; %d pages; prepare %.2f s (two passes, best of 3), iterate %.3f s, pdf %.2f s (best of 3, %lld KB); %lld chars\n",
                 data.orders.rowCount(), data.items.rowCount(), pages, prepareNs / 1e9, iterateNs / 1e9, pdfNs / 1e9,
                 QFileInfo(dir.filePath(QStringLiteral("bench.pdf"))).size() / 1024, chars);
     std::printf("pages-per-second report-prepare: %.1f\n", pages / (prepareNs / 1e9));

@@ -133,6 +133,7 @@ private:
         if (!m_inText) {
             m_ops += "BT\n";
             m_fontObject = 0;  // a font is set again in every text object
+            m_hasLineStart = false;
         }
         m_inText = true;
     }
@@ -168,10 +169,21 @@ private:
 
     void glyphRun(const QVector<quint16> &glyphs, double x, double y)
     {
-        m_ops += "1 0 0 -1 ";
-        number(x);
-        number(y);
-        m_ops += "Tm <";
+        // the first run of a text object places the text matrix, the others
+        // move from the run before (shorter to write and to deflate)
+        if (m_hasLineStart) {
+            number(x - m_lineStart.x());
+            number(m_lineStart.y() - y);  // the text space's y axis points up
+            m_ops += "Td <";
+        } else {
+            m_ops += "1 0 0 -1 ";
+            number(x);
+            number(y);
+            m_ops += "Tm <";
+        }
+        // where the next move starts from, in the hundredths the numbers are written with
+        m_lineStart = QPointF(std::round(x * 100) / 100, std::round(y * 100) / 100);
+        m_hasLineStart = true;
         static const char hex[] = "0123456789ABCDEF";
         for (quint16 g : glyphs) {
             const char digits[4] = {hex[g >> 12], hex[(g >> 8) & 15], hex[(g >> 4) & 15], hex[g & 15]};
@@ -184,9 +196,14 @@ private:
     {
         if (p.text.isEmpty())
             return;
-        int object = 0;
-        PdfFont &font = m_file.font(p.font, &object);
-        m_fonts.insert(object, true);
+        // the texts of a page share a few fonts
+        if (!m_textFont || !(p.font == m_textSpec)) {
+            m_textFont = &m_file.font(p.font, &m_textObject);
+            m_textSpec = p.font;
+            m_fonts.insert(m_textObject, true);
+        }
+        PdfFont &font = *m_textFont;
+        const int object = m_textObject;
         const double size = p.font.size;
         const double scale = size / 1000.0;
         const double lineHeight = p.lineHeight * PointsPerMm;
@@ -338,6 +355,11 @@ private:
     QMap<int, bool> m_fonts;
     QSet<int> m_images;
     bool m_inText = false;
+    bool m_hasLineStart = false;
+    QPointF m_lineStart;
+    PdfFont *m_textFont = nullptr;
+    FontSpec m_textSpec;
+    int m_textObject = 0;
     int m_fontObject = 0;
     double m_fontSize = 0;
     QColor m_fill = QColor(Qt::black), m_stroke = QColor(Qt::black);
