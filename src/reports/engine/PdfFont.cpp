@@ -187,7 +187,7 @@ void PdfFont::useGlyphs(const QVector<quint32> &glyphs, const QString &text)
 {
     for (quint32 g : glyphs)
         m_used.insert(quint16(g));
-    // the letters of the text show glyphs too: known through the font's own map
+    // which glyph shows which letter is known through the font's own map
     QVector<quint16> shown;
     QVector<double> advances;
     this->glyphs(text, shown, advances);
