@@ -922,22 +922,42 @@ void ReportPreparer::printCrossTab(const Band &band, const CompiledBand &cb, Ban
     const CompiledObject &co = *cb.crossTabCompiled;
     const bool shown = isVisible(co.hasVisible ? &co.visible : nullptr);
     const CrossTab table(object, *cb.crossTabSource, m_formatter, m_measurer);
+    const bool printsTable = shown && !table.isEmpty();
     m_cells = {};
     openColumn();
     if (band.startNewPage && !m_atTop)
         breakFlow();
-    const double below = std::max(0.0, band.height - object.geometry.bottom());
-    const bool printsTable = shown && !table.isEmpty();
+    // the objects designed under the cross-tab print under it, however far it grew
+    const double crossBottom = object.geometry.bottom();
+    BandInstance after;
+    if (printsTable) {
+        QSet<QString> under;
+        for (const ReportObject &o : band.objects)
+            if (&o != &object && o.geometry.top() >= crossBottom - Epsilon)
+                under.insert(o.name);
+        after.height = std::max(0.0, instance.height - crossBottom);
+        QVector<Primitive> above;
+        for (Primitive &p : instance.items) {
+            if (under.contains(p.object)) {
+                p.rect.translate(0, -crossBottom);
+                after.items.append(std::move(p));
+            } else {
+                above.append(std::move(p));
+            }
+        }
+        instance.items = std::move(above);
+    }
     const double first = printsTable ? object.geometry.top() + table.headerHeight() + table.rowHeight() : instance.height;
-    if (std::max(first, instance.height) > room() + Epsilon && !m_atTop)
+    if (first > room() + Epsilon && !m_atTop)
         breakFlow();
     const double bandTop = m_y;
     const int bandPage = m_pageNumber, bandColumn = m_column;
+    const double bandHeight = instance.height;
     afterPrinted(band, cb, instance);
     place(std::move(instance), bandTop);
     m_atTop = false;
     if (!printsTable) {
-        m_y = bandTop + band.height;
+        m_y = bandTop + bandHeight;
         return;
     }
     const double width = (m_columnOpen ? m_page->effectiveColumnWidth() : m_page->printableWidth()) - object.geometry.left();
@@ -960,9 +980,14 @@ void ReportPreparer::printCrossTab(const Band &band, const CompiledBand &cb, Ban
             row = end;
         }
     }
-    m_y += below;
+    // a cross-tab shorter than designed leaves the objects under it where they were
     if (m_pageNumber == bandPage && m_column == bandColumn)
-        m_y = std::max(m_y, bandTop + band.height);
+        m_y = std::max(m_y, bandTop + crossBottom);
+    if (after.height > room() + Epsilon)
+        breakFlow();
+    const double afterHeight = after.height;
+    place(std::move(after), m_y);
+    m_y += afterHeight;
 }
 
 void ReportPreparer::afterPrinted(const Band &band, const CompiledBand &cb, const BandInstance &instance)
