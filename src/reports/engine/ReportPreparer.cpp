@@ -911,11 +911,11 @@ void ReportPreparer::afterPlaced(const Band &band, const CompiledBand &cb, bool 
             printBand(child, furniture);
 }
 
-// A band with a cross-tab: its other objects print as the band's top, the
-// cross-tab grows with its data from its place in the band, going on to the
-// next pages down (column headers again on top) and, when wider than the
-// page, again from the first rows on further pages for the next columns (row
-// headers again at the left).
+// A band with a cross-tab: the cross-tab grows with its data from its place
+// in the band, going on to the next pages down (column headers again on top)
+// and, when wider than the page, again from the first rows on further pages
+// for the next columns (row headers again at the left). The band's other
+// objects print where designed, those under the cross-tab after its last piece.
 void ReportPreparer::printCrossTab(const Band &band, const CompiledBand &cb, BandInstance &&instance)
 {
     const ReportObject &object = *cb.crossTab;
