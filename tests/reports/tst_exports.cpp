@@ -213,6 +213,33 @@ private slots:
                                 .arg(missing).arg(extra).arg(b.size())));
     }
 
+    // A logo on every page is stored in the file once.
+    void pdfStoresARepeatedPictureOnce()
+    {
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::darkGreen);
+        QVERIFY(logo.save(path(QStringLiteral("logo.png"))));
+        rpt::MemoryDataSource rows(QStringLiteral("ds"), {QStringLiteral("N")});
+        for (int i = 0; i < 5; ++i)
+            rows.appendRow({i});
+        rpt::Report r;
+        r.addDataSource(&rows);
+        r.load(QStringLiteral("<report version=\"1\"><page name=\"P\">"
+                              "<band type=\"pageHeader\" name=\"H\" height=\"12\"><picture name=\"Logo\" width=\"20\" height=\"10\" file=\"%1\"/></band>"
+                              "<band type=\"masterData\" name=\"M\" dataset=\"ds\" height=\"10\" startNewPage=\"true\">"
+                              "<text name=\"T\" width=\"20\" height=\"5\">[ds.\"N\"]</text></band></page></report>")
+                   .arg(path(QStringLiteral("logo.png")))
+                   .toUtf8());
+        const rpt::PreparedReport &prepared = r.prepare();
+        QCOMPARE(prepared.pageCount(), 5);
+        rpt::PdfExport::write(prepared, path(QStringLiteral("logos.pdf")));
+        QFile f(path(QStringLiteral("logos.pdf")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        QCOMPARE(pdf.count("/Subtype /Image"), 1);
+        QCOMPARE(pdf.count("/Type /Page "), 5);
+    }
+
     void htmlIsOneFileWithText()
     {
         rpt::HtmlExport::write(report(), path(QStringLiteral("r.html")));

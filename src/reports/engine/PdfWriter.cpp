@@ -471,7 +471,12 @@ PdfFont &PdfWriter::font(const QRawFont &raw, int *object)
 
 int PdfWriter::image(const QImage &image)
 {
-    if (const auto it = m_images.constFind(image.cacheKey()); it != m_images.cend())
+    // by content: every page is read back from the page file with pictures of
+    // its own, so the same logo comes as a new picture on each page
+    const QByteArray key = QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) + ':' +
+                           QByteArray::number(int(image.format())) + ':' +
+                           QByteArray::number(qHashBits(image.constBits(), size_t(image.sizeInBytes())));
+    if (const auto it = m_images.constFind(key); it != m_images.cend())
         return *it;
     int mask = 0;
     if (image.hasAlphaChannel()) {
@@ -482,7 +487,7 @@ int PdfWriter::image(const QImage &image)
     writeObject(object, imageObject(image, mask));
     if (m_images.size() >= ImagesKept)
         m_images.clear();
-    m_images.insert(image.cacheKey(), object);
+    m_images.insert(key, object);
     return object;
 }
 

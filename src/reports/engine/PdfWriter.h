@@ -55,7 +55,7 @@ private:
     std::vector<FontEntry> m_fonts;
     QHash<QString, int> m_fontIndex;      // by family and style of the font used
     QHash<QString, int> m_specFonts;      // by the font asked for
-    QHash<qint64, int> m_images;          // pictures drawn again (a logo on every page)
+    QHash<QByteArray, int> m_images;      // pictures drawn again (a logo on every page)
 };
 
 } // namespace rpt
