@@ -33,7 +33,8 @@ TfrmFastRepSelec::TfrmFastRepSelec(TdmFastReport *runner, QWidget *parent)
     connect(dbgRepForm, &QAbstractItemView::doubleClicked, this, [this] { btVisualizarClick(); });
     // the list is loaded again when a layout is saved as new in the designer:
     // the columns keep their captions, widths and hidden fields
-    connect(dsRepForm, &QAbstractItemModel::modelReset, this, &TfrmFastRepSelec::AjustarColunas);
+    // (after the header has taken the new columns in)
+    connect(dsRepForm, &QAbstractItemModel::modelReset, this, &TfrmFastRepSelec::AjustarColunas, Qt::QueuedConnection);
 }
 
 TfrmFastRepSelec::~TfrmFastRepSelec() = default;

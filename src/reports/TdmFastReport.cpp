@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -75,6 +76,36 @@ public:
 private:
     QPointer<QWidget> m_janela;
 };
+
+// The runner's questions (save choice, description) appear over the window
+// the user works in, the designer, not where the system puts a new window.
+// They become windows of their own only as they are shown.
+class CentrarAoMostrar : public QObject {
+public:
+    CentrarAoMostrar(QWidget *janela, QWidget *referencia) : QObject(janela), m_referencia(referencia)
+    {
+        janela->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        auto *janela = qobject_cast<QWidget *>(objeto);
+        if (evento->type() == QEvent::Show && janela && janela->isWindow() && m_referencia) {
+            const QRect area = m_referencia->window()->frameGeometry();
+            janela->move(area.center() - QPoint(janela->width() / 2, janela->height() / 2));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_referencia;
+};
+
+void CentrarSobre(QWidget *janela, QWidget *referencia)
+{
+    if (referencia)
+        new CentrarAoMostrar(janela, referencia);
+}
 
 // Rows of a select with bound parameters into a client dataset.
 void Consultar(TClientDataSet *cds, const QString &sql, const QList<QPair<QString, QVariant>> &params = {})
@@ -790,6 +821,7 @@ bool TdmFastReport::frxDesignerSaveReport(rpt::Report &report)
     {
         std::unique_ptr<TfrmFastRepSalvar> salvar(
             TfMdiChild::Criar<TfrmFastRepSalvar>(Dono(), QStringLiteral("/FastRepSalvar")));
+        CentrarSobre(salvar.get(), m_designer ? m_designer.data() : Dono());
         opcao = salvar->ShowModal() == QDialog::Accepted ? salvar->Opcao() : 0;
     }
     if (opcao == 2)
@@ -827,6 +859,7 @@ bool TdmFastReport::frxDesignerSaveReport(rpt::Report &report)
             std::unique_ptr<TfrmFastRepSaveAs> desc(
                 TfMdiChild::Criar<TfrmFastRepSaveAs>(Dono(), QStringLiteral("/FastRepSaveAs")));
             desc->setRepForm(cdsRepForm);
+            CentrarSobre(desc.get(), m_designer ? m_designer.data() : Dono());
             desc->edDesc->setText(cdsRepForm->FieldByName(QStringLiteral("DESCRICAO_RP"))->AsString());
             if (desc->ShowModal() != QDialog::Accepted)
                 return false;

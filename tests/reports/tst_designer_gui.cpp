@@ -15,6 +15,7 @@
 #include "reports/engine/ui/ReportDesigner.h"
 #include "reports/engine/ui/ReportPreview.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QDockWidget>

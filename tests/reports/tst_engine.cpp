@@ -201,7 +201,11 @@ private slots:
         else if (change == QLatin1String("height"))
             merged.findBand(QStringLiteral("Cab"))->height = 9;
         else if (change == QLatin1String("add"))
-            merged.findBand(QStringLiteral("Cab"))->objects.append(ReportObject{.name = QStringLiteral("Novo")});
+        {
+            ReportObject added;
+            added.name = QStringLiteral("Novo");
+            merged.findBand(QStringLiteral("Cab"))->objects.append(added);
+        }
         else if (change == QLatin1String("margin"))
             merged.pages[0].leftMargin = 20;
         else if (change == QLatin1String("control"))
@@ -252,7 +256,7 @@ private slots:
         report.load("<report version=\"1\" timeLimit=\"1\"><page name=\"P\">"
                     "<band type=\"masterData\" name=\"M\" height=\"5\" rowCount=\"1000\">"
                     "<text name=\"Lento\" width=\"80\" height=\"5\">"
-                    "[(function () { var t = Date.now(); while (Date.now() - t &lt; 20) {} return Line; })()]"
+                    "[(function () { var n = 0; for (var i = 0; i &lt; 3000000; ++i) n += i; return Line; })()]"
                     "</text></band></page></report>");
         QElapsedTimer timer;
         timer.start();

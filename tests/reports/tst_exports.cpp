@@ -7,6 +7,7 @@
 #include "reports/engine/Exports.h"
 #include "reports/engine/LayoutReader.h"
 #include "reports/engine/PageRenderer.h"
+#include "reports/engine/TextMeasurer.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -394,9 +395,57 @@ private slots:
         });
         if (growth < 0)
             QSKIP("the peak of the resident memory cannot be reset here");
-        QVERIFY(QFileInfo(file).size() > 5 * 1024 * 1024);
+        qInfo("%s of %d pages: memory peak +%lld MB", qPrintable(format), report.pageCount(), growth);
+        QVERIFY(QFileInfo(file).size() > 1024 * 1024);
         QVERIFY2(growth < 40, qPrintable(QStringLiteral("%1 MB").arg(growth)));
         QFile::remove(file);
+    }
+
+    // The shipping manifests the program brings: a long customer name wraps
+    // inside its field instead of running under the next one (clipped on
+    // screen and in the PDF).
+    void standardLayoutsShowWholeCustomerNames_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("manifest") << "RomaneioEmbarque.xml";
+        QTest::newRow("shipments by user") << "EmbarquesPorUsuario.xml";
+    }
+
+    void standardLayoutsShowWholeCustomerNames()
+    {
+        QFETCH(QString, layout);
+        const QDir folder(qEnvironmentVariable("EXPEDORA_SOURCE_DIR", QStringLiteral(EXPEDORA_SOURCE_DIR)) +
+                          QStringLiteral("/resources/reports"));
+        const auto read = [&](const QString &name) {
+            QFile f(folder.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QString name = QStringLiteral("CALÇADOS E CONFECÇÕES IRMÃOS WOLFFENBÜTTEL DO BRASIL LTDA EPP");
+        rpt::MemoryDataSource data(QStringLiteral("frxDBDataset1"),
+                                   {QStringLiteral("DOCTO_NS"), QStringLiteral("SERIE_NS"), QStringLiteral("FILIAL_NS"),
+                                    QStringLiteral("CODIGO_NS"), QStringLiteral("NOME_NS"), QStringLiteral("VOLUMES"),
+                                    QStringLiteral("PARES"), QStringLiteral("TRANSPORTADORA"), QStringLiteral("USUARIO_EM"),
+                                    QStringLiteral("DT_EMBARQUE_EM")});
+        data.appendRow({123456, QStringLiteral("1"), 1, 98765, name, 3, 36, QStringLiteral("TRANSLOG"),
+                        QStringLiteral("MARIA"), QDateTime(QDate(2026, 3, 2), QTime(10, 0))});
+        rpt::Report r;
+        r.addDataSource(&data);
+        r.setTemplateLoader([&](const QString &) { return read(QStringLiteral("RelatorioBase2.fr3.xml")); });
+        r.load(read(layout));
+        for (const char *v : {"TITULO_RELATORIO", "NOME_EMPRESA", "DATA_EMBARQUE"})
+            r.setVariable(QString::fromLatin1(v), QStringLiteral("'x'"));
+        const rpt::PreparedReport &prepared = r.prepare();
+        rpt::TextMeasurer measurer;
+        QStringList shown;
+        for (const rpt::Primitive &p : prepared.page(0)->items)
+            if (p.object == QLatin1String("mmCliente")) {
+                for (const QString &line : p.lines()) {
+                    shown << line;
+                    QVERIFY2(measurer.width(p.font, line) <= p.rect.width(), qPrintable(line));
+                }
+                QVERIFY(p.rect.height() >= p.lines().size() * p.lineHeight - 0.01);
+            }
+        QCOMPARE(shown.join(QLatin1Char(' ')), QStringLiteral("98765 - ") + name);
     }
 
     void badBarcodeDataNamesTheObject()

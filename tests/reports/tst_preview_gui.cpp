@@ -1,7 +1,9 @@
 // The preview, its window, printing and dialog pages driven offscreen.
 #include "GoldenCase.h"
 
+#include "reports/engine/DataSource.h"
 #include "reports/engine/LayoutReader.h"
+#include "reports/engine/Report.h"
 #include "reports/engine/ui/FileChooser.h"
 #include "reports/engine/ui/PageThumbnails.h"
 #include "reports/engine/ui/ReportDialog.h"
@@ -273,6 +275,38 @@ private slots:
         const QStringList firstItem{QStringLiteral("Item 01"), QStringLiteral("Item 14"), QStringLiteral("Item 27")};
         for (int i = 0; i < pages.size(); ++i)
             QVERIFY2(pages[i].contains(firstItem[printed[i] - 1]), qPrintable(pages[i]));
+    }
+
+    // A long group header (a carrier's name) shows whole in the narrow
+    // outline: the pane scrolls rather than cutting the entry.
+    void outlineEntriesAreNotCut()
+    {
+        const QString carrier = QStringLiteral("Transportadora Expresso Rodoviário do Sul Catarinense Ltda");
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("T")});
+        data.appendRow({carrier});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"groupHeader\" name=\"G\" height=\"6\" condition=\"ds.&quot;T&quot;\">"
+                    "<text name=\"Nome\" width=\"190\" height=\"5\">[ds.\"T\"]</text></band>"
+                    "<band type=\"masterData\" name=\"M\" dataset=\"ds\" height=\"5\"/></page></report>");
+        report.prepare();
+        ReportPreview preview;
+        preview.resize(900, 600);
+        preview.setReport(report.prepared());
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *outline = preview.findChild<QTreeWidget *>(QStringLiteral("outline"));
+        QVERIFY(outline);
+        QTreeWidgetItem *entry = outline->topLevelItem(0);
+        QVERIFY(entry);
+        QCOMPARE(entry->text(0), carrier);
+        QCOMPARE(entry->toolTip(0), carrier);
+        QVERIFY(outline->width() < 200);  // the pane stays narrow
+        QCOMPARE(outline->textElideMode(), Qt::ElideNone);
+        const int needed = outline->fontMetrics().horizontalAdvance(carrier);
+        QVERIFY2(outline->columnWidth(0) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(outline->columnWidth(0)).arg(needed)));
     }
 
     void dialogControlsAreFoundByName()

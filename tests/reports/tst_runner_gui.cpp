@@ -216,6 +216,7 @@ private Q_SLOTS:
     void overwritingALayoutDeletedMeanwhileIsReported();
     void aDerivedLayoutSavedTwiceFollowsItsBase();
     void emailFilesGoWhenThePreviewCloses();
+    void theSaveQuestionsAppearOverTheDesigner();
 };
 
 void TestRunner::windowWithoutLayoutsIsNamed_data()
@@ -1653,9 +1654,9 @@ void TestRunner::nestedDetailsPrintUnderTheirOwnMaster()
 void TestRunner::alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns()
 {
     SessaoTeste s;
-    gravarLayout(1, QStringLiteral("Alfa"), QStringLiteral("frmT"), layoutNomes(false));
-    gravarLayout(2, QStringLiteral("Beta"), QStringLiteral("frmT"), layoutNomes(false));
-    gravarLayout(3, QStringLiteral("Gama"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(601, QStringLiteral("Alfa"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(602, QStringLiteral("Beta"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(603, QStringLiteral("Gama"), QStringLiteral("frmT"), layoutNomes(false));
     QWidget dono;
     auto ds = pessoas({QStringLiteral("ANA")});
     TdmFastReport r(&dono);
@@ -1664,7 +1665,8 @@ void TestRunner::alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns()
     int desenhado = 0;
     QStringList titulos;
     QStringList ocultas;
-    int larguraDescricao = 0;
+    bool descricaoEstica = false;
+    int larguraCodigo = 0;
     QPointer<TfrmFastRepSelec> gerente;
     RespostasModais resp({[&](QWidget *w) {
                               gerente = qobject_cast<TfrmFastRepSelec *>(w);
@@ -1678,6 +1680,8 @@ void TestRunner::alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns()
                               QTimer::singleShot(0, designer, [&, designer] {
                                   designer->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
                                   designer->close();
+                                  // the manager as it is once back on screen
+                                  QTimer::singleShot(0, gerente, [&] {
                                   QTableView *grade = gerente->dbgRepForm;
                                   for (int c = 0; c < grade->model()->columnCount(); ++c) {
                                       const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString();
@@ -1685,10 +1689,13 @@ void TestRunner::alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns()
                                           ocultas << titulo;
                                       else
                                           titulos << titulo;
-                                      if (titulo == QLatin1String("Relatórios"))
-                                          larguraDescricao = grade->columnWidth(c);
+                                      if (titulo == QStringLiteral("Relatórios"))
+                                          descricaoEstica = grade->horizontalHeader()->sectionResizeMode(c) == QHeaderView::Stretch;
+                                      if (titulo == QStringLiteral("Código"))
+                                          larguraCodigo = grade->columnWidth(c);
                                   }
                                   gerente->btDesistir->click();
+                                  });
                               });
                           },
                           [&](QWidget *w) {
@@ -1703,11 +1710,12 @@ void TestRunner::alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns()
                           }});
     r.ImprimirRelatorio();
     QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frxDesigner", "frmFastRepSalvar", "frmFastRepSaveAs"}));
-    QCOMPARE(desenhado, 2);
+    QCOMPARE(desenhado, 602);
     QCOMPARE(s.linhas("select count(*) from REPORTS where DESCRICAO_RP = 'Beta - cópia'"), QStringList{"1"});
     QCOMPARE(titulos, (QStringList{"Código", "Relatórios", "Padrão"}));
     QCOMPARE(ocultas.size(), 2);  // ORDEM_RP and USUARIO_RP
-    QVERIFY2(larguraDescricao >= 393, qPrintable(QString::number(larguraDescricao)));
+    QVERIFY(descricaoEstica);  // the description takes the room the others leave
+    QVERIFY2(larguraCodigo >= 39, qPrintable(QString::number(larguraCodigo)));
 }
 
 // The row was deleted (at another station) while the layout was open: the
@@ -1810,6 +1818,40 @@ void TestRunner::emailFilesGoWhenThePreviewCloses()
     QVERIFY(existiaComAPreviewAberta);
     QVERIFY(!QFile::exists(anexo));
     QVERIFY(!QFile::exists(QString(anexo).replace(QLatin1String(".pdf"), QLatin1String(".html"))));
+}
+
+// The save choice and the description are asked over the designer, not in
+// a corner of the screen.
+void TestRunner::theSaveQuestionsAppearOverTheDesigner()
+{
+    SessaoTeste s;
+    gravarLayout(11, QStringLiteral("Padrão"), QStringLiteral("frmT"), layoutNomes(false), {}, 1);
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    QRect designer;
+    QList<QPoint> centros;
+    RespostasModais resp({[&](QWidget *w) {
+                              w->setGeometry(400, 300, 900, 600);
+                              designer = w->frameGeometry();
+                              QTimer::singleShot(0, w, [w] {
+                                  w->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+                                  w->close();
+                              });
+                          },
+                          [&](QWidget *w) {
+                              centros << w->frameGeometry().center();
+                              qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click();
+                          },
+                          [&](QWidget *w) {
+                              centros << w->frameGeometry().center();
+                              qobject_cast<TfrmFastRepSaveAs *>(w)->BitBtn2->click();
+                          }});
+    r.DesenharRelatorio(11);
+    QCOMPARE(resp.vistos, (QStringList{"frxDesigner", "frmFastRepSalvar", "frmFastRepSaveAs"}));
+    for (const QPoint &c : std::as_const(centros))
+        QVERIFY2((c - designer.center()).manhattanLength() < 40,
+                 qPrintable(QStringLiteral("%1,%2 / %3,%4").arg(c.x()).arg(c.y()).arg(designer.center().x()).arg(designer.center().y())));
 }
 
 QTEST_MAIN(TestRunner)

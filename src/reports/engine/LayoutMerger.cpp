@@ -76,9 +76,16 @@ std::optional<Band> bandOverride(const Layout &base, const Band &band)
     const Band *original = base.findBand(band.name);
     if (!original)
         return band;
-    Band stored = band;
-    stored.objects.clear();
-    stored.inherited = band.type == original->type && sameAttributes(band, *original, schema::bandAttributes());
+    Band stored;
+    if (band.type == original->type && sameAttributes(band, *original, schema::bandAttributes())) {
+        // the base's settings stay: only the name (and the type the reader wants) is written
+        stored.type = band.type;
+        stored.name = band.name;
+        stored.inherited = true;
+    } else {
+        stored = band;
+        stored.objects.clear();
+    }
     for (const ReportObject &object : band.objects) {
         const ReportObject *before = base.findObject(object.name);
         if (!before || !sameObject(object, *before))
@@ -104,13 +111,18 @@ Layout LayoutMerger::overrides(const Layout &base, const Layout &merged)
             stored.variables.append(v);
     }
     for (const ReportPage &page : merged.pages) {
-        ReportPage kept = page;
-        kept.bands.clear();
         const ReportPage *original = nullptr;
         for (const ReportPage &p : base.pages)
             if (!page.name.isEmpty() && p.name == page.name)
                 original = &p;
-        kept.inherited = original && sameAttributes(page, *original, schema::pageAttributes());
+        ReportPage kept;
+        if (original && sameAttributes(page, *original, schema::pageAttributes())) {
+            kept.name = page.name;
+            kept.inherited = true;
+        } else {
+            kept = page;
+            kept.bands.clear();
+        }
         for (const Band &band : page.bands)
             if (std::optional<Band> b = bandOverride(base, band))
                 kept.bands.append(*b);
@@ -118,10 +130,15 @@ Layout LayoutMerger::overrides(const Layout &base, const Layout &merged)
             stored.pages.append(kept);
     }
     for (const DialogPage &dialog : merged.dialogs) {
-        DialogPage kept = dialog;
-        kept.controls.clear();
         const DialogPage *original = base.findDialog(dialog.name);
-        kept.inherited = original && sameAttributes(dialog, *original, schema::dialogAttributes());
+        DialogPage kept;
+        if (original && sameAttributes(dialog, *original, schema::dialogAttributes())) {
+            kept.name = dialog.name;
+            kept.inherited = true;
+        } else {
+            kept = dialog;
+            kept.controls.clear();
+        }
         for (const DialogControl &control : dialog.controls) {
             const DialogControl *before = nullptr;
             if (original)
