@@ -1818,6 +1818,7 @@ void TestRunner::emailFilesGoWhenThePreviewCloses()
     QVERIFY(existiaComAPreviewAberta);
     QVERIFY(!QFile::exists(anexo));
     QVERIFY(!QFile::exists(QString(anexo).replace(QLatin1String(".pdf"), QLatin1String(".html"))));
+    QVERIFY(!QFileInfo::exists(QFileInfo(anexo).path()));  // the export's folder too
 }
 
 // The save choice and the description are asked over the designer, not in
