@@ -743,8 +743,13 @@ void TdmFastReport::ImprimirLote(QPrinter &printer, bool comDialogo, int paginaA
     if (AntesDeImprimir())
         AntesDeImprimir()(printer);
     const rpt::PreparedReport &preparado = *frxReport.prepared();
-    if (comDialogo && !DialogoImpressaoPadrao()(printer, Dono(), preparado.pageCount(), paginaAtual))
-        throw ImpressaoCancelada();
+    if (comDialogo) {
+        // each print starts from the whole report; the range of the last one is not kept
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setFromTo(0, 0);
+        if (!DialogoImpressaoPadrao()(printer, Dono(), preparado.pageCount(), paginaAtual))
+            throw ImpressaoCancelada();
+    }
     // what the dialog set (range, current page, copies, collation) prints;
     // later jobs of a batch keep the first job's choices
     rpt::ReportPrinter::printAsSet(preparado, printer, paginaAtual);
