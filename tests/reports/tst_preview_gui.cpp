@@ -197,6 +197,27 @@ private slots:
         QCOMPARE(preview.pageNumber(), 2);
     }
 
+    // The export asks where to save over the preview window, not in a
+    // corner of the screen.
+    void theExportDialogOpensOverThePreview()
+    {
+        ReportPreviewWindow window(m_pages->report());
+        window.setGeometry(500, 350, 700, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPoint dialogCentre;
+        QTimer::singleShot(200, &window, [&] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                dialogCentre = dialog->frameGeometry().center();
+                dialog->close();
+            }
+        });
+        window.exportTo(ExportFormat::Csv);
+        QVERIFY(!dialogCentre.isNull());
+        QVERIFY2((dialogCentre - window.frameGeometry().center()).manhattanLength() < 60,
+                 qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
+    }
+
     void previewWindowExportsAndFinds()
     {
         ReportPreviewWindow window(m_pages->report());
