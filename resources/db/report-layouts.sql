@@ -33,7 +33,7 @@ INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMUL
       <text name="mmNota" width="20" height="5">[frxDBDataset1."DOCTO_NS"]</text>
       <text name="mmSerie" left="21" width="10" height="5">[frxDBDataset1."SERIE_NS"]</text>
       <text name="mmFilial" left="32" width="12" height="5">[frxDBDataset1."FILIAL_NS"]</text>
-      <text name="mmCliente" left="45" width="95" height="5" wordWrap="false">[frxDBDataset1."CODIGO_NS"] - [frxDBDataset1."NOME_NS"]</text>
+      <text name="mmCliente" left="45" width="95" height="5" stretch="true">[frxDBDataset1."CODIGO_NS"] - [frxDBDataset1."NOME_NS"]</text>
       <text name="mmVolumes" left="141" width="22" height="5" hAlign="right" formatKind="number" format="#,##0">[frxDBDataset1."VOLUMES"]</text>
       <text name="mmPares" left="164" width="26" height="5" hAlign="right" formatKind="number" format="#,##0">[frxDBDataset1."PARES"]</text>
     </band>
@@ -81,7 +81,7 @@ INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMUL
       <text name="mmSerie" left="21" width="10" height="5">[frxDBDataset1."SERIE_NS"]</text>
       <text name="mmFilial" left="32" width="12" height="5">[frxDBDataset1."FILIAL_NS"]</text>
       <text name="mmHora" left="106" width="34" height="5" formatKind="datetime" format="dd/MM/yyyy hh:mm">[frxDBDataset1."DT_EMBARQUE_EM"]</text>
-      <text name="mmCliente" left="45" width="60" height="5" wordWrap="false">[frxDBDataset1."CODIGO_NS"] - [frxDBDataset1."NOME_NS"]</text>
+      <text name="mmCliente" left="45" width="60" height="5" stretch="true">[frxDBDataset1."CODIGO_NS"] - [frxDBDataset1."NOME_NS"]</text>
       <text name="mmVolumes" left="141" width="22" height="5" hAlign="right" formatKind="number" format="#,##0">[frxDBDataset1."VOLUMES"]</text>
       <text name="mmPares" left="164" width="26" height="5" hAlign="right" formatKind="number" format="#,##0">[frxDBDataset1."PARES"]</text>
     </band>

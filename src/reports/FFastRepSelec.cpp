@@ -31,6 +31,10 @@ TfrmFastRepSelec::TfrmFastRepSelec(TdmFastReport *runner, QWidget *parent)
     connect(btModificar, &QPushButton::clicked, this, &TfrmFastRepSelec::btModificarClick);
     connect(btDesistir, &QPushButton::clicked, this, &TfrmFastRepSelec::btDesistirClick);
     connect(dbgRepForm, &QAbstractItemView::doubleClicked, this, [this] { btVisualizarClick(); });
+    // the list is loaded again when a layout is saved as new in the designer:
+    // the columns keep their captions, widths and hidden fields
+    // (after the header has taken the new columns in)
+    connect(dsRepForm, &QAbstractItemModel::modelReset, this, &TfrmFastRepSelec::AjustarColunas, Qt::QueuedConnection);
 }
 
 TfrmFastRepSelec::~TfrmFastRepSelec() = default;
@@ -39,10 +43,19 @@ void TfrmFastRepSelec::setRepForm(TClientDataSet *cdsRepForm)
 {
     m_cds = cdsRepForm;
     dsRepForm->setDataSet(cdsRepForm);
+    AjustarColunas();
+    if (cdsRepForm->RecordCount() > 0)
+        dbgRepForm->selectRow(cdsRepForm->RecNo() - 1);
+}
+
+void TfrmFastRepSelec::AjustarColunas()
+{
+    if (!m_cds || !m_cds->Active())
+        return;
     const struct { const char *campo; int largura; } colunas[] = {
         {"CODIGO_RP", 39}, {"DESCRICAO_RP", 393}, {"PADRAO_RP", 41}};
     for (int c = 0; c < dsRepForm->columnCount(); ++c) {
-        const QString nome = cdsRepForm->Fields(dsRepForm->fieldIndex(c))->FieldName();
+        const QString nome = m_cds->Fields(dsRepForm->fieldIndex(c))->FieldName();
         bool mostrada = false;
         for (const auto &col : colunas) {
             if (nome.compare(QLatin1String(col.campo), Qt::CaseInsensitive) == 0) {
@@ -58,24 +71,28 @@ void TfrmFastRepSelec::setRepForm(TClientDataSet *cdsRepForm)
         }
         dbgRepForm->setColumnHidden(c, !mostrada);
     }
-    if (cdsRepForm->RecordCount() > 0)
-        dbgRepForm->selectRow(cdsRepForm->RecNo() - 1);
+}
+
+int TfrmFastRepSelec::CodigoDaLinhaAtual()
+{
+    if (!m_cds || m_cds->RecordCount() == 0)
+        return 0;
+    const QModelIndex atual = dbgRepForm->currentIndex();
+    m_cds->setRecNo((atual.isValid() ? atual.row() : 0) + 1);
+    return m_cds->FieldByName(QStringLiteral("CODIGO_RP"))->AsInteger();
 }
 
 void TfrmFastRepSelec::btVisualizarClick()
 {
-    const int linha = dbgRepForm->currentIndex().isValid() ? dbgRepForm->currentIndex().row() : 0;
-    if (m_cds && m_cds->RecordCount() > 0) {
-        m_cds->setRecNo(linha + 1);
-        m_codigo = m_cds->FieldByName(QStringLiteral("CODIGO_RP"))->AsInteger();
-    }
+    m_codigo = CodigoDaLinhaAtual();
     accept();
 }
 
 void TfrmFastRepSelec::btModificarClick()
 {
-    if (m_cds && m_cds->RecordCount() > 0 && m_runner)
-        m_runner->DesenharRelatorio(m_cds->FieldByName(QStringLiteral("CODIGO_RP"))->AsInteger());
+    const int codigo = CodigoDaLinhaAtual();
+    if (codigo != 0 && m_runner)
+        m_runner->DesenharRelatorio(codigo);
 }
 
 void TfrmFastRepSelec::btDesistirClick()

@@ -36,6 +36,10 @@ public:
     void btDesistirClick();
 
 private:
+    void AjustarColunas();
+    // The code of the row the grid shows as current (the dataset follows it).
+    int CodigoDaLinhaAtual();
+
     std::unique_ptr<Ui::TfrmFastRepSelec> ui;
     TdmFastReport *m_runner;
     TDataSetTableModel *dsRepForm;

@@ -37,3 +37,9 @@ QVariant TFonteDadosRelatorio::value(int row, int field) const
         return v.value<TDecimal>().toDouble();
     return v;
 }
+
+void TFonteDadosRelatorio::followRow(int row)
+{
+    if (m_dataSet && m_dataSet->Active() && row >= 0 && row < m_dataSet->RecordCount() && m_dataSet->RecNo() != row + 1)
+        m_dataSet->setRecNo(row + 1);
+}

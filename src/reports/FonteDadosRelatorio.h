@@ -20,6 +20,9 @@ public:
     QStringList fieldNames() const override;
     int rowCount() const override;
     QVariant value(int row, int field) const override;
+    // Its nested datasets (order items of an order) show the records of its
+    // current record: the cursor goes to the row whose details print next.
+    void followRow(int row) override;
 
 private:
     QString m_nome;

@@ -23,6 +23,7 @@
 #include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/ReportDesigner.h"
 #include "reports/engine/ui/ReportDialog.h"
+#include "reports/engine/ui/ReportPreview.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
 #include "reports/engine/ui/ReportPrinter.h"
 #include "data/DmGlobal.h"
@@ -33,12 +34,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QCheckBox>
@@ -75,6 +76,36 @@ public:
 private:
     QPointer<QWidget> m_janela;
 };
+
+// The runner's questions (save choice, description) appear over the window
+// the user works in, the designer, not where the system puts a new window.
+// They become windows of their own only as they are shown.
+class CentrarAoMostrar : public QObject {
+public:
+    CentrarAoMostrar(QWidget *janela, QWidget *referencia) : QObject(janela), m_referencia(referencia)
+    {
+        janela->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        auto *janela = qobject_cast<QWidget *>(objeto);
+        if (evento->type() == QEvent::Show && janela && janela->isWindow() && m_referencia) {
+            const QRect area = m_referencia->window()->frameGeometry();
+            janela->move(area.center() - QPoint(janela->width() / 2, janela->height() / 2));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_referencia;
+};
+
+void CentrarSobre(QWidget *janela, QWidget *referencia)
+{
+    if (referencia)
+        new CentrarAoMostrar(janela, referencia);
+}
 
 // Rows of a select with bound parameters into a client dataset.
 void Consultar(TClientDataSet *cds, const QString &sql, const QList<QPair<QString, QVariant>> &params = {})
@@ -204,6 +235,7 @@ TdmFastReport::TdmFastReport(QWidget *owner)
 
 TdmFastReport::~TdmFastReport()
 {
+    RemoverArquivosEmail();
     ReligarFontes();
     frxReport.removeDataSource(NomePrincipal);
     for (const QString &nome : std::as_const(m_fontesDoDono))
@@ -657,7 +689,9 @@ void TdmFastReport::MostrarRelatorio()
     frxReport.prepare();
     rpt::ReportPreviewWindow janela(frxReport, Dono());
     janela.setObjectName(QStringLiteral("frxPreviewPadrao"));
-    janela.setPrintHandler([this] { ErrorDisplay::guarded([this] { Imprimir(); }); });
+    janela.setPrintHandler([this, &janela] {
+        ErrorDisplay::guarded([this, &janela] { Imprimir(janela.preview()->pageNumber()); });
+    });
     // the e-mail export sits in the export menu beside the file formats
     if (auto *exportar = janela.findChild<QToolButton *>(QStringLiteral("btExport")); exportar && exportar->menu()) {
         QAction *email = exportar->menu()->addAction(QStringLiteral("E-mail"));
@@ -665,6 +699,15 @@ void TdmFastReport::MostrarRelatorio()
         connect(email, &QAction::triggered, this, [this] { ErrorDisplay::guarded([this] { ExportarEmail(); }); });
     }
     janela.exec();
+    RemoverArquivosEmail();
+}
+
+void TdmFastReport::RemoverArquivosEmail()
+{
+    for (const QString &arquivo : std::exchange(m_arquivosEmail, {})) {
+        QFile::remove(arquivo);
+        QDir().rmdir(QFileInfo(arquivo).path());  // the export's own folder, once empty
+    }
 }
 
 void TdmFastReport::AbrirDesigner()
@@ -683,9 +726,8 @@ void TdmFastReport::AbrirDesigner()
 
 TdmFastReport::DialogoImpressao &TdmFastReport::DialogoImpressaoPadrao()
 {
-    static DialogoImpressao dialogo = [](QPrinter &printer, QWidget *parent) {
-        QPrintDialog d(&printer, parent);
-        return d.exec() == QDialog::Accepted;
+    static DialogoImpressao dialogo = [](QPrinter &printer, QWidget *parent, int paginas, int paginaAtual) {
+        return rpt::ReportPrinter::askDialog(printer, paginas, paginaAtual, parent);
     };
     return dialogo;
 }
@@ -696,23 +738,31 @@ std::function<void(QPrinter &)> &TdmFastReport::AntesDeImprimir()
     return antes;
 }
 
-void TdmFastReport::ImprimirLote(QPrinter &printer, bool comDialogo)
+void TdmFastReport::ImprimirLote(QPrinter &printer, bool comDialogo, int paginaAtual)
 {
     if (AntesDeImprimir())
         AntesDeImprimir()(printer);
-    if (comDialogo && !DialogoImpressaoPadrao()(printer, Dono()))
-        throw ImpressaoCancelada();
-    rpt::ReportPrinter::print(*frxReport.prepared(), printer, {0, 0, 1, false}, Dono());
+    const rpt::PreparedReport &preparado = *frxReport.prepared();
+    if (comDialogo) {
+        // each print starts from the whole report; the range of the last one is not kept
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setFromTo(0, 0);
+        if (!DialogoImpressaoPadrao()(printer, Dono(), preparado.pageCount(), paginaAtual))
+            throw ImpressaoCancelada();
+    }
+    // what the dialog set (range, current page, copies, collation) prints;
+    // later jobs of a batch keep the first job's choices
+    rpt::ReportPrinter::printAsSet(preparado, printer, paginaAtual);
 }
 
-void TdmFastReport::Imprimir()
+void TdmFastReport::Imprimir(int paginaAtual)
 {
     if (!frxReport.prepared())
         frxReport.prepare();
     if (!m_impressora)
         m_impressora = std::make_unique<QPrinter>(QPrinter::HighResolution);
     try {
-        ImprimirLote(*m_impressora, true);
+        ImprimirLote(*m_impressora, true, paginaAtual);
     } catch (const ImpressaoCancelada &) {
     }
 }
@@ -770,10 +820,13 @@ int TdmFastReport::NovoCodigo()
 
 bool TdmFastReport::frxDesignerSaveReport(rpt::Report &report)
 {
+    // refused before anything is asked when it could not be read back
+    const QByteArray layout = report.save();
     int opcao = 0;
     {
         std::unique_ptr<TfrmFastRepSalvar> salvar(
             TfMdiChild::Criar<TfrmFastRepSalvar>(Dono(), QStringLiteral("/FastRepSalvar")));
+        CentrarSobre(salvar.get(), m_designer ? m_designer.data() : Dono());
         opcao = salvar->ShowModal() == QDialog::Accepted ? salvar->Opcao() : 0;
     }
     if (opcao == 2)
@@ -782,7 +835,6 @@ bool TdmFastReport::frxDesignerSaveReport(rpt::Report &report)
     // or one marked otherwise, is saved as a new layout
     const QVariant marca = cdsRepForm->FieldByName(QStringLiteral("PADRAO_RP"))->Value();
     const bool sobrescrever = opcao == 0 && (marca.isNull() || marca.toInt() == 0);
-    const QByteArray layout = report.save();
     const bool td = ModoOrdenacao == QLatin1String("TD");
     // the layout and its sort orders are stored together or not at all
     TCRSQLConnection *conexao = Sistema()->ConexaoDB;
@@ -812,6 +864,7 @@ bool TdmFastReport::frxDesignerSaveReport(rpt::Report &report)
             std::unique_ptr<TfrmFastRepSaveAs> desc(
                 TfMdiChild::Criar<TfrmFastRepSaveAs>(Dono(), QStringLiteral("/FastRepSaveAs")));
             desc->setRepForm(cdsRepForm);
+            CentrarSobre(desc.get(), m_designer ? m_designer.data() : Dono());
             desc->edDesc->setText(cdsRepForm->FieldByName(QStringLiteral("DESCRICAO_RP"))->AsString());
             if (desc->ShowModal() != QDialog::Accepted)
                 return false;
@@ -852,12 +905,19 @@ void TdmFastReport::GravarRelatorio(int codigo, bool novo, const QString &descri
                   {QStringLiteral("USU"), Sistema()->Usuario}});
         return;
     }
-    ExecutarSql(QStringLiteral("update REPORTS set ARQUIVO_RP = :ARQ, DTALTER_RP = :DT, ORDEM_RP = :ORDEM "
-                            "where CODIGO_RP = :COD"),
-             {{QStringLiteral("ARQ"), layout},
-              {QStringLiteral("DT"), QDateTime::currentDateTime()},
-              {QStringLiteral("ORDEM"), Ordenacao},
-              {QStringLiteral("COD"), codigo}});
+    const int gravadas =
+        ExecutarSql(QStringLiteral("update REPORTS set ARQUIVO_RP = :ARQ, DTALTER_RP = :DT, ORDEM_RP = :ORDEM "
+                                   "where CODIGO_RP = :COD"),
+                    {{QStringLiteral("ARQ"), layout},
+                     {QStringLiteral("DT"), QDateTime::currentDateTime()},
+                     {QStringLiteral("ORDEM"), Ordenacao},
+                     {QStringLiteral("COD"), codigo}});
+    // the row may have been deleted meanwhile (another station): nothing was
+    // stored, and saying so keeps the designer open with the work
+    if (gravadas != 1)
+        throw Exception(QStringLiteral("O relatório %1 não existe mais no banco de dados e não foi gravado. "
+                                       "Salve-o como um novo relatório.")
+                            .arg(codigo));
 }
 
 void TdmFastReport::ExportarEmail()
@@ -892,6 +952,9 @@ void TdmFastReport::ExportarEmail()
             email.corpo = RemoverAcentos(QString::fromUtf8(f.readAll()));
         abridor = EmailRelatorio::ClienteEmail();
     }
+    // the files go once handed over (the standard window has sent the
+    // message or was closed), the others when the preview closes
+    m_arquivosEmail << pdf << html;
     if (!abridor) {
         Alerta(QStringLiteral("A janela de e-mail não está disponível nesta instalação. "
                               "O relatório foi exportado para \"%1\" e \"%2\".")
@@ -902,5 +965,7 @@ void TdmFastReport::ExportarEmail()
         QFile::remove(pdf);
         QFile::remove(html);
         QDir().rmdir(exportacao);
+        m_arquivosEmail.removeAll(pdf);
+        m_arquivosEmail.removeAll(html);
     }
 }

@@ -91,12 +91,15 @@ public:
 
     QString cdsRepFormPADRAO_RPGetText(const QVariant &valor) const;
 
-    // Prints the prepared report (the standard preview's print button).
-    void Imprimir();
+    // Prints the prepared report (the standard preview's print button);
+    // paginaAtual is the page the preview shows (from 0), offered in the
+    // print dialog.
+    void Imprimir(int paginaAtual = -1);
 
-    // Seams for printing: the print dialog (true = go on), and what is done
-    // to the printer before each job prints.
-    using DialogoImpressao = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    // Seams for printing: the print dialog (true = go on; what it sets on the
+    // printer, range, current page, copies and collation, is what prints),
+    // and what is done to the printer before each job prints.
+    using DialogoImpressao = std::function<bool(QPrinter &printer, QWidget *parent, int paginas, int paginaAtual)>;
     static DialogoImpressao &DialogoImpressaoPadrao();
     static std::function<void(QPrinter &)> &AntesDeImprimir();
 
@@ -128,7 +131,7 @@ private:
     void AplicarOrdenacao(TClientDataSet *dataSet, const QString &ordem);
     void MostrarRelatorio();
     void AbrirDesigner();
-    void ImprimirLote(QPrinter &printer, bool comDialogo);
+    void ImprimirLote(QPrinter &printer, bool comDialogo, int paginaAtual = -1);
     int NovoCodigo();
     void GravarRelatorio(int codigo, bool novo, const QString &descricao, const QByteArray &layout);
 
@@ -140,4 +143,8 @@ private:
     QStringList m_fontesDoDono;
     QStringList m_listaTD;
     QPointer<QWidget> m_designer;
+    // Files of the e-mail export not yet handed over to be sent (the mail
+    // client reads them later): removed when the preview closes.
+    QStringList m_arquivosEmail;
+    void RemoverArquivosEmail();
 };

@@ -15,6 +15,7 @@
 #include "reports/engine/ui/ReportDesigner.h"
 #include "reports/engine/ui/ReportPreview.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QDockWidget>
@@ -239,6 +240,41 @@ private slots:
         QVERIFY(m_designer->document()->isModified());
     }
 
+    // Values each fine alone that make a page the reader refuses: the layout
+    // is read back before it is handed over, and refused with the reason.
+    void aLayoutThatCouldNotBeReadBackIsNotStored_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("paper narrower than its margins") << "paper" << "as margens da página";
+        QTest::newRow("columns wider than the page") << "columns" << "colunas da página";
+    }
+
+    void aLayoutThatCouldNotBeReadBackIsNotStored()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        document()->apply(QStringLiteral("Página"), [&](Layout &layout) {
+            if (change == QLatin1String("paper")) {
+                layout.pages[0].paperWidth = 15;
+            } else {
+                layout.pages[0].columns = 3;
+                layout.pages[0].columnWidth = 100;
+            }
+        });
+        int saves = 0;
+        m_designer->setSaveHandler([&](Report &) {
+            ++saves;
+            return true;
+        });
+        answerNextBox();
+        QVERIFY(!m_designer->save());
+        QCOMPARE(saves, 0);
+        QVERIFY2(lastBoxText.contains(reason) && lastBoxText.contains(QStringLiteral("não foi gravado")),
+                 qPrintable(lastBoxText));
+        QVERIFY(document()->isModified());
+    }
+
     void propertyEditorEditsAndRefuses()
     {
         m_designer->document()->select(QStringLiteral("Titulo"));
@@ -461,6 +497,48 @@ private slots:
         trigger("actSave");
         QVERIFY2(saved.contains("<crosstab name=\"Cross1\""), saved.constData());
         QVERIFY(saved.contains("rowFields=\"UF\" columnFields=\"DATA\" cellFields=\"VALOR\" aggregates=\"max\""));
+    }
+
+    // Deleting a band others name lists them and asks first; "No" keeps it.
+    void deletingABandOthersNameAsksFirst_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("master of a detail, in totals")
+            << "MasterData1" << QStringList{"DetailData1 (master)", "TotalEstado (expressão)", "TotalGeral (expressão)"};
+        QTest::newRow("group of a footer") << "GroupHeader1" << QStringList{"GroupFooter1 (group)"};
+    }
+
+    void deletingABandOthersNameAsksFirst()
+    {
+        QFETCH(QString, band);
+        QFETCH(QStringList, named);
+        QString question;
+        QObject answering;  // no answer is left pending after the test
+        const auto answer = [&](QMessageBox::StandardButton button) {
+            question.clear();
+            QTimer::singleShot(0, &answering, [&question, button] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    question = box->text();
+                    box->button(button)->click();
+                }
+            });
+        };
+        document()->select(band);
+        answer(QMessageBox::No);
+        m_designer->deleteSelection();
+        QVERIFY(document()->layout().findBand(band));
+        for (const QString &n : named)
+            QVERIFY2(question.contains(n), qPrintable(question));
+        answer(QMessageBox::Yes);
+        m_designer->deleteSelection();
+        QVERIFY(!document()->layout().findBand(band));
+        // a band nobody names goes without a question
+        m_designer->addBand(BandType::ColumnHeader);
+        answer(QMessageBox::Yes);
+        m_designer->deleteSelection();
+        QVERIFY(!document()->layout().findBand(QStringLiteral("ColumnHeader1")));
+        QVERIFY(question.isEmpty());
     }
 
     void addingAnObjectWithoutABandWarns()

@@ -5,6 +5,9 @@
 #include "reports/engine/ExpressionTranslator.h"
 #include "reports/engine/Exports.h"
 #include "reports/engine/LayoutError.h"
+#include "reports/engine/LayoutMerger.h"
+#include "reports/engine/LayoutReader.h"
+#include "reports/engine/LayoutWriter.h"
 #include "reports/engine/ScriptEngine.h"
 
 #include <QtTest>
@@ -13,6 +16,26 @@
 using namespace rpt;
 
 namespace {
+
+// Rows in memory that count how often the engine reads them, and find the
+// rows of a master by the plain scan a host dataset offers.
+class CountingSource : public DataSource {
+public:
+    CountingSource(QString name, QStringList fields) : m_rows(std::move(name), std::move(fields)) {}
+    void appendRow(QVariantList row) { m_rows.appendRow(std::move(row)); }
+    QString name() const override { return m_rows.name(); }
+    QStringList fieldNames() const override { return m_rows.fieldNames(); }
+    int rowCount() const override { return m_rows.rowCount(); }
+    QVariant value(int row, int field) const override
+    {
+        ++reads;
+        return m_rows.value(row, field);
+    }
+    mutable qint64 reads = 0;
+
+private:
+    MemoryDataSource m_rows;
+};
 
 class NoArguments : public ArgumentSource {
 public:
@@ -109,6 +132,169 @@ private slots:
             QFAIL("accepted");
         } catch (const std::invalid_argument &e) {
             QCOMPARE(QString::fromStdString(e.what()), message);
+        }
+    }
+
+    // A layout that inherits stores only its own part: opened and saved in
+    // two sittings, it still follows a later change of its base, and a base
+    // script that declares a name with let is not repeated.
+    void aSavedDerivedLayoutFollowsItsBase()
+    {
+        QByteArray base = "<report version=\"1\" name=\"Base\"><script>let empresa = 'ZPX';</script>"
+                          "<page name=\"P\"><band type=\"pageHeader\" name=\"Cab\" height=\"6\">"
+                          "<text name=\"Empresa\" width=\"80\" height=\"5\">Empresa Velha</text></band></page></report>";
+        QByteArray stored = "<report version=\"1\" name=\"Filho\" base=\"Base.xml\">"
+                            "<script>function rotulo() { return empresa + '!'; }</script>"
+                            "<page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"6\">"
+                            "<text name=\"Rotulo\" width=\"80\" height=\"5\">[rotulo()]</text></band></page></report>";
+        const auto open = [&](Report &r) {
+            r.setTemplateLoader([&](const QString &) { return base; });
+            r.load(stored);
+        };
+        for (int sitting = 0; sitting < 2; ++sitting) {
+            Report r;
+            open(r);
+            QVERIFY(TextExport::toText(r.prepare()).contains(QStringLiteral("Empresa Velha")));
+            stored = r.save();
+        }
+        QVERIFY2(!stored.contains("Empresa") && !stored.contains("let "), stored.constData());
+        base.replace("Empresa Velha", "Empresa Nova");
+        Report r;
+        open(r);
+        const QString text = TextExport::toText(r.prepare());
+        QVERIFY2(text.contains(QStringLiteral("Empresa Nova")) && text.contains(QStringLiteral("ZPX!")), qPrintable(text));
+    }
+
+    // What is stored for a changed layout gives the same layout back when
+    // merged over its base again.
+    void storedOverridesMergeBackToTheSameLayout_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("stored");     // texts the stored form holds
+        QTest::addColumn<QStringList>("notStored");  // and those it leaves to the base
+        QTest::newRow("unchanged") << "" << QStringList{} << QStringList{"<band", "<page", "<dialog"};
+        QTest::newRow("object text") << "text" << QStringList{"name=\"Empresa\"", "inherited=\"true\""}
+                                     << QStringList{"name=\"Data\"", "height=\"6\""};
+        QTest::newRow("band height") << "height" << QStringList{"name=\"Cab\"", "height=\"9\""}
+                                     << QStringList{"name=\"Empresa\"", "name=\"Data\""};
+        QTest::newRow("object added") << "add" << QStringList{"name=\"Novo\"", "inherited=\"true\""}
+                                      << QStringList{"name=\"Empresa\""};
+        QTest::newRow("page margin") << "margin" << QStringList{"leftMargin=\"20\""}
+                                     << QStringList{"<band", "inherited"};
+        QTest::newRow("dialog control") << "control" << QStringList{"name=\"btOk\"", "caption=\"Confirmar\""}
+                                        << QStringList{"name=\"lbTitulo\""};
+    }
+
+    void storedOverridesMergeBackToTheSameLayout()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, notStored);
+        const Layout base = LayoutReader::read(
+            "<report version=\"1\" name=\"Base\"><page name=\"P\"><band type=\"pageHeader\" name=\"Cab\" height=\"6\">"
+            "<text name=\"Empresa\" width=\"80\" height=\"5\">Velha</text><text name=\"Data\" left=\"90\" width=\"30\" height=\"5\">[Date]</text>"
+            "</band></page><dialog name=\"dp\" caption=\"Filtro\"><control type=\"label\" name=\"lbTitulo\" caption=\"Título\"/>"
+            "<control type=\"button\" name=\"btOk\" caption=\"OK\"/></dialog></report>");
+        Layout merged = LayoutMerger::merge(base, LayoutReader::read("<report version=\"1\" base=\"b\"/>"));
+        if (change == QLatin1String("text"))
+            merged.findObject(QStringLiteral("Empresa"))->text = QStringLiteral("Nova");
+        else if (change == QLatin1String("height"))
+            merged.findBand(QStringLiteral("Cab"))->height = 9;
+        else if (change == QLatin1String("add"))
+        {
+            ReportObject added;
+            added.name = QStringLiteral("Novo");
+            merged.findBand(QStringLiteral("Cab"))->objects.append(added);
+        }
+        else if (change == QLatin1String("margin"))
+            merged.pages[0].leftMargin = 20;
+        else if (change == QLatin1String("control"))
+            merged.dialogs[0].controls[1].caption = QStringLiteral("Confirmar");
+        const QByteArray xml = LayoutWriter::write(LayoutMerger::overrides(base, merged));
+        for (const QString &s : stored)
+            QVERIFY2(xml.contains(s.toUtf8()), xml.constData());
+        for (const QString &s : notStored)
+            QVERIFY2(!xml.contains(s.toUtf8()), xml.constData());
+        QCOMPARE(LayoutWriter::write(LayoutMerger::merge(base, LayoutReader::read(xml))), LayoutWriter::write(merged));
+    }
+
+    // The details of each master are found through an index of the detail
+    // read once per run, not by reading every detail row for every master.
+    void detailRowsAreReadOncePerRun()
+    {
+        constexpr int Masters = 300;
+        constexpr int PerMaster = 2;
+        CountingSource orders(QStringLiteral("pedidos"), {QStringLiteral("ID")});
+        CountingSource items(QStringLiteral("itens"), {QStringLiteral("PEDIDO"), QStringLiteral("ITEM")});
+        for (int m = 0; m < Masters; ++m) {
+            orders.appendRow({m});
+            for (int i = 0; i < PerMaster; ++i)
+                items.appendRow({m, QStringLiteral("item %1.%2").arg(m).arg(i)});
+        }
+        Report r;
+        r.addDataSource(&orders);
+        r.addDataSource(&items);
+        r.load("<report version=\"1\"><page name=\"P\">"
+               "<band type=\"masterData\" name=\"M\" dataset=\"pedidos\" height=\"5\">"
+               "<text name=\"Id\" width=\"20\" height=\"5\">Pedido [pedidos.\"ID\"]</text></band>"
+               "<band type=\"detailData\" name=\"D\" dataset=\"itens\" master=\"M\" masterFields=\"ID\" "
+               "detailFields=\"PEDIDO\" height=\"5\"><text name=\"Item\" width=\"40\" height=\"5\">[itens.\"ITEM\"]</text>"
+               "</band></page></report>");
+        const QString text = TextExport::toText(r.prepare());
+        QVERIFY(text.contains(QStringLiteral("Pedido 299\n    item 299.0\n    item 299.1")));
+        const qint64 details = Masters * PerMaster;
+        // one read of the link field per detail row, one of the printed field
+        QVERIFY2(items.reads <= 3 * details, qPrintable(QString::number(items.reads)));
+    }
+
+    // Many expressions each within its own limit: the whole preparation has
+    // a limit of its own, set in the layout, and the message names the
+    // expression running when it was reached.
+    void theWholePreparationIsBoundedInTime()
+    {
+        Report report;
+        report.load("<report version=\"1\" timeLimit=\"1\"><page name=\"P\">"
+                    "<band type=\"masterData\" name=\"M\" height=\"5\" rowCount=\"1000\">"
+                    "<text name=\"Lento\" width=\"80\" height=\"5\">"
+                    "[(function () { var n = 0; for (var i = 0; i &lt; 3000000; ++i) n += i; return Line; })()]"
+                    "</text></band></page></report>");
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = prepareError(report);
+        QVERIFY(timer.elapsed() < 15000);
+        QVERIFY2(error.startsWith(QStringLiteral("A expressão \"(function () {")) &&
+                     error.contains(QStringLiteral("do objeto Lento excedeu o tempo limite de 1 s da preparação do relatório")),
+                 qPrintable(error));
+    }
+
+    // A text made at one stroke is refused before it is made; memory taken
+    // bit by bit stops the script at the engine's limit.
+    void scriptMemoryIsBounded()
+    {
+        Report report;
+        loadOneExpression(report, QStringLiteral("'x'.repeat(1 << 29).length"));
+        QString error = prepareError(report);
+        QVERIFY2(error.contains(QStringLiteral("do objeto Memo1")) && error.contains(QStringLiteral("texto grande demais")),
+                 qPrintable(error));
+        loadOneExpression(report, QStringLiteral("'ab'.padStart(1 << 29, 'x').length"));
+        error = prepareError(report);
+        QVERIFY2(error.contains(QStringLiteral("texto grande demais")), qPrintable(error));
+        loadOneExpression(report, QStringLiteral("'ab'.repeat(3) + 'c'.padEnd(3, '-')"));
+        QVERIFY(TextExport::toText(report.prepare()).contains(QStringLiteral("abababc--")));
+
+        ScriptEngine engine;
+        engine.setTimeLimit(60000);
+        engine.setMemoryLimit(64LL * 1024 * 1024);
+        ExpressionTranslator::Result hungry{
+            QStringLiteral("(function () { var a = []; for (;;) a.push(new Array(100000).fill(a.length)); })()"), {}, false};
+        const Expression e = engine.compile(hungry, QStringLiteral("fome"), QStringLiteral("Memo3"));
+        NoArguments none;
+        try {
+            engine.evaluate(e, none);
+            QFAIL("the script was not stopped");
+        } catch (const ExpressionError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("do objeto Memo3 excedeu o limite de memória de 64 MB")),
+                     qPrintable(error.message()));
         }
     }
 

@@ -7,7 +7,9 @@
 #include "reports/engine/Exports.h"
 #include "reports/engine/LayoutReader.h"
 #include "reports/engine/PageRenderer.h"
+#include "reports/engine/TextMeasurer.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,6 +36,31 @@ QByteArray zipEntry(const QString &file, const char *entry)
     }
     zip_close(zip);
     return data;
+}
+
+// kB of a line of /proc/self/status ("VmRSS", "VmHWM").
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// How far the resident memory rose above where it was while the work ran,
+// in MB; -1 where the peak cannot be reset.
+qint64 peakGrowthMb(const std::function<void()> &work)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    const qint64 before = statusKb("VmRSS");
+    work();
+    return (statusKb("VmHWM") - before) / 1024;
 }
 
 quint32 crc32(const QByteArray &data)
@@ -276,11 +303,12 @@ private slots:
         const QString sheet = QString::fromUtf8(zipEntry(path(QStringLiteral("r.xlsx")), "xl/worksheets/sheet1.xml"));
         const QString strings = QString::fromUtf8(zipEntry(path(QStringLiteral("r.xlsx")), "xl/sharedStrings.xml"));
         QVERIFY2(!sheet.isEmpty(), "no sheet in the workbook");
-        // the order's value is a number cell, the client a shared string
+        // the order's value is a number cell, the client a text (written inline:
+        // rows are written as they come, without a table of shared strings)
         QVERIFY2(sheet.contains(QStringLiteral("<v>1500.5</v>")), qPrintable(sheet.left(2000)));
         QVERIFY(sheet.contains(QStringLiteral("<v>2750.25</v>")));
-        QVERIFY(strings.contains(QStringLiteral("Calçados Sul")));
-        QVERIFY(strings.contains(QStringLiteral("Bota &amp; Cia")));
+        QVERIFY((strings + sheet).contains(QStringLiteral("Calçados Sul")));
+        QVERIFY((strings + sheet).contains(QStringLiteral("Bota &amp; Cia")));
         // 2026-01-02 as a spreadsheet date serial
         QVERIFY(sheet.contains(QStringLiteral("<v>46024</v>")));
     }
@@ -409,6 +437,169 @@ private slots:
         QVERIFY2(!html.contains(QStringLiteral("<script")), qPrintable(html));
         QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")));
         QVERIFY(html.contains(QStringLiteral("font-weight")));  // the layout's own bold stays
+    }
+
+    // A text that a spreadsheet program would run as a formula stays text in
+    // the CSV; numbers, negative ones too, stay numbers.
+    void csvTextsThatLookLikeFormulasStayText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("equals") << QVariant(QStringLiteral("=HYPERLINK(\"http://x\")")) << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+        QTest::newRow("plus") << QVariant(QStringLiteral("+55 11 9999")) << "\"'+55 11 9999\"";
+        QTest::newRow("minus") << QVariant(QStringLiteral("-2+3")) << "\"'-2+3\"";
+        QTest::newRow("at") << QVariant(QStringLiteral("@SUM(A1)")) << "\"'@SUM(A1)\"";
+        QTest::newRow("plain name") << QVariant(QStringLiteral("Ana Souza")) << "Ana Souza";
+        QTest::newRow("negative number") << QVariant(-5.5) << "-5,5";
+        QTest::newRow("whole negative") << QVariant(-7) << "-7";
+    }
+
+    void csvTextsThatLookLikeFormulasStayText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, cell);
+        rpt::MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("NOME")});
+        data.appendRow({value});
+        rpt::Report r;
+        r.options().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        r.addDataSource(&data);
+        r.load("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"M\" height=\"8\" dataset=\"ds\">"
+               "<text name=\"A\" width=\"20\" height=\"5\">x</text>"
+               "<text name=\"Nome\" left=\"30\" width=\"80\" height=\"5\">[ds.\"NOME\"]</text></band></page></report>");
+        const QString csv = rpt::CsvExport::toCsv(r.prepare());
+        QCOMPARE(csv, QStringLiteral("x;") + cell + QStringLiteral("\r\n"));
+        // the spreadsheets write such a text as a text cell, never a formula
+        rpt::XlsxExport::write(*r.prepared(), path(QStringLiteral("f.xlsx")));
+        QVERIFY(!zipEntry(path(QStringLiteral("f.xlsx")), "xl/worksheets/sheet1.xml").contains("<f>"));
+        rpt::OdsExport::write(*r.prepared(), path(QStringLiteral("f.ods")));
+        QVERIFY(!zipEntry(path(QStringLiteral("f.ods")), "content.xml").contains("formula"));
+    }
+
+    // A value that is not a number (0/0, a failed conversion) or an infinite
+    // one prints empty, with and without a number format.
+    void notANumberPrintsEmpty_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("nan") << "0/0" << "";
+        QTest::newRow("infinite") << "1/0" << "";
+        QTest::newRow("minus infinite") << "-1/0" << "";
+        QTest::newRow("nan, number format") << "Number('abc')" << "formatKind=\"number\" format=\"#,##0.00\"";
+        QTest::newRow("infinite, number format") << "1/0" << "formatKind=\"number\" format=\"#,##0.00\"";
+    }
+
+    void notANumberPrintsEmpty()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, format);
+        rpt::Report r;
+        r.load(QStringLiteral("<report version=\"1\"><page name=\"P\"><band type=\"reportTitle\" name=\"T\" height=\"8\">"
+                              "<text name=\"V\" width=\"60\" height=\"5\" %1>[%2]|fim</text></band></page></report>")
+                   .arg(format, expression.toHtmlEscaped())
+                   .toUtf8());
+        const QString text = rpt::TextExport::toText(r.prepare());
+        QVERIFY2(text.contains(QStringLiteral("|fim")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("nan"), Qt::CaseInsensitive) && !text.contains(QStringLiteral("inf")),
+                 qPrintable(text));
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0).trimmed(), QStringLiteral("|fim"));
+    }
+
+    // A report of 100 000 rows (some 2 000 pages) goes to HTML and the
+    // spreadsheets page by page: memory does not grow with the report.
+    void bigReportsExportInBoundedMemory_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("html") << "html";
+        QTest::newRow("xlsx") << "xlsx";
+        QTest::newRow("ods") << "ods";
+    }
+
+    void bigReportsExportInBoundedMemory()
+    {
+        QFETCH(QString, format);
+        static std::unique_ptr<rpt::Report> big;
+        static std::unique_ptr<rpt::MemoryDataSource> rows;
+        if (!big) {
+            rows = std::make_unique<rpt::MemoryDataSource>(
+                QStringLiteral("ds"), QStringList{QStringLiteral("ID"), QStringLiteral("CLIENTE"), QStringLiteral("CIDADE"),
+                                                  QStringLiteral("VALOR")});
+            for (int i = 0; i < 100000; ++i)
+                rows->appendRow({i, QStringLiteral("Cliente número %1 de exportação").arg(i),
+                                 QStringLiteral("Cidade %1 do Sul").arg(i % 500), i * 1.25});
+            big = std::make_unique<rpt::Report>();
+            big->addDataSource(rows.get());
+            big->load("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"M\" height=\"5\" dataset=\"ds\">"
+                      "<text name=\"Id\" width=\"15\" height=\"5\">[ds.\"ID\"]</text>"
+                      "<text name=\"Cliente\" left=\"20\" width=\"70\" height=\"5\">[ds.\"CLIENTE\"]</text>"
+                      "<text name=\"Cidade\" left=\"95\" width=\"50\" height=\"5\">[ds.\"CIDADE\"]</text>"
+                      "<text name=\"Valor\" left=\"150\" width=\"30\" height=\"5\">[ds.\"VALOR\"]</text>"
+                      "</band></page></report>");
+            big->prepare();
+        }
+        const rpt::PreparedReport &report = *big->prepared();
+        QVERIFY(report.pageCount() > 1500);
+        const QString file = path(QStringLiteral("grande.") + format);
+        const qint64 growth = peakGrowthMb([&] {
+            if (format == QLatin1String("html"))
+                rpt::HtmlExport::write(report, file);
+            else if (format == QLatin1String("xlsx"))
+                rpt::XlsxExport::write(report, file);
+            else
+                rpt::OdsExport::write(report, file);
+        });
+        if (growth < 0)
+            QSKIP("the peak of the resident memory cannot be reset here");
+        qInfo("%s of %d pages: memory peak +%lld MB", qPrintable(format), report.pageCount(), growth);
+        QVERIFY(QFileInfo(file).size() > 1024 * 1024);
+        QVERIFY2(growth < 40, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QFile::remove(file);
+    }
+
+    // The shipping manifests the program brings: a long customer name wraps
+    // inside its field instead of running under the next one (clipped on
+    // screen and in the PDF).
+    void standardLayoutsShowWholeCustomerNames_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("manifest") << "RomaneioEmbarque.xml";
+        QTest::newRow("shipments by user") << "EmbarquesPorUsuario.xml";
+    }
+
+    void standardLayoutsShowWholeCustomerNames()
+    {
+        QFETCH(QString, layout);
+        const QDir folder(qEnvironmentVariable("EXPEDORA_SOURCE_DIR", QStringLiteral(EXPEDORA_SOURCE_DIR)) +
+                          QStringLiteral("/resources/reports"));
+        const auto read = [&](const QString &name) {
+            QFile f(folder.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QString name = QStringLiteral("CALÇADOS E CONFECÇÕES IRMÃOS WOLFFENBÜTTEL DO BRASIL LTDA EPP");
+        rpt::MemoryDataSource data(QStringLiteral("frxDBDataset1"),
+                                   {QStringLiteral("DOCTO_NS"), QStringLiteral("SERIE_NS"), QStringLiteral("FILIAL_NS"),
+                                    QStringLiteral("CODIGO_NS"), QStringLiteral("NOME_NS"), QStringLiteral("VOLUMES"),
+                                    QStringLiteral("PARES"), QStringLiteral("TRANSPORTADORA"), QStringLiteral("USUARIO_EM"),
+                                    QStringLiteral("DT_EMBARQUE_EM")});
+        data.appendRow({123456, QStringLiteral("1"), 1, 98765, name, 3, 36, QStringLiteral("TRANSLOG"),
+                        QStringLiteral("MARIA"), QDateTime(QDate(2026, 3, 2), QTime(10, 0))});
+        rpt::Report r;
+        r.addDataSource(&data);
+        r.setTemplateLoader([&](const QString &) { return read(QStringLiteral("RelatorioBase2.fr3.xml")); });
+        r.load(read(layout));
+        for (const char *v : {"TITULO_RELATORIO", "NOME_EMPRESA", "DATA_EMBARQUE"})
+            r.setVariable(QString::fromLatin1(v), QStringLiteral("'x'"));
+        const rpt::PreparedReport &prepared = r.prepare();
+        rpt::TextMeasurer measurer;
+        QStringList shown;
+        for (const rpt::Primitive &p : prepared.page(0)->items)
+            if (p.object == QLatin1String("mmCliente")) {
+                for (const QString &line : p.lines()) {
+                    shown << line;
+                    QVERIFY2(measurer.width(p.font, line) <= p.rect.width(), qPrintable(line));
+                }
+                QVERIFY(p.rect.height() >= p.lines().size() * p.lineHeight - 0.01);
+            }
+        QCOMPARE(shown.join(QLatin1Char(' ')), QStringLiteral("98765 - ") + name);
     }
 
     void badBarcodeDataNamesTheObject()

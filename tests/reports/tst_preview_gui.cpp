@@ -1,7 +1,9 @@
 // The preview, its window, printing and dialog pages driven offscreen.
 #include "GoldenCase.h"
 
+#include "reports/engine/DataSource.h"
 #include "reports/engine/LayoutReader.h"
+#include "reports/engine/Report.h"
 #include "reports/engine/ui/FileChooser.h"
 #include "reports/engine/ui/PageThumbnails.h"
 #include "reports/engine/ui/ReportDialog.h"
@@ -195,6 +197,27 @@ private slots:
         QCOMPARE(preview.pageNumber(), 2);
     }
 
+    // The export asks where to save over the preview window, not in a
+    // corner of the screen.
+    void theExportDialogOpensOverThePreview()
+    {
+        ReportPreviewWindow window(m_pages->report());
+        window.setGeometry(500, 350, 700, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPoint dialogCentre;
+        QTimer::singleShot(200, &window, [&] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                dialogCentre = dialog->frameGeometry().center();
+                dialog->close();
+            }
+        });
+        window.exportTo(ExportFormat::Csv);
+        QVERIFY(!dialogCentre.isNull());
+        QVERIFY2((dialogCentre - window.frameGeometry().center()).manhattanLength() < 60,
+                 qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
+    }
+
     void previewWindowExportsAndFinds()
     {
         ReportPreviewWindow window(m_pages->report());
@@ -312,6 +335,38 @@ private slots:
         QVERIFY(pages[2].contains(QStringLiteral("12/01/2026")) && pages[3].contains(QStringLiteral("12/01/2026")));
         QVERIFY(pages[0].contains(QStringLiteral("Andorinha")) && pages[2].contains(QStringLiteral("Andorinha")));
         QVERIFY(pages[3].contains(QStringLiteral("678")));
+    }
+
+    // A long group header (a carrier's name) shows whole in the narrow
+    // outline: the pane scrolls rather than cutting the entry.
+    void outlineEntriesAreNotCut()
+    {
+        const QString carrier = QStringLiteral("Transportadora Expresso Rodoviário do Sul Catarinense Ltda");
+        MemoryDataSource data(QStringLiteral("ds"), {QStringLiteral("T")});
+        data.appendRow({carrier});
+        Report report;
+        report.addDataSource(&data);
+        report.load("<report version=\"1\"><page name=\"P\">"
+                    "<band type=\"groupHeader\" name=\"G\" height=\"6\" condition=\"ds.&quot;T&quot;\">"
+                    "<text name=\"Nome\" width=\"190\" height=\"5\">[ds.\"T\"]</text></band>"
+                    "<band type=\"masterData\" name=\"M\" dataset=\"ds\" height=\"5\"/></page></report>");
+        report.prepare();
+        ReportPreview preview;
+        preview.resize(900, 600);
+        preview.setReport(report.prepared());
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *outline = preview.findChild<QTreeWidget *>(QStringLiteral("outline"));
+        QVERIFY(outline);
+        QTreeWidgetItem *entry = outline->topLevelItem(0);
+        QVERIFY(entry);
+        QCOMPARE(entry->text(0), carrier);
+        QCOMPARE(entry->toolTip(0), carrier);
+        QVERIFY(outline->width() < 200);  // the pane stays narrow
+        QCOMPARE(outline->textElideMode(), Qt::ElideNone);
+        const int needed = outline->fontMetrics().horizontalAdvance(carrier);
+        QVERIFY2(outline->columnWidth(0) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(outline->columnWidth(0)).arg(needed)));
     }
 
     void dialogControlsAreFoundByName()

@@ -6,6 +6,7 @@
 #include "platform/db/DataField.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/Exception.h"
 #include "reports/DialogoOrdenacao.h"
 #include "reports/EmailRelatorio.h"
 #include "reports/FFastRepSaveAs.h"
@@ -42,6 +43,8 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QPointer>
 #include <QtTest>
 
 #include "RespostasModais.h"
@@ -206,6 +209,14 @@ private Q_SLOTS:
     void baseLayoutByTheConfiguredName();
     void printingFromTheStandardPreview_data();
     void printingFromTheStandardPreview();
+    void printDialogChoicesAreHonoured_data();
+    void printDialogChoicesAreHonoured();
+    void nestedDetailsPrintUnderTheirOwnMaster();
+    void alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns();
+    void overwritingALayoutDeletedMeanwhileIsReported();
+    void aDerivedLayoutSavedTwiceFollowsItsBase();
+    void emailFilesGoWhenThePreviewCloses();
+    void theSaveQuestionsAppearOverTheDesigner();
 };
 
 void TestRunner::windowWithoutLayoutsIsNamed_data()
@@ -712,7 +723,7 @@ void TestRunner::jobsOfThreeRecords()
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(arquivos.last());
     };
-    TdmFastReport::DialogoImpressaoPadrao() = [&](QPrinter &, QWidget *) {
+    TdmFastReport::DialogoImpressaoPadrao() = [&](QPrinter &, QWidget *, int, int) {
         ++dialogos;
         return true;
     };
@@ -767,7 +778,7 @@ void TestRunner::jobsOfADatasetWithNestedItems()
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(arquivos.last());
     };
-    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return true; };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *, int, int) { return true; };
     r.ImprimirEmLotes(3);
     TdmFastReport::AntesDeImprimir() = nullptr;
     QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
@@ -796,10 +807,10 @@ void TestRunner::cancellingTheFirstJobPrintsNothing()
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(s.folder.filePath(QStringLiteral("lote%1.pdf").arg(++impressos)));
     };
-    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return false; };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *, int, int) { return false; };
     r.ImprimirEmLotes(2);
     TdmFastReport::AntesDeImprimir() = nullptr;
-    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return true; };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *, int, int) { return true; };
     QCOMPARE(impressos, 1);
     QVERIFY(!QFile::exists(s.folder.filePath(QStringLiteral("lote1.pdf"))));
     QVERIFY(MessageBox::recorded().isEmpty());
@@ -944,7 +955,7 @@ void TestRunner::ownPreview()
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(s.folder.path() + QStringLiteral("/etiq%1.pdf").arg(lotes));
     };
-    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *) { return true; };
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *, int, int) { return true; };
     int valorInicial = -1;
     double zoom = 0;
     int paginas = 0;
@@ -1498,7 +1509,7 @@ void TestRunner::printingFromTheStandardPreview()
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(arquivo);
     };
-    TdmFastReport::DialogoImpressaoPadrao() = [&](QPrinter &, QWidget *) {
+    TdmFastReport::DialogoImpressaoPadrao() = [&](QPrinter &, QWidget *, int, int) {
         ++dialogos;
         return confirma;
     };
@@ -1516,6 +1527,332 @@ void TestRunner::printingFromTheStandardPreview()
         for (const QString &n : std::as_const(nomes))
             QVERIFY2(texto.contains(n), qPrintable(n));
     }
+}
+
+void TestRunner::printDialogChoicesAreHonoured_data()
+{
+    QTest::addColumn<int>("de");
+    QTest::addColumn<int>("ate");
+    QTest::addColumn<int>("copias");
+    QTest::addColumn<bool>("agrupadas");
+    QTest::addColumn<bool>("paginaAtual");
+    QTest::addColumn<QList<int>>("folhas");
+    QTest::newRow("pages 2 to 3, two copies, not collated") << 2 << 3 << 2 << false << false << QList<int>{2, 2, 3, 3};
+    QTest::newRow("all, two copies, collated") << 0 << 0 << 2 << true << false << QList<int>{1, 2, 3, 1, 2, 3};
+    QTest::newRow("page 3 only") << 3 << 3 << 1 << true << false << QList<int>{3};
+    QTest::newRow("the page the preview shows") << 0 << 0 << 1 << true << true << QList<int>{2};
+}
+
+// What the print dialog sets (range, current page of the preview, copies,
+// collation) is what prints. Each sheet of the PDF names its page.
+void TestRunner::printDialogChoicesAreHonoured()
+{
+    QFETCH(int, de);
+    QFETCH(int, ate);
+    QFETCH(int, copias);
+    QFETCH(bool, agrupadas);
+    QFETCH(bool, paginaAtual);
+    QFETCH(QList<int>, folhas);
+    SessaoTeste s;
+    gravarLayout(35, QStringLiteral("Folhas"), QStringLiteral("frmT"),
+                 "<report version=\"1\"><page name=\"P\" paperHeight=\"60\">"
+                 "<band type=\"masterData\" name=\"MasterData1\" dataset=\"frxDBDataset1\" height=\"6\">"
+                 "<text name=\"Nome\" width=\"100\" height=\"5\">[frxDBDataset1.\"NOME\"]</text></band>"
+                 "<band type=\"pageFooter\" name=\"Rodape\" height=\"6\">"
+                 "<text name=\"Folha\" width=\"100\" height=\"5\">Folha [Page]</text></band></page></report>");
+    QWidget dono;
+    QStringList nomes;
+    for (int i = 1; i <= 12; ++i)
+        nomes << QStringLiteral("PESSOA%1").arg(i);
+    auto ds = pessoas(nomes);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    const QString arquivo = s.folder.filePath(QStringLiteral("folhas.pdf"));
+    TdmFastReport::AntesDeImprimir() = [&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(arquivo);
+    };
+    QList<int> dialogo;
+    TdmFastReport::DialogoImpressaoPadrao() = [&](QPrinter &p, QWidget *, int paginas, int atual) {
+        dialogo = {paginas, atual};
+        p.setPrintRange(paginaAtual ? QPrinter::CurrentPage : de > 0 ? QPrinter::PageRange : QPrinter::AllPages);
+        p.setFromTo(de, ate);
+        p.setCopyCount(copias);
+        p.setCollateCopies(agrupadas);
+        return true;
+    };
+    imprimirUmaVez(r, nullptr, [](QWidget *w) {
+        qobject_cast<rpt::ReportPreviewWindow *>(w)->preview()->next();
+        w->findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+    });
+    TdmFastReport::AntesDeImprimir() = nullptr;
+    TdmFastReport::DialogoImpressaoPadrao() = [](QPrinter &, QWidget *, int, int) { return true; };
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    QCOMPARE(dialogo, (QList<int>{3, 1}));
+    QStringList paginas = TextoDoPdf(arquivo).split(QLatin1Char('\f'));
+    paginas.removeLast();  // after the last page break
+    QList<int> impressas;
+    static const QRegularExpression folha(QStringLiteral("Folha (\\d+)"));
+    for (const QString &p : std::as_const(paginas))
+        impressas << folha.match(p).captured(1).toInt();
+    QCOMPARE(impressas, folhas);
+}
+
+// Orders with their items nested in each order's record: each order prints
+// its own items, not those of the order the dataset stands on.
+void TestRunner::nestedDetailsPrintUnderTheirOwnMaster()
+{
+    SessaoTeste s;
+    QWidget dono;
+    TClientDataSet pedidos;
+    pedidos.setObjectName(QStringLiteral("cdsPedidos"));
+    pedidos.FieldDefs().Add(QStringLiteral("NOME"), ftString, 40);
+    pedidos.FieldDefs().Add(QStringLiteral("ITENS"), ftDataSet).ChildDefs
+        << TFieldDef{QStringLiteral("ITEM"), ftString, 20, 0, false, {}, TProviderFlags(pfInUpdate), {}};
+    pedidos.CreateDataSet();
+    TClientDataSet itens;
+    itens.setDataSetField(pedidos.FieldByName(QStringLiteral("ITENS")));
+    const QList<QPair<QString, QStringList>> dados = {{QStringLiteral("PEDIDO1"), {QStringLiteral("BOTA"), QStringLiteral("SAPATO")}},
+                                                      {QStringLiteral("PEDIDO2"), {QStringLiteral("CHINELO")}}};
+    for (const auto &d : dados) {
+        pedidos.Append();
+        pedidos.FieldByName(QStringLiteral("NOME"))->setAsString(d.first);
+        pedidos.Post();
+        if (!itens.Active())
+            itens.Open();
+        for (const QString &item : d.second) {
+            itens.Append();
+            itens.FieldByName(QStringLiteral("ITEM"))->setAsString(item);
+            itens.Post();
+        }
+    }
+    pedidos.First();
+    TfrxDBDataset frxItens(&dono, QStringLiteral("frxDBDataset2"), &itens);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(&pedidos);
+    r.frxReport.addDataSource(&frxItens);
+    r.frxReport.load("<report version=\"1\"><page name=\"P\">"
+                     "<band type=\"masterData\" name=\"MasterData1\" dataset=\"frxDBDataset1\" height=\"6\">"
+                     "<text name=\"Nome\" width=\"100\" height=\"5\">[frxDBDataset1.\"NOME\"]</text></band>"
+                     "<band type=\"detailData\" name=\"DetailData1\" dataset=\"frxDBDataset2\" master=\"MasterData1\" height=\"6\">"
+                     "<text name=\"Item\" left=\"10\" width=\"100\" height=\"5\">[frxDBDataset2.\"ITEM\"]</text></band>"
+                     "</page></report>");
+    r.frxReport.removeDataSource(QStringLiteral("frxDBDataset2"));
+    r.frxReport.addDataSource(&frxItens);
+    const QString texto = rpt::TextExport::toText(r.frxReport.prepare());
+    QStringList linhas;
+    for (const QString &l : texto.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty() && l.trimmed() != QLatin1String("\f"))
+            linhas << l.trimmed();
+    QCOMPARE(linhas, (QStringList{"PEDIDO1", "BOTA", "SAPATO", "PEDIDO2", "CHINELO"}));
+}
+
+// "Alterar" designs the layout of the row chosen in the list; after a save
+// as new in the designer the list keeps its captions, widths and hidden
+// columns.
+void TestRunner::alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns()
+{
+    SessaoTeste s;
+    gravarLayout(601, QStringLiteral("Alfa"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(602, QStringLiteral("Beta"), QStringLiteral("frmT"), layoutNomes(false));
+    gravarLayout(603, QStringLiteral("Gama"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    int desenhado = 0;
+    QStringList titulos;
+    QStringList ocultas;
+    bool descricaoEstica = false;
+    int larguraCodigo = 0;
+    QPointer<TfrmFastRepSelec> gerente;
+    RespostasModais resp({[&](QWidget *w) {
+                              gerente = qobject_cast<TfrmFastRepSelec *>(w);
+                              gerente->btModificar->setVisible(true);
+                              gerente->btModificar->setEnabled(true);
+                              gerente->dbgRepForm->setCurrentIndex(gerente->dbgRepForm->model()->index(1, 1));
+                              QTimer::singleShot(0, gerente, [&] { gerente->btModificar->click(); });
+                          },
+                          [&](QWidget *designer) {
+                              desenhado = r.CodigoRelatorio;
+                              QTimer::singleShot(0, designer, [&, designer] {
+                                  designer->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+                                  designer->close();
+                                  // the manager as it is once back on screen
+                                  QTimer::singleShot(0, gerente, [&] {
+                                  QTableView *grade = gerente->dbgRepForm;
+                                  for (int c = 0; c < grade->model()->columnCount(); ++c) {
+                                      const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString();
+                                      if (grade->isColumnHidden(c))
+                                          ocultas << titulo;
+                                      else
+                                          titulos << titulo;
+                                      if (titulo == QStringLiteral("Relatórios"))
+                                          descricaoEstica = grade->horizontalHeader()->sectionResizeMode(c) == QHeaderView::Stretch;
+                                      if (titulo == QStringLiteral("Código"))
+                                          larguraCodigo = grade->columnWidth(c);
+                                  }
+                                  gerente->btDesistir->click();
+                                  });
+                              });
+                          },
+                          [&](QWidget *w) {
+                              auto *salvar = qobject_cast<TfrmFastRepSalvar *>(w);
+                              salvar->setItemSelecionado(1);
+                              salvar->btSalvar->click();
+                          },
+                          [&](QWidget *w) {
+                              auto *d = qobject_cast<TfrmFastRepSaveAs *>(w);
+                              d->edDesc->setText(QStringLiteral("Beta - cópia"));
+                              d->BitBtn1->click();
+                          }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos, (QStringList{"frmFastRepSelec", "frxDesigner", "frmFastRepSalvar", "frmFastRepSaveAs"}));
+    QCOMPARE(desenhado, 602);
+    QCOMPARE(s.linhas("select count(*) from REPORTS where DESCRICAO_RP = 'Beta - cópia'"), QStringList{"1"});
+    QCOMPARE(titulos, (QStringList{"Código", "Relatórios", "Padrão"}));
+    QCOMPARE(ocultas.size(), 2);  // ORDEM_RP and USUARIO_RP
+    QVERIFY(descricaoEstica);  // the description takes the room the others leave
+    QVERIFY2(larguraCodigo >= 39, qPrintable(QString::number(larguraCodigo)));
+}
+
+// The row was deleted (at another station) while the layout was open: the
+// save says so instead of reporting a success that stored nothing.
+void TestRunner::overwritingALayoutDeletedMeanwhileIsReported()
+{
+    SessaoTeste s;
+    gravarLayout(12, QStringLiteral("Comum"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    {
+        RespostasModais designer({[&](QWidget *w) { w->close(); }});
+        r.DesenharRelatorio(12);
+    }
+    {
+        TSQLQuery apagar;
+        apagar.SQLConnection = Sistema()->ConexaoDB;
+        apagar.SQL << QStringLiteral("delete from REPORTS where CODIGO_RP = 12");
+        apagar.ExecSQL();
+    }
+    RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); }});
+    try {
+        r.frxDesignerSaveReport(r.frxReport);
+        QFAIL("the save reported success");
+    } catch (const Exception &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("não existe mais")), qPrintable(e.message()));
+    }
+    QCOMPARE(s.linhas("select count(*) from REPORTS"), QStringList{"0"});
+}
+
+// A layout inheriting from the base layout is opened and saved in two
+// sittings; then the base changes: the base's new text prints, and the
+// base's script (which declares with let) runs once.
+void TestRunner::aDerivedLayoutSavedTwiceFollowsItsBase()
+{
+    SessaoTeste s;
+    const QByteArray base = "<report version=\"1\" name=\"Base\"><script>let empresa = 'ZPX';</script>"
+                            "<page name=\"Page1\"><band type=\"pageHeader\" name=\"Cabecalho\" height=\"6\">"
+                            "<text name=\"Empresa\" width=\"100\" height=\"5\">Empresa Velha</text></band></page></report>";
+    gravarLayout(90, QStringLiteral("Base"), QStringLiteral("frmBase"), base, {}, 0, QStringLiteral("RelatorioBase2.fr3"));
+    gravarLayout(91, QStringLiteral("Lista"), QStringLiteral("frmT"),
+                 "<report version=\"1\" name=\"Lista\" base=\"RelatorioBase2.fr3\">"
+                 "<script>function marca(n) { return empresa + ':' + n; }</script><page name=\"Page1\">"
+                 "<band type=\"masterData\" name=\"MasterData1\" dataset=\"frxDBDataset1\" height=\"6\">"
+                 "<text name=\"Nome\" width=\"100\" height=\"5\">[marca(frxDBDataset1.\"NOME\")]</text></band>"
+                 "</page></report>");
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    for (int sessao = 0; sessao < 2; ++sessao) {
+        RespostasModais resp({[&](QWidget *designer) {
+                                  QTimer::singleShot(0, designer, [designer] {
+                                      designer->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+                                      designer->close();
+                                  });
+                              },
+                              [&](QWidget *w) { qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click(); }});
+        r.DesenharRelatorio(91);
+        QCOMPARE(resp.vistos, (QStringList{"frxDesigner", "frmFastRepSalvar"}));
+    }
+    QByteArray nova = base;
+    nova.replace("Empresa Velha", "Empresa Nova");
+    TSQLQuery q;
+    q.SQLConnection = Sistema()->ConexaoDB;
+    q.SQL << QStringLiteral("update REPORTS set ARQUIVO_RP = :A where CODIGO_RP = 90");
+    q.ParamByName(QStringLiteral("A")).setValue(nova);
+    q.ExecSQL();
+    const QString impresso = imprimirUmaVez(r);
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    QVERIFY2(impresso.contains(QStringLiteral("Empresa Nova")) && impresso.contains(QStringLiteral("ZPX:ANA")),
+             qPrintable(impresso));
+}
+
+// The mail client reads the attachment later: the exported files stay while
+// the preview is open and go when it closes.
+void TestRunner::emailFilesGoWhenThePreviewCloses()
+{
+    SessaoTeste s;
+    gravarLayout(40, QStringLiteral("Lista"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    QString anexo;
+    bool existiaComAPreviewAberta = false;
+    EmailRelatorio::ClienteEmail() = [&](QWidget *, const TEmailRelatorio &e) {
+        anexo = e.anexo;
+        return false;
+    };
+    imprimirUmaVez(r, nullptr, [&](QWidget *w) {
+        w->findChild<QAction *>(QStringLiteral("EmailExport"))->trigger();
+        existiaComAPreviewAberta = QFile::exists(anexo);
+    });
+    EmailRelatorio::ClienteEmail() = nullptr;
+    QVERIFY(!anexo.isEmpty());
+    QVERIFY(existiaComAPreviewAberta);
+    QVERIFY(!QFile::exists(anexo));
+    QVERIFY(!QFile::exists(QString(anexo).replace(QLatin1String(".pdf"), QLatin1String(".html"))));
+    QVERIFY(!QFileInfo::exists(QFileInfo(anexo).path()));  // the export's folder too
+}
+
+// The save choice and the description are asked over the designer, not in
+// a corner of the screen.
+void TestRunner::theSaveQuestionsAppearOverTheDesigner()
+{
+    SessaoTeste s;
+    gravarLayout(11, QStringLiteral("Padrão"), QStringLiteral("frmT"), layoutNomes(false), {}, 1);
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    QRect designer;
+    QList<QPoint> centros;
+    RespostasModais resp({[&](QWidget *w) {
+                              w->setGeometry(400, 300, 900, 600);
+                              designer = w->frameGeometry();
+                              QTimer::singleShot(0, w, [w] {
+                                  w->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+                                  w->close();
+                              });
+                          },
+                          [&](QWidget *w) {
+                              centros << w->frameGeometry().center();
+                              qobject_cast<TfrmFastRepSalvar *>(w)->btSalvar->click();
+                          },
+                          [&](QWidget *w) {
+                              centros << w->frameGeometry().center();
+                              qobject_cast<TfrmFastRepSaveAs *>(w)->BitBtn2->click();
+                          }});
+    r.DesenharRelatorio(11);
+    QCOMPARE(resp.vistos, (QStringList{"frxDesigner", "frmFastRepSalvar", "frmFastRepSaveAs"}));
+    for (const QPoint &c : std::as_const(centros))
+        QVERIFY2((c - designer.center()).manhattanLength() < 40,
+                 qPrintable(QStringLiteral("%1,%2 / %3,%4").arg(c.x()).arg(c.y()).arg(designer.center().x()).arg(designer.center().y())));
 }
 
 QTEST_MAIN(TestRunner)

@@ -3,9 +3,20 @@
 
 namespace rpt {
 
-namespace {
+RowIndex::RowIndex(const DataSource &source, const QVector<int> &fields)
+{
+    const int count = source.rowCount();
+    QVariantList values;
+    for (int r = 0; r < count; ++r) {
+        values.clear();
+        for (int f : fields)
+            values.append(source.value(r, f));
+        m_rows[key(values)].append(r);  // rows go in in order
+    }
+}
 
-QString keyOf(const QVariantList &values)
+// Values compare as text, as the link of a master and its details does.
+QString RowIndex::key(const QVariantList &values)
 {
     QString key;
     for (const QVariant &v : values) {
@@ -14,8 +25,6 @@ QString keyOf(const QVariantList &values)
     }
     return key;
 }
-
-} // namespace
 
 int DataSource::fieldIndex(const QString &fieldName) const
 {
@@ -70,18 +79,10 @@ QVector<int> MemoryDataSource::matchingRows(const QVector<int> &fields, const QV
     QString indexKey;
     for (int f : fields)
         indexKey += QString::number(f) + QLatin1Char(',');
-    auto it = m_indexes.find(indexKey);
-    if (it == m_indexes.end()) {
-        QHash<QString, QVector<int>> index;
-        for (int r = 0; r < m_rows.size(); ++r) {
-            QVariantList key;
-            for (int f : fields)
-                key.append(value(r, f));
-            index[keyOf(key)].append(r);  // rows go in in order
-        }
-        it = m_indexes.insert(indexKey, index);
-    }
-    return it->value(keyOf(values));
+    std::shared_ptr<RowIndex> &index = m_indexes[indexKey];
+    if (!index)
+        index = std::make_shared<RowIndex>(*this, fields);
+    return index->rows(values);
 }
 
 } // namespace rpt

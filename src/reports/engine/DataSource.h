@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 namespace rpt {
 
@@ -25,6 +26,23 @@ public:
     // The rows whose given fields equal the values, in row order: the detail
     // rows of one master row. The default scans every row.
     virtual QVector<int> matchingRows(const QVector<int> &fields, const QVariantList &values) const;
+
+    // The engine is at this row and prints the details under it next: a
+    // dataset whose detail datasets are nested in its rows (they show the
+    // details of its current row) moves there. The default does nothing.
+    virtual void followRow(int row) { Q_UNUSED(row); }
+};
+
+// The rows of a dataset by the values of some of its fields, read once: the
+// detail rows of each master row without a scan of all of them per master.
+class RowIndex {
+public:
+    RowIndex(const DataSource &source, const QVector<int> &fields);
+    QVector<int> rows(const QVariantList &values) const { return m_rows.value(key(values)); }
+
+private:
+    static QString key(const QVariantList &values);
+    QHash<QString, QVector<int>> m_rows;
 };
 
 // Rows kept in memory: for tests, benchmarks and hosts that copy their data.
@@ -47,7 +65,7 @@ private:
     QVector<QVariantList> m_rows;
     // Detail look-ups built on first use per field list, so a master-detail
     // report does not scan the detail rows once per master row.
-    mutable QHash<QString, QHash<QString, QVector<int>>> m_indexes;
+    mutable QHash<QString, std::shared_ptr<RowIndex>> m_indexes;
 };
 
 } // namespace rpt

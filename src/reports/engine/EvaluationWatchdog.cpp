@@ -2,6 +2,8 @@
 
 #include <QJSEngine>
 #include <chrono>
+#include <cstdio>
+#include <unistd.h>
 
 namespace rpt {
 
@@ -27,21 +29,47 @@ EvaluationWatchdog::~EvaluationWatchdog()
     m_thread.join();
 }
 
+long long EvaluationWatchdog::residentBytes()
+{
+    long long pages = 0, resident = 0;
+    if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+void EvaluationWatchdog::setTotalLimit(int milliseconds)
+{
+    m_totalExpired = false;
+    m_total = milliseconds > 0 ? nowMs() + milliseconds : 0;
+}
+
+void EvaluationWatchdog::setMemoryLimit(long long bytes)
+{
+    m_memoryCeiling = bytes > 0 ? residentBytes() + bytes : 0;
+}
+
 void EvaluationWatchdog::arm(int milliseconds)
 {
-    m_deadline.store(nowMs() + milliseconds, std::memory_order_release);
+    long long deadline = nowMs() + milliseconds;
+    const long long total = m_total.load(std::memory_order_relaxed);
+    if (total > 0 && total < deadline)
+        deadline = total;
+    m_deadline.store(deadline, std::memory_order_release);
 }
 
 // A deadline of -1 means the watchdog took it and interrupted the engine; it
 // does so holding the mutex, so taking the mutex here waits for it to finish
 // before the interruption is lifted.
-bool EvaluationWatchdog::disarm()
+EvaluationWatchdog::Stop EvaluationWatchdog::disarm()
 {
     if (m_deadline.exchange(0, std::memory_order_acq_rel) != -1)
-        return false;
+        return Stop::None;
     std::lock_guard lock(m_mutex);
     m_engine->setInterrupted(false);
-    return true;
+    return m_reason;
 }
 
 void EvaluationWatchdog::run()
@@ -49,9 +77,23 @@ void EvaluationWatchdog::run()
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         m_wake.wait_for(lock, std::chrono::milliseconds(20));
+        const long long now = nowMs();
+        const long long total = m_total.load(std::memory_order_relaxed);
+        if (total > 0 && now > total)
+            m_totalExpired.store(true, std::memory_order_relaxed);
         long long deadline = m_deadline.load(std::memory_order_acquire);
-        if (deadline > 0 && nowMs() > deadline && m_deadline.compare_exchange_strong(deadline, -1))
+        if (deadline <= 0)
+            continue;
+        Stop why = Stop::None;
+        if (now > deadline)
+            why = total > 0 && now > total ? Stop::TotalTime : Stop::EvaluationTime;
+        else if (const long long ceiling = m_memoryCeiling.load(std::memory_order_relaxed);
+                 ceiling > 0 && residentBytes() > ceiling)
+            why = Stop::Memory;
+        if (why != Stop::None && m_deadline.compare_exchange_strong(deadline, -1)) {
+            m_reason = why;
             m_engine->setInterrupted(true);
+        }
     }
 }
 

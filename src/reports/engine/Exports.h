@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QIODevice;
 
 namespace rpt {
 
@@ -52,6 +55,9 @@ public:
 };
 
 void writeWholeFile(const QString &fileName, const QByteArray &data);
+// Writes the file piece by piece (a big export need not be held whole); the
+// file appears complete or not at all. Throws Exception with the file name.
+void writeFileBy(const QString &fileName, const std::function<void(QIODevice &)> &write);
 
 } // namespace rpt
 

@@ -100,29 +100,44 @@ QString item(const Primitive &p)
 
 } // namespace
 
-QString HtmlExport::toHtml(const PreparedReport &report)
+namespace {
+
+// Page by page: a report of thousands of pages is never held whole.
+void writeHtml(const PreparedReport &report, QIODevice &out)
 {
-    QString html = QStringLiteral(
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Relatório</title>\n"
-        "<style>body{background:#888;margin:0}.p{position:relative;background:#fff;margin:5mm auto;overflow:hidden}"
-        ".t{position:absolute;margin:0;padding:0 0.5mm;white-space:pre;overflow:hidden;box-sizing:border-box}</style>"
-        "</head><body>\n");
+    out.write(QStringLiteral(
+                  "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Relatório</title>\n"
+                  "<style>body{background:#888;margin:0}.p{position:relative;background:#fff;margin:5mm auto;overflow:hidden}"
+                  ".t{position:absolute;margin:0;padding:0 0.5mm;white-space:pre;overflow:hidden;box-sizing:border-box}</style>"
+                  "</head><body>\n")
+                  .toUtf8());
+    QString html;
     for (int i = 0; i < report.pageCount(); ++i) {
         const auto page = report.page(i);
-        html += QStringLiteral("<div class=\"p\" id=\"page%1\" style=\"width:%2;height:%3\">\n")
-                    .arg(i + 1)
-                    .arg(mm(page->width), mm(page->height));
+        html = QStringLiteral("<div class=\"p\" id=\"page%1\" style=\"width:%2;height:%3\">\n")
+                   .arg(i + 1)
+                   .arg(mm(page->width), mm(page->height));
         for (const Primitive &p : page->items)
             html += item(p);
         html += QStringLiteral("</div>\n");
+        out.write(html.toUtf8());
     }
-    html += QStringLiteral("</body></html>\n");
-    return html;
+    out.write("</body></html>\n");
+}
+
+} // namespace
+
+QString HtmlExport::toHtml(const PreparedReport &report)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeHtml(report, buffer);
+    return QString::fromUtf8(buffer.data());
 }
 
 void HtmlExport::write(const PreparedReport &report, const QString &fileName)
 {
-    writeWholeFile(fileName, toHtml(report).toUtf8());
+    writeFileBy(fileName, [&](QIODevice &file) { writeHtml(report, file); });
 }
 
 } // namespace rpt

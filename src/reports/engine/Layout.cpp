@@ -92,6 +92,13 @@ int Layout::variableIndex(const QString &variableName) const
     return -1;
 }
 
+QString Layout::fullScript() const
+{
+    if (baseScript.isEmpty())
+        return script;
+    return script.isEmpty() ? baseScript : baseScript + QLatin1Char('\n') + script;
+}
+
 QString bandTypeName(BandType type)
 {
     for (const BandName &b : BandNames)

@@ -110,6 +110,9 @@ struct Band {
     int columns = 1;              // data band: rows side by side, across then down (labels)
     double columnWidth = 0.0;     // mm; 0 = the width shared by the columns
     double columnGap = 0.0;       // mm
+    // In a layout that inherits: a band of the base named here only to hold
+    // the objects this layout adds or overrides; the base's settings stay.
+    bool inherited = false;
     QList<ReportObject> objects;
 };
 
@@ -123,6 +126,7 @@ struct ReportPage {
     int columns = 1;              // body bands flow down a column, then to the next one
     double columnWidth = 0.0;     // mm; 0 = the printable width shared by the columns
     double columnGap = 0.0;       // mm between columns
+    bool inherited = false;       // holds bands only; the base page's settings stay
     QList<Band> bands;
 
     double width() const { return landscape ? paperHeight : paperWidth; }
@@ -146,6 +150,7 @@ struct DialogPage {
     QString caption;
     int width = 400;
     int height = 300;
+    bool inherited = false;       // holds controls only; the base dialog's settings stay
     QList<DialogControl> controls;
 };
 
@@ -159,7 +164,12 @@ struct Layout {
 
     QString name;
     QString base;                 // file name of the layout this one inherits from
+    static constexpr int DefaultTimeLimit = 600;
+    int timeLimit = DefaultTimeLimit;  // seconds the whole preparation may take
     QString script;               // helper functions in JavaScript
+    // The scripts of the base layouts, run before this one's; they belong to
+    // the bases and are never stored with this layout.
+    QString baseScript;
     QList<Variable> variables;
     QList<ReportPage> pages;
     QList<DialogPage> dialogs;
@@ -170,6 +180,8 @@ struct Layout {
     ReportObject *findObject(const QString &objectName);
     const DialogPage *findDialog(const QString &dialogName) const;
     int variableIndex(const QString &variableName) const;
+    // The bases' scripts, then this layout's: what runs before the report.
+    QString fullScript() const;
 };
 
 QString bandTypeName(BandType type);

@@ -199,6 +199,7 @@ const Attributes<Layout> &reportAttributes()
     static const Attributes<Layout> a = {
         text("name", &Layout::name),
         text("base", &Layout::base),
+        integer("timeLimit", &Layout::timeLimit, 1, 86400),
     };
     return a;
 }
@@ -218,6 +219,7 @@ const Attributes<ReportPage> &pageAttributes()
         integer("columns", &ReportPage::columns, 1, 20),
         number("columnWidth", &ReportPage::columnWidth, 0, MaxMillimetres),
         number("columnGap", &ReportPage::columnGap, 0, MaxMillimetres),
+        flag("inherited", &ReportPage::inherited),
     };
     return a;
 }
@@ -246,6 +248,7 @@ const Attributes<Band> &bandAttributes()
         integer("columns", &Band::columns, 1, 100),
         number("columnWidth", &Band::columnWidth, 0, MaxMillimetres),
         number("columnGap", &Band::columnGap, 0, MaxMillimetres),
+        flag("inherited", &Band::inherited),
     };
     return a;
 }
@@ -332,6 +335,7 @@ const Attributes<DialogPage> &dialogAttributes()
         text("caption", &DialogPage::caption),
         integer("width", &DialogPage::width, 0, int(MaxPixels)),
         integer("height", &DialogPage::height, 0, int(MaxPixels)),
+        flag("inherited", &DialogPage::inherited),
     };
     return a;
 }

@@ -5,6 +5,7 @@
 #include "reports/engine/ValueFormatter.h"
 
 #include <QDateTime>
+#include <QTemporaryFile>
 #include <QXmlStreamWriter>
 #include <zip.h>
 
@@ -56,10 +57,10 @@ void writeCell(QXmlStreamWriter &xml, const TableCell &cell)
     xml.writeEndElement();
 }
 
-QByteArray content(const PreparedReport &report)
+// Written to the device page by page: a big report is never held whole.
+void writeContent(const PreparedReport &report, QIODevice &device)
 {
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
+    QXmlStreamWriter xml(&device);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("office:document-content"));
     xml.writeAttribute(QStringLiteral("xmlns:office"), QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0"));
@@ -70,50 +71,58 @@ QByteArray content(const PreparedReport &report)
     xml.writeStartElement(QStringLiteral("office:spreadsheet"));
     xml.writeStartElement(QStringLiteral("table:table"));
     xml.writeAttribute(QStringLiteral("table:name"), QStringLiteral("Relatorio"));
-    const QVector<SheetCell> cells = SheetGrid::cells(report);
+    SheetGrid grid(report);
     int row = -1;
     int column = 0;
-    for (const SheetCell &c : cells) {
-        while (row < c.row) {
-            if (row >= 0)
-                xml.writeEndElement();
-            xml.writeStartElement(QStringLiteral("table:table-row"));
-            ++row;
-            column = 0;
+    for (int page = 0; page < report.pageCount(); ++page)
+        for (const SheetCell &c : grid.pageCells(page)) {
+            while (row < c.row) {
+                if (row >= 0)
+                    xml.writeEndElement();
+                xml.writeStartElement(QStringLiteral("table:table-row"));
+                ++row;
+                column = 0;
+            }
+            if (c.column > column) {
+                xml.writeEmptyElement(QStringLiteral("table:table-cell"));
+                xml.writeAttribute(QStringLiteral("table:number-columns-repeated"), QString::number(c.column - column));
+            }
+            writeCell(xml, c.cell);
+            column = c.column + 1;
         }
-        if (c.column > column) {
-            xml.writeEmptyElement(QStringLiteral("table:table-cell"));
-            xml.writeAttribute(QStringLiteral("table:number-columns-repeated"), QString::number(c.column - column));
-        }
-        writeCell(xml, c.cell);
-        column = c.column + 1;
-    }
-    if (row >= 0)
+    if (row >= 0) {
         xml.writeEndElement();
-    if (cells.isEmpty()) {
+    } else {
         xml.writeStartElement(QStringLiteral("table:table-row"));
         xml.writeEmptyElement(QStringLiteral("table:table-cell"));
         xml.writeEndElement();
     }
     xml.writeEndDocument();
-    return out;
 }
 
 } // namespace
 
 void OdsExport::write(const PreparedReport &report, const QString &fileName)
 {
-    const QByteArray parts[] = {QByteArray(OdsMime), manifest(), content(report)};
-    const char *names[] = {"mimetype", "META-INF/manifest.xml", "content.xml"};
-    int error = 0;
-    zip_t *zip = zip_open(fileName.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     auto fail = [&] {
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(fileName));
     };
+    // the sheet goes to a temporary file first, which the archive reads as it closes
+    QTemporaryFile content;
+    if (!content.open())
+        fail();
+    writeContent(report, content);
+    if (!content.flush())
+        fail();
+    const QByteArray parts[] = {QByteArray(OdsMime), manifest()};
+    const char *names[] = {"mimetype", "META-INF/manifest.xml", "content.xml"};
+    int error = 0;
+    zip_t *zip = zip_open(fileName.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip)
         fail();
     for (int i = 0; i < 3; ++i) {
-        zip_source_t *source = zip_source_buffer(zip, parts[i].constData(), zip_uint64_t(parts[i].size()), 0);
+        zip_source_t *source = i < 2 ? zip_source_buffer(zip, parts[i].constData(), zip_uint64_t(parts[i].size()), 0)
+                                     : zip_source_file(zip, content.fileName().toLocal8Bit().constData(), 0, -1);
         const zip_int64_t index = source ? zip_file_add(zip, names[i], source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             zip_source_free(source);

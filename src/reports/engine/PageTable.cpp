@@ -54,41 +54,46 @@ QVector<TableRow> PageTable::rows(const PreparedPage &page, bool splitLines)
 
 #include "reports/engine/PreparedReport.h"
 
-#include <QMap>
-
 namespace rpt {
+
+SheetGrid::SheetGrid(const PreparedReport &report) : m_report(report)
+{
+    for (int i = 0; i < report.pageCount(); ++i)
+        for (const TableRow &row : PageTable::rows(*report.page(i), false))
+            for (const TableCell &cell : row.cells)
+                m_columns.insert(int(std::lround(cell.left)), 0);
+    // edges closer than 1 mm share a column
+    for (auto it = m_columns.begin(); it != m_columns.end(); ++it) {
+        if (it == m_columns.begin() || it.key() - std::prev(it).key() > 1)
+            ++m_columnCount;
+        it.value() = m_columnCount - 1;
+    }
+}
+
+QVector<SheetCell> SheetGrid::pageCells(int page)
+{
+    QVector<SheetCell> out;
+    for (const TableRow &row : PageTable::rows(*m_report.page(page), false)) {
+        int lastColumn = -1;
+        for (const TableCell &cell : row.cells) {
+            // two texts falling in one column keep their order side by side
+            const int column = std::max(m_columns.value(int(std::lround(cell.left))), lastColumn + 1);
+            out.append({m_nextRow, column, cell});
+            lastColumn = column;
+        }
+        ++m_nextRow;
+    }
+    return out;
+}
 
 QVector<SheetCell> SheetGrid::cells(const PreparedReport &report, int *columnCount)
 {
-    QVector<QVector<TableRow>> pages;
-    QMap<int, int> columns;  // left edge in whole mm -> column
-    for (int i = 0; i < report.pageCount(); ++i) {
-        pages.append(PageTable::rows(*report.page(i), false));
-        for (const TableRow &row : pages.last())
-            for (const TableCell &cell : row.cells)
-                columns.insert(int(std::lround(cell.left)), 0);
-    }
-    int next = 0;
-    for (auto it = columns.begin(); it != columns.end(); ++it) {
-        if (it == columns.begin() || it.key() - std::prev(it).key() > 1)
-            ++next;
-        it.value() = next - 1;
-    }
+    SheetGrid grid(report);
     QVector<SheetCell> out;
-    int rowIndex = 0;
-    for (const QVector<TableRow> &rows : pages)
-        for (const TableRow &row : rows) {
-            int lastColumn = -1;
-            for (const TableCell &cell : row.cells) {
-                // two texts falling in one column keep their order side by side
-                const int column = std::max(columns.value(int(std::lround(cell.left))), lastColumn + 1);
-                out.append({rowIndex, column, cell});
-                lastColumn = column;
-            }
-            ++rowIndex;
-        }
+    for (int i = 0; i < report.pageCount(); ++i)
+        out += grid.pageCells(i);
     if (columnCount)
-        *columnCount = next;
+        *columnCount = grid.columnCount();
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include "reports/engine/PreparedPage.h"
 
+#include <QMap>
+
 namespace rpt {
 
 // The text of a prepared page as rows of cells, read top to bottom and left
@@ -42,7 +44,20 @@ struct SheetCell {
 
 class SheetGrid {
 public:
+    // Reads the pages once for the columns.
+    explicit SheetGrid(const PreparedReport &report);
+    int columnCount() const { return m_columnCount; }
+    // The cells of one page, its rows numbered on from the pages before it:
+    // a big report is written page by page. Pages are taken in order.
+    QVector<SheetCell> pageCells(int page);
+    // The whole report at once.
     static QVector<SheetCell> cells(const PreparedReport &report, int *columnCount = nullptr);
+
+private:
+    const PreparedReport &m_report;
+    QMap<int, int> m_columns;  // left edge in whole mm -> column
+    int m_columnCount = 0;
+    int m_nextRow = 0;
 };
 
 } // namespace rpt

@@ -12,10 +12,13 @@ namespace rpt {
 void Report::load(const QByteArray &xml)
 {
     QStringList chain;
-    m_layout = loadWithBases(xml, chain);
+    std::optional<Layout> base;
+    m_layout = loadWithBases(xml, chain, &base);
+    m_base = std::move(base);
+    m_baseName = m_base ? QFileInfo(m_layout.base).fileName() : QString();
 }
 
-Layout Report::loadWithBases(const QByteArray &xml, QStringList &chain) const
+Layout Report::loadWithBases(const QByteArray &xml, QStringList &chain, std::optional<Layout> *baseOut) const
 {
     Layout layout;
     try {
@@ -35,17 +38,30 @@ Layout Report::loadWithBases(const QByteArray &xml, QStringList &chain) const
         throw LayoutError(QStringLiteral("O layout base \"%1\" não foi encontrado").arg(baseName));
     chain.append(baseName);
     const Layout base = loadWithBases(baseXml, chain);
+    if (baseOut)
+        *baseOut = base;
     return LayoutMerger::merge(base, layout);
 }
 
 QByteArray Report::save() const
 {
-    return LayoutWriter::write(m_layout);
+    // a layout still over the base it was loaded with keeps only its own part;
+    // one given another base (or none) has nothing to leave out
+    const bool sameBase = m_base && !m_layout.base.isEmpty() && QFileInfo(m_layout.base).fileName() == m_baseName;
+    const QByteArray xml = LayoutWriter::write(sameBase ? LayoutMerger::overrides(*m_base, m_layout) : m_layout);
+    try {
+        LayoutReader::read(xml);
+    } catch (const LayoutError &e) {
+        throw LayoutError(QStringLiteral("O layout não foi gravado porque não poderia ser aberto de novo. %1").arg(e.message()));
+    }
+    return xml;
 }
 
 void Report::clear()
 {
     m_layout = Layout();
+    m_base.reset();
+    m_baseName.clear();
     m_prepared.reset();
 }
 

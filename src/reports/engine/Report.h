@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace rpt {
 
@@ -24,6 +25,9 @@ public:
     void setTemplateLoader(TemplateLoader loader) { m_templateLoader = std::move(loader); }
     // Throws LayoutError; on failure the report keeps its previous layout.
     void load(const QByteArray &xml);
+    // The stored form of the layout: for one that inherits, only what it adds
+    // to its base or changes in it. Read back before it is handed over:
+    // throws LayoutError with the reader's reason when it could not be.
     QByteArray save() const;
     void clear();
 
@@ -50,9 +54,12 @@ public:
     const PreparedReport *prepared() const { return m_prepared.get(); }
 
 private:
-    Layout loadWithBases(const QByteArray &xml, QStringList &chain) const;
+    Layout loadWithBases(const QByteArray &xml, QStringList &chain, std::optional<Layout> *base = nullptr) const;
 
     Layout m_layout;
+    // The base the layout was merged over when loaded, under its file name.
+    std::optional<Layout> m_base;
+    QString m_baseName;
     TemplateLoader m_templateLoader;
     QList<DataSource *> m_sources;
     QVector<UserFunction> m_functions;

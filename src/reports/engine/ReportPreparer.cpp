@@ -76,6 +76,7 @@ struct ReportPreparer::CompiledBand {
     // detail band: its rows by master row, from the pass that counts pages
     // for the pass that prints
     mutable std::vector<std::optional<QVector<int>>> keptRows;
+    mutable std::unique_ptr<RowIndex> detailIndex;  // detail band: its rows by the link fields
 };
 
 struct ReportPreparer::Aggregate {
@@ -156,6 +157,9 @@ ReportPreparer::ReportPreparer(const Layout &layout, const QList<DataSource *> &
     : m_layout(layout), m_sources(sources), m_options(std::move(options)), m_formatter(m_options.locale)
 {
     m_script.setTimeLimit(m_options.timeLimitMs);
+    // the whole run is bounded too: many expressions each within their own
+    // limit must not make a report that never ends
+    m_script.setTotalTimeLimit(m_layout.timeLimit * 1000);
     for (const UserFunction &f : functions)
         m_script.registerFunction(f);
     m_rows.fill(0, m_sources.size());
@@ -171,7 +175,7 @@ std::unique_ptr<PreparedReport> ReportPreparer::run()
     m_script.setGlobal(QStringLiteral("Page"), 1);
     m_script.setGlobal(QStringLiteral("TotalPages"), 0);
     m_script.setGlobal(QStringLiteral("Line"), 0);
-    m_script.runScript(m_layout.script);
+    m_script.runScript(m_layout.fullScript());
     compile();
     if (m_twoPass || m_aheadTotals) {
         m_totalPages = pass(nullptr);
@@ -203,8 +207,9 @@ std::unique_ptr<PreparedReport> ReportPreparer::run()
 void ReportPreparer::compile()
 {
     // the script's helper functions may read them as well
-    m_usesLine = m_layout.script.contains(QLatin1String("Line"));
-    m_scriptUsesPage = m_layout.script.contains(QLatin1String("Page"));
+    const QString script = m_layout.fullScript();
+    m_usesLine = script.contains(QLatin1String("Line"));
+    m_scriptUsesPage = script.contains(QLatin1String("Page"));
     for (const ReportPage &page : m_layout.pages) {
         for (const Band &band : page.bands)
             compileBand(band, page);
@@ -666,7 +671,10 @@ QVector<int> ReportPreparer::detailRows(const CompiledBand &cb)
     DataSource *master = m_sources[cb.masterDataset];
     for (int f : cb.masterFields)
         values.append(master->value(m_rows[cb.masterDataset], f));
-    QVector<int> rows = cb.source->matchingRows(cb.detailFields, values);
+    // the detail is read once per run, not once per master row
+    if (!cb.detailIndex)
+        cb.detailIndex = std::make_unique<RowIndex>(*cb.source, cb.detailFields);
+    QVector<int> rows = cb.detailIndex->rows(values);
     if (!m_sink && keep) {
         if (cb.keptRows.size() <= size_t(masterRow))
             cb.keptRows.resize(std::clamp<size_t>(size_t(master->rowCount()), size_t(masterRow) + 1, MaxKeptDetailLists));
@@ -720,6 +728,8 @@ void ReportPreparer::printDataBand(const Band &band)
     for (int i = 0; i < rows.size(); ++i) {
         if (cb.dataset >= 0)
             m_rows[cb.dataset] = rows[i];
+        if (!cb.details.isEmpty() && cb.source)
+            cb.source->followRow(rows[i]);  // details nested in this row show its own
         if (m_usesLine)
             m_script.setGlobal(QStringLiteral("Line"), i + 1);
         groupKeys(groups, keys);

@@ -43,6 +43,19 @@ QVariant HostBridge::call(int index, const QVariantList &args)
 
 ScriptEngine::ScriptEngine() : m_bridge(&m_engine), m_watchdog(std::make_unique<EvaluationWatchdog>(&m_engine))
 {
+    m_watchdog->setMemoryLimit(m_memoryLimit);
+    // texts made at one stroke are too quick for the watchdog to stop: their
+    // size is checked before they are made
+    m_engine.evaluate(QStringLiteral(
+        "(function (max) { var p = String.prototype;"
+        " function guard(name, size) { var f = p[name]; Object.defineProperty(p, name, { writable: true, configurable: true,"
+        "   value: function () { if (size(String(this), arguments) > max)"
+        "     throw new RangeError('texto grande demais (mais de ' + max + ' caracteres)');"
+        "   return f.apply(this, arguments); } }); }"
+        " guard('repeat', function (s, a) { return s.length * Number(a[0]); });"
+        " guard('padStart', function (s, a) { return Number(a[0]); });"
+        " guard('padEnd', function (s, a) { return Number(a[0]); });"
+        "})(%1)").arg(MaxTextLength));
     m_engine.globalObject().setProperty(QStringLiteral("__host"), m_engine.newQObject(&m_bridge));
     QJSEngine::setObjectOwnership(&m_bridge, QJSEngine::CppOwnership);
     m_globals = m_engine.newObject();
@@ -65,19 +78,43 @@ void ScriptEngine::registerFunction(const UserFunction &function)
         throw ExpressionError(QStringLiteral("Função \"%1\" não pode ser registrada: %2").arg(function.name, result.toString()));
 }
 
-QJSValue ScriptEngine::guarded(const std::function<QJSValue()> &run, bool &timedOut)
+void ScriptEngine::setTotalTimeLimit(int milliseconds)
+{
+    m_totalTimeLimit = milliseconds;
+    m_watchdog->setTotalLimit(milliseconds);
+}
+
+void ScriptEngine::setMemoryLimit(long long bytes)
+{
+    m_memoryLimit = bytes;
+    m_watchdog->setMemoryLimit(bytes);
+}
+
+QJSValue ScriptEngine::guarded(const std::function<QJSValue()> &run, int &stopped)
 {
     m_watchdog->arm(m_timeLimit);
     QJSValue result = run();
-    timedOut = m_watchdog->disarm();
+    stopped = int(m_watchdog->disarm());
     return result;
+}
+
+QString ScriptEngine::stopReason(int why) const
+{
+    switch (EvaluationWatchdog::Stop(why)) {
+    case EvaluationWatchdog::Stop::TotalTime:
+        return QStringLiteral("excedeu o tempo limite de %1 s da preparação do relatório").arg(m_totalTimeLimit / 1000.0);
+    case EvaluationWatchdog::Stop::Memory:
+        return QStringLiteral("excedeu o limite de memória de %1 MB dos scripts").arg(m_memoryLimit / (1024 * 1024));
+    default:
+        return QStringLiteral("excedeu o tempo limite de %1 ms").arg(m_timeLimit);
+    }
 }
 
 void ScriptEngine::runScript(const QString &script)
 {
     if (script.trimmed().isEmpty())
         return;
-    bool timedOut = false;
+    int stopped = 0;
     // a thrown text or number comes back as the result; only the stack trace
     // ("%entry:<line>:...") tells it from a value
     QStringList trace;
@@ -87,9 +124,9 @@ void ScriptEngine::runScript(const QString &script)
         if (r.isError() || !trace.isEmpty())
             message = r.toString();
         return r;
-    }, timedOut);
-    if (timedOut)
-        throw ExpressionError(QStringLiteral("O script do relatório excedeu o tempo limite de %1 ms").arg(m_timeLimit));
+    }, stopped);
+    if (stopped)
+        throw ExpressionError(QStringLiteral("O script do relatório %1").arg(stopReason(stopped)));
     if (result.isError() || !trace.isEmpty())
         throw ExpressionError(QStringLiteral("Erro no script do relatório (linha %1): %2")
                                   .arg(result.isError() ? result.property(QStringLiteral("lineNumber")).toInt()
@@ -112,11 +149,10 @@ void ScriptEngine::fail(const Expression &expression, const QString &why) const
                               .arg(shown(expression.text), expression.owner, why));
 }
 
-void ScriptEngine::failTimedOut(const Expression &expression) const
+void ScriptEngine::failStopped(const Expression &expression, int why) const
 {
-    throw ExpressionError(QStringLiteral("A expressão \"%1\" do objeto %2 excedeu o tempo limite de %3 ms")
-                              .arg(shown(expression.text), expression.owner)
-                              .arg(m_timeLimit));
+    throw ExpressionError(QStringLiteral("A expressão \"%1\" do objeto %2 %3")
+                              .arg(shown(expression.text), expression.owner, stopReason(why)));
 }
 
 Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation, const QString &text, const QString &owner)
@@ -140,10 +176,10 @@ Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation
     const QString code = QStringLiteral("(function(%1) { try { return (%2\n); } catch (e) {"
                                         " throw e instanceof Error ? e : new Error(String(e)); } })")
                              .arg(params.join(QLatin1Char(',')), translation.javaScript);
-    bool timedOut = false;
-    e.function = guarded([&] { return m_engine.evaluate(code); }, timedOut);
-    if (timedOut)
-        fail(e, QStringLiteral("tempo limite excedido"));
+    int stopped = 0;
+    e.function = guarded([&] { return m_engine.evaluate(code); }, stopped);
+    if (stopped)
+        fail(e, stopReason(stopped));
     if (e.function.isError() || !e.function.isCallable())
         fail(e, e.function.toString());
     return e;
@@ -151,6 +187,8 @@ Expression ScriptEngine::compile(const ExpressionTranslator::Result &translation
 
 QVariant ScriptEngine::evaluate(const Expression &expression, const ArgumentSource &arguments)
 {
+    if (m_watchdog->totalExpired())
+        failStopped(expression, int(EvaluationWatchdog::Stop::TotalTime));
     if (expression.direct) {
         const ExpressionArg &a = expression.args.first();
         return a.kind == ExpressionArg::Field ? arguments.fieldValue(a.source, a.field) : arguments.aggregateValue(a.source);
@@ -162,10 +200,10 @@ QVariant ScriptEngine::evaluate(const Expression &expression, const ArgumentSour
                                                            : arguments.aggregateValue(a.source);
         args.append(v.isNull() ? QJSValue(QJSValue::NullValue) : m_engine.toScriptValue(forScript(v)));
     }
-    bool timedOut = false;
-    const QJSValue result = guarded([&] { return expression.function.call(args); }, timedOut);
-    if (timedOut)
-        failTimedOut(expression);
+    int stopped = 0;
+    const QJSValue result = guarded([&] { return expression.function.call(args); }, stopped);
+    if (stopped)
+        failStopped(expression, stopped);
     if (result.isError())
         fail(expression, result.toString());
     if (result.isUndefined() || result.isNull())
@@ -177,9 +215,9 @@ QVariant ScriptEngine::evaluate(const Expression &expression, const ArgumentSour
         return value;
     // arrays, objects and functions print as the script shows them as text;
     // their own toString may be endless, so it runs under the time limit too
-    const QJSValue text = guarded([&] { return QJSValue(result.toString()); }, timedOut);
-    if (timedOut)
-        failTimedOut(expression);
+    const QJSValue text = guarded([&] { return QJSValue(result.toString()); }, stopped);
+    if (stopped)
+        failStopped(expression, stopped);
     return text.toString();
 }
 

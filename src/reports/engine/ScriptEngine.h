@@ -46,15 +46,23 @@ private:
 };
 
 // The JavaScript engine behind the expressions, with a time limit on every
-// evaluation. Failures are ExpressionErrors naming the object and expression.
+// evaluation, one on the whole run and one on the memory its scripts take.
+// Failures are ExpressionErrors naming the object and expression.
 class ScriptEngine {
 public:
     static constexpr int DefaultTimeLimitMs = 2000;
+    static constexpr long long DefaultMemoryLimit = 512LL * 1024 * 1024;
+    // A text a script makes at one stroke ('x'.repeat(n)) is refused beyond this.
+    static constexpr int MaxTextLength = 16 * 1024 * 1024;
 
     ScriptEngine();
     ~ScriptEngine();
 
     void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
+    // The whole run, from now: an evaluation after it is over fails.
+    void setTotalTimeLimit(int milliseconds);
+    // How much the memory may grow while scripts run.
+    void setMemoryLimit(long long bytes);
     void registerFunction(const UserFunction &function);
     void runScript(const QString &script);
     // The engine's own values (Page, Line, Date...): expressions read them,
@@ -66,8 +74,10 @@ public:
 
 private:
     [[noreturn]] void fail(const Expression &expression, const QString &why) const;
-    [[noreturn]] void failTimedOut(const Expression &expression) const;
-    QJSValue guarded(const std::function<QJSValue()> &run, bool &timedOut);
+    [[noreturn]] void failStopped(const Expression &expression, int why) const;
+    QString stopReason(int why) const;
+    // Runs script code under the limits; `stopped` tells which one ended it.
+    QJSValue guarded(const std::function<QJSValue()> &run, int &stopped);
 
     QJSEngine m_engine;
     QJSValue m_globals;      // what the read-only globals return
@@ -76,6 +86,8 @@ private:
     HostBridge m_bridge;
     std::unique_ptr<EvaluationWatchdog> m_watchdog;
     int m_timeLimit = DefaultTimeLimitMs;
+    int m_totalTimeLimit = 0;
+    long long m_memoryLimit = DefaultMemoryLimit;
     int m_functionCount = 0;
 };
 

@@ -60,6 +60,8 @@ QString ValueFormatter::format(const QVariant &value, const QString &kind, const
     if (kind == QLatin1String("number")) {
         bool ok = false;
         const double d = value.toDouble(&ok);
+        if (ok && !std::isfinite(d))
+            return {};  // a missing value, not "nan" or "inf"
         return ok ? number(d, pattern) : plain(value);
     }
     if (kind == QLatin1String("date") || kind == QLatin1String("datetime")) {
@@ -89,7 +91,9 @@ QString ValueFormatter::plain(const QVariant &value) const
         return wholeNumber(*static_cast<const int *>(value.constData()));
     if (isNumberValue(value)) {
         const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        if (!std::isfinite(d))
+            return {};  // a missing value (0/0, a failed conversion), not "nan" or "inf"
+        if (d == std::floor(d) && std::fabs(d) < 1e15)
             return wholeNumber(qint64(d));
         return m_ungrouped.toString(d, 'g', 15);
     }

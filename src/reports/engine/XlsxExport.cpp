@@ -17,12 +17,32 @@ lxw_datetime toLxw(const QDateTime &dt)
             double(dt.time().second())};
 }
 
+void writeCell(lxw_worksheet *sheet, const SheetCell &c, lxw_format *format, lxw_format *date)
+{
+    const QVariant &v = c.cell.value;
+    const auto row = lxw_row_t(c.row);
+    const auto column = lxw_col_t(c.column);
+    if (isNumberValue(v)) {
+        worksheet_write_number(sheet, row, column, v.toDouble(), format);
+    } else if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime) {
+        lxw_datetime dt = toLxw(v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime());
+        worksheet_write_datetime(sheet, row, column, &dt, date);
+    } else {
+        // a string cell: never taken as a formula, whatever it begins with
+        worksheet_write_string(sheet, row, column, c.cell.text.toUtf8().constData(), format);
+    }
+}
+
 } // namespace
 
 void XlsxExport::write(const PreparedReport &report, const QString &fileName)
 {
     const QByteArray path = fileName.toLocal8Bit();
-    lxw_workbook *workbook = workbook_new(path.constData());
+    // rows go to a temporary file as they are written, in order: a big report
+    // is never held whole
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
     if (!workbook)
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(fileName));
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Relatorio");
@@ -30,20 +50,10 @@ void XlsxExport::write(const PreparedReport &report, const QString &fileName)
     format_set_bold(bold);
     lxw_format *date = workbook_add_format(workbook);
     format_set_num_format(date, "dd/mm/yyyy");
-    for (const SheetCell &c : SheetGrid::cells(report)) {
-        const QVariant &v = c.cell.value;
-        lxw_format *format = c.cell.font.bold ? bold : nullptr;
-        const auto row = lxw_row_t(c.row);
-        const auto column = lxw_col_t(c.column);
-        if (isNumberValue(v)) {
-            worksheet_write_number(sheet, row, column, v.toDouble(), format);
-        } else if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime) {
-            lxw_datetime dt = toLxw(v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime());
-            worksheet_write_datetime(sheet, row, column, &dt, date);
-        } else {
-            worksheet_write_string(sheet, row, column, c.cell.text.toUtf8().constData(), format);
-        }
-    }
+    SheetGrid grid(report);
+    for (int page = 0; page < report.pageCount(); ++page)
+        for (const SheetCell &c : grid.pageCells(page))
+            writeCell(sheet, c, c.cell.font.bold ? bold : nullptr, date);
     const lxw_error rc = workbook_close(workbook);
     if (rc != LXW_NO_ERROR)
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")

@@ -27,7 +27,17 @@ QString FileChooser::saveFileName(QWidget *parent, const QString &caption, const
         nextAnswer().reset();
         return answer;
     }
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    QWidget *window = parent ? parent->window() : nullptr;
+    QFileDialog dialog(window, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // over the window that asks, wherever the system would put a new window
+    if (window) {
+        dialog.resize(dialog.sizeHint());
+        dialog.move(window->frameGeometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 } // namespace rpt

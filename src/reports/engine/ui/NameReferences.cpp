@@ -133,6 +133,44 @@ void renameReferences(Layout &layout, const QString &oldName, const QString &new
     expression(layout.script);
 }
 
+QStringList referencesTo(const Layout &layout, const QString &name, const QStringList &leaving)
+{
+    // a mention is whatever renaming would change
+    const QString marked = name + QChar(0x1);
+    const auto mentions = [&](const QString &text) { return renameInExpression(text, name, marked) != text; };
+    QStringList found;
+    const auto add = [&](const QString &entry) {
+        if (!found.contains(entry))
+            found.append(entry);
+    };
+    for (const ReportPage &page : layout.pages)
+        for (const Band &band : page.bands) {
+            if (leaving.contains(band.name))
+                continue;
+            for (const auto &[value, what] : {std::pair{&band.master, "master"}, std::pair{&band.group, "group"},
+                                              std::pair{&band.dataBand, "dataBand"}, std::pair{&band.child, "child"}})
+                if (*value == name)
+                    add(QStringLiteral("%1 (%2)").arg(band.name, QLatin1String(what)));
+            if (mentions(band.condition) || mentions(band.visible))
+                add(QStringLiteral("%1 (expressão)").arg(band.name));
+            for (const ReportObject &object : band.objects) {
+                if (leaving.contains(object.name))
+                    continue;
+                const bool memo = object.kind == ObjectKind::Text || object.kind == ObjectKind::RichText;
+                const bool text = memo ? renameInMemo(object.text, name, marked) != object.text
+                                       : object.kind != ObjectKind::Line && object.kind != ObjectKind::Rect && mentions(object.text);
+                if (text || mentions(object.visible))
+                    add(QStringLiteral("%1 (expressão)").arg(object.name));
+            }
+        }
+    for (const Variable &variable : layout.variables)
+        if (mentions(variable.expression))
+            add(QStringLiteral("variável %1").arg(variable.name));
+    if (mentions(layout.script))
+        add(QStringLiteral("script do relatório"));
+    return found;
+}
+
 void renameItem(Layout &layout, const QString &oldName, const QString &newName)
 {
     if (ReportObject *object = layout.findObject(oldName))

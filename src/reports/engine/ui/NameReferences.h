@@ -21,6 +21,11 @@ QString renameInMemo(const QString &text, const QString &oldName, const QString 
 // bands, object texts (memos; barcode, checkbox and picture values), visibility and
 // group conditions, variables and the script.
 void renameReferences(Layout &layout, const QString &oldName, const QString &newName);
+// What names `name` in the layout, apart from the items in `leaving` (and
+// what they hold): bands by attribute ("DetailData1 (master)"), objects and
+// bands by expression, variables and the script. What a deletion would leave
+// dangling.
+QStringList referencesTo(const Layout &layout, const QString &name, const QStringList &leaving);
 // Renames the band, object, dialog page or dialog control and every reference to it.
 void renameItem(Layout &layout, const QString &oldName, const QString &newName);
 

@@ -59,6 +59,9 @@ void fillShared(QTableWidget *table, const Layout &layout, const QStringList &na
 {
     for (const auto &a : attributes) {
         const QString property = QString::fromLatin1(a.name);
+        // set when a layout that inherits is stored, never by hand
+        if (property == QLatin1String("inherited"))
+            continue;
         addRow(table, property, valuesOf(layout, names, find, a.get), names.size() == 1 || property != NameRow);
     }
 }

@@ -8,6 +8,7 @@
 #include "reports/engine/ui/DesignerEdits.h"
 #include "reports/engine/ui/DesignerTree.h"
 #include "reports/engine/ui/ExpressionEditor.h"
+#include "reports/engine/ui/NameReferences.h"
 #include "reports/engine/ui/PropertyEditor.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "reports/engine/ui/ReportPreviewWindow.h"
@@ -305,6 +306,8 @@ void ReportDesigner::deleteSelection()
     const QStringList selected = m_document->selectedNames();
     if (selected.isEmpty())
         return;
+    if (!confirmDeletingReferencedBands(selected))
+        return;
     const int dialog = m_document->currentDialog();
     const bool dialogGoes = dialog >= 0 && selected.contains(m_document->layout().dialogs[dialog].name);
     m_document->apply(designer::describe(QStringLiteral("Excluir"), selected), [&](Layout &layout) { designer::removeNamed(layout, selected); });
@@ -312,6 +315,25 @@ void ReportDesigner::deleteSelection()
     // the dialog page shown is gone: back to the report page rather than another dialog
     if (dialogGoes)
         m_document->setCurrentPage(m_document->currentPage());
+}
+
+bool ReportDesigner::confirmDeletingReferencedBands(const QStringList &selected)
+{
+    QStringList lines;
+    for (const QString &name : selected) {
+        if (!m_document->layout().findBand(name))
+            continue;
+        const QStringList references = designer::referencesTo(m_document->layout(), name, selected);
+        if (!references.isEmpty())
+            lines.append(QStringLiteral("%1: %2").arg(name, references.join(QStringLiteral(", "))));
+    }
+    if (lines.isEmpty())
+        return true;
+    return QMessageBox::question(this, QStringLiteral("Confirmação"),
+                                 QStringLiteral("Estas bandas são citadas por outras partes do relatório, que ficarão "
+                                                "sem elas:\n%1\n\nExcluir assim mesmo?")
+                                     .arg(lines.join(QLatin1Char('\n'))),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ReportDesigner::duplicateSelection()
@@ -354,6 +376,8 @@ void ReportDesigner::cutSelection()
         const designer::ItemKind kind = designer::kindOf(m_document->layout(), name);
         return kind != designer::ItemKind::Object && kind != designer::ItemKind::Band;
     });
+    if (!confirmDeletingReferencedBands(cut))
+        return;
     m_document->apply(designer::describe(QStringLiteral("Recortar"), cut), [&](Layout &layout) { designer::removeNamed(layout, cut); });
     m_document->select(QString());
 }
@@ -558,6 +582,8 @@ bool ReportDesigner::save()
     m_report.setLayout(m_document->layout());
     bool stored = true;
     try {
+        // a layout the reader would refuse is never handed over to be stored
+        m_report.save();
         stored = m_saveHandler ? m_saveHandler(m_report) : true;
     } catch (const Exception &e) {
         QMessageBox::critical(this, QStringLiteral("Erro"), e.message());

@@ -99,6 +99,9 @@ private:
     // Gives names not used in the layout nor given before by the same giver.
     designer::NameGiver newNames() const;
     void refreshLivePreview();
+    // Bands among the selection that other parts name: the references are
+    // listed and the user asked first. True to go on.
+    bool confirmDeletingReferencedBands(const QStringList &selected);
 
     Report &m_report;
     DesignerDocument *m_document;

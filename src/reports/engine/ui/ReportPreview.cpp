@@ -25,6 +25,11 @@ ReportPreview::ReportPreview(QWidget *parent)
 {
     m_outline->setObjectName(QStringLiteral("outline"));
     m_outline->setHeaderHidden(true);
+    // entries are shown whole (a long carrier's name scrolls rather than
+    // being cut to "Transportado…"); the narrow pane keeps its width
+    m_outline->setTextElideMode(Qt::ElideNone);
+    m_outline->header()->setStretchLastSection(false);
+    m_outline->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_scroll->setObjectName(QStringLiteral("pages"));
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -157,6 +162,7 @@ void ReportPreview::buildOutline()
     for (const OutlineEntry &entry : m_report->outline()) {
         auto *item = new QTreeWidgetItem({entry.text});
         item->setData(0, Qt::UserRole, entry.page);
+        item->setToolTip(0, entry.text);
         while (parents.size() > entry.level)
             parents.removeLast();
         if (parents.isEmpty())

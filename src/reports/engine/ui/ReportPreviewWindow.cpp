@@ -86,8 +86,10 @@ void ReportPreviewWindow::print()
     if (!m_report.prepared())
         return;
     QPrinter printer;
+    PrintOptions options = m_printOptions;
+    options.currentPage = m_preview->pageNumber();
     try {
-        ReportPrinter::print(*m_report.prepared(), printer, m_printOptions, this);
+        ReportPrinter::print(*m_report.prepared(), printer, options, this);
     } catch (const Exception &e) {
         QMessageBox::critical(this, QStringLiteral("Erro"), e.message());
     }
