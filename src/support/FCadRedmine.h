@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/FMdiChild.h"
+#include "support/ClienteTickets.h"
 
 #include <QJsonObject>
 #include <memory>
@@ -13,7 +14,6 @@ class QPlainTextEdit;
 class QPushButton;
 class TAnexosTicket;
 class TClientDataSet;
-class TClienteTickets;
 class TdmIbAcesso;
 class TPainelAnexos;
 class TVXPanelForm;
@@ -70,13 +70,15 @@ public:
 
     void CapturarTela();
     void CarregarSolicitante();
+    // Makes sure the e-mail has a ticket user, then saves the requester and
+    // closes the requester dialog (a job when anything changed).
     void GravarSolicitante(const QString &email);
     void NovaTarefa();
     bool ValidarTarefa();
-    void EnviarAnexos();
     QString MontarDescricao(const QString &texto) const;
     QJsonObject MontarJsonTarefa() const;
-    void CriarTarefa();
+    // Uploads the attachments and creates the issue, as a job.
+    void CriarTarefa(const TClienteTickets &cliente);
 
     void bitFecharClick();
     void btAddTarefaRedmineClick();
@@ -99,6 +101,8 @@ private:
     void AbrirDadosSolicitante();
     void SolicitarCodigo(const QString &email, const QString &nome);
     void HabilitarEnvio(bool sim);
+    void GravarRegistro(const QString &nomeCompleto, const QString &email);
+    QWidget *JanelaDe(TVXPanelForm *dialogo);
     void LerEdicao();
 
     QString m_usuario;
@@ -111,6 +115,5 @@ private:
     QString m_arquivoImagem;
     QWidget *m_dono = nullptr;
     TdmIbAcesso *m_acesso = nullptr;
-    std::unique_ptr<TClienteTickets> m_cliente;
     std::unique_ptr<Ui::TfrmCadRedmine> ui;
 };

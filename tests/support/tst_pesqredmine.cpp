@@ -1,3 +1,4 @@
+#include "Responsividade.h"
 #include "Roteiro.h"
 #include "TicketPeers.h"
 #include "platform/db/ClientDataSet.h"
@@ -7,6 +8,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,6 +61,13 @@ private Q_SLOTS:
     void downloadSendsTheKeyInAHeaderOnly();
     void searchErrorIsWrapped();
     void ticketWithoutOptionalMembersLoads();
+    void gridColumnsAreInTheirOrder();
+    void detailsAreReadFourAtATimeInTheListsOrder();
+    void failedDetailKeepsTheTicketsBeforeIt();
+    void programsAreSavedNotOpened_data();
+    void programsAreSavedNotOpened();
+    void staysResponsiveWhileTheServerMisbehaves_data();
+    void staysResponsiveWhileTheServerMisbehaves();
 
 private:
     std::unique_ptr<TfrmPesqRedmine> abrir();
@@ -140,6 +150,8 @@ void TestPesqRedmine::filtersAreSentEncodedInOrder()
     QCOMPARE(filtros, esperado);
 
     form->btPesq->click();
+
+    ESPERAR_JOBS(form.get());
     const auto pedidos = servidor->em("GET", "/issues.json");
     QCOMPARE(pedidos.size(), size_t(1));
     // what the server decoded is exactly what was typed
@@ -159,6 +171,7 @@ void TestPesqRedmine::searchLoadsTicketsWithNotesAndAttachments()
                          ServidorTickets::Ticket(32, 1, "2026-03-07T10:00:00Z", QString::fromUtf8("Ação \"nova\""))};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(ids(form->cdsRedmine), (QList<int>{32, 31}));
     const auto buscas = servidor->em("GET", "/issues/32.json");
@@ -180,6 +193,7 @@ void TestPesqRedmine::searchLoadsTicketsWithNotesAndAttachments()
     // a new search replaces everything
     servidor->tickets = {ServidorTickets::Ticket(40, 1, "2026-03-07T10:00:00Z")};
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(ids(form->cdsRedmine), QList<int>{40});
 }
 
@@ -218,6 +232,7 @@ void TestPesqRedmine::cellColoursFollowTheStatus()
     servidor->tickets = {ServidorTickets::Ticket(31, status, "2026-03-09T10:00:00Z")};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     const auto cores = form->CoresCelula(0, false);
     QCOMPARE(cores ? cores->Fundo : QColor(), fundo);
     if (cores)
@@ -233,6 +248,7 @@ void TestPesqRedmine::noteMovesTheTicketAndKeepsItSelected()
                          ServidorTickets::Ticket(33, 1, "2026-03-08T10:00:00Z")};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(ids(form->cdsRedmine), (QList<int>{32, 33, 31}));
     form->cdsRedmine->First();
     const QString nota = QString::fromUtf8("Nota com \"aspas\", \\barra e 😀");
@@ -271,6 +287,7 @@ void TestPesqRedmine::noteWarningsAndRefusal()
     QCOMPARE(mensagens(), QStringList{"Alerta: Pesquise o Ticket antes de Adicionar as Notas."});
     servidor->tickets = {ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z")};
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     MessageBox::clearRecorded();
     form->mmAddNota->setPlainText("  \n ");
     QVERIFY(!form->GravarNota());
@@ -278,7 +295,8 @@ void TestPesqRedmine::noteWarningsAndRefusal()
     MessageBox::clearRecorded();
     servidor->recusarAlteracao = true;
     form->mmAddNota->setPlainText("nota");
-    QVERIFY(!form->GravarNota());
+    QVERIFY(form->GravarNota());
+    ESPERAR_JOBS(form.get());
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(MessageBox::recorded()[0].text.startsWith("Erro na Requisição.\r"));
     QCOMPARE(form->mmAddNota->toPlainText(), QString("nota"));
@@ -289,6 +307,7 @@ void TestPesqRedmine::attachmentIsUploadedWithItsTypeAndListed()
     servidor->tickets = {ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z")};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QTemporaryDir dir;
     QFile f(dir.filePath("Relatório Mensal.pdf"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -296,6 +315,7 @@ void TestPesqRedmine::attachmentIsUploadedWithItsTypeAndListed()
     f.close();
     form->EscolherArquivo = [&] { return f.fileName(); };
     form->AnexarArquivo();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(coluna(form->cdsAnexos, "NOME_ARQ"), (QStringList{"nota.pdf", "RelatorioMensal.pdf"}));
     const auto puts = servidor->em("PUT", "/issues/31.json");
@@ -317,12 +337,14 @@ void TestPesqRedmine::attachmentWithAnExistingNameIsRefused()
     servidor->tickets = {ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z")};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QTemporaryDir dir;
     QFile f(dir.filePath("nota.pdf"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     form->EscolherArquivo = [&] { return f.fileName(); };
     form->AnexarArquivo();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{"Alerta: Já existe um Anexo com esse Nome de Arquivo."});
     QVERIFY(servidor->em("POST", "/uploads.json").empty());
 }
@@ -335,9 +357,11 @@ void TestPesqRedmine::downloadSendsTheKeyInAHeaderOnly()
     servidor->tickets = {ticket};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QString aberto;
     form->AbrirArquivo = [&](const QString &arquivo) { aberto = arquivo; };
     form->btBaixarAnexoClick();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QVERIFY(aberto.endsWith("/8/ab.pdf"));
     QFile f(aberto);
@@ -352,8 +376,10 @@ void TestPesqRedmine::downloadSendsTheKeyInAHeaderOnly()
     ticket["attachments"] = QJsonArray{QJsonObject{{"id", 9}, {"filename", "x.pdf"}, {"content_url", "http://192.0.2.1/x.pdf"}}};
     servidor->tickets = {ticket};
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     aberto.clear();
     ErrorDisplay::guarded([&] { form->btBaixarAnexoClick(); });
+    ESPERAR_JOBS(form.get());
     QCOMPARE(aberto, QString());
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(MessageBox::recorded()[0].text.contains("não pertence ao servidor de tickets"));
@@ -364,6 +390,7 @@ void TestPesqRedmine::searchErrorIsWrapped()
     auto form = abrir();
     servidor->recusarPesquisa = true;
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(MessageBox::recorded().size(), 1);
     const QString texto = MessageBox::recorded()[0].text;
     QVERIFY2(texto.contains("Erro na Requisição - Pesquisa Tickets\r"), qPrintable(texto));
@@ -376,11 +403,147 @@ void TestPesqRedmine::ticketWithoutOptionalMembersLoads()
                                      {"updated_on", "2026-01-02T00:00:00Z"}}};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(ids(form->cdsRedmine), QList<int>{5});
     QVERIFY(form->cdsRedmine->FieldByName("STATUS_ID")->IsNull());
     QCOMPARE(form->cdsNotas->RecordCount(), 0);
     QCOMPARE(form->cdsAnexos->RecordCount(), 0);
+}
+
+void TestPesqRedmine::gridColumnsAreInTheirOrder()
+{
+    auto form = abrir();
+    QHeaderView *titulos = form->dbgRedmine->horizontalHeader();
+    QStringList colunas;
+    for (int visual = 0; visual < titulos->count(); ++visual) {
+        const int logica = titulos->logicalIndex(visual);
+        if (!titulos->isSectionHidden(logica))
+            colunas << form->dbgRedmine->model()->headerData(logica, Qt::Horizontal).toString();
+    }
+    QCOMPARE(colunas, (QStringList{"Ticket", "Assunto", "Status", "Data Criação", "Data Atualização", "Sistema"}));
+}
+
+void TestPesqRedmine::detailsAreReadFourAtATimeInTheListsOrder()
+{
+    for (int id = 1; id <= 10; ++id)
+        servidor->tickets << ServidorTickets::Ticket(id, 1, QStringLiteral("2026-03-%1T10:00:00Z").arg(30 - id, 2, 10, QChar('0')));
+    servidor->atrasoDetalheMs = 150;
+    auto form = abrir();
+    form->btPesq->click();
+    QVERIFY(!form->btPesq->isEnabled()); // no second search while one runs
+    ESPERAR_JOBS(form.get());
+    QCOMPARE(mensagens(), QStringList());
+    QCOMPARE(ids(form->cdsRedmine), (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    QCOMPARE(servidor->maisDetalhesAoMesmoTempo.load(), TfrmPesqRedmine::BuscasSimultaneas);
+    QVERIFY(form->btPesq->isEnabled());
+}
+
+void TestPesqRedmine::failedDetailKeepsTheTicketsBeforeIt()
+{
+    for (int id = 1; id <= 6; ++id)
+        servidor->tickets << ServidorTickets::Ticket(id, 1, QStringLiteral("2026-03-%1T10:00:00Z").arg(10 + id));
+    servidor->falharDetalhe = 4;
+    auto form = abrir();
+    form->btPesq->click();
+    ESPERAR_JOBS(form.get());
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QVERIFY2(MessageBox::recorded()[0].text.contains("Erro na Requisição - Pesquisa Ticket \"4\"\rHTTP/1.1 500"),
+             qPrintable(MessageBox::recorded()[0].text));
+    QCOMPARE(ids(form->cdsRedmine), (QList<int>{1, 2, 3}));
+}
+
+void TestPesqRedmine::programsAreSavedNotOpened_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("executavel");
+    QTest::newRow("document") << "nota.pdf" << false;
+    QTest::newRow("picture") << "tela.png" << false;
+    QTest::newRow("program") << "setup.exe" << true;
+    QTest::newRow("installer") << "Atualizar.MSI" << true;
+    QTest::newRow("shell script") << "corrigir.sh" << true;
+    QTest::newRow("batch file") << "limpar.bat" << true;
+    QTest::newRow("script") << "macro.vbs" << true;
+    QTest::newRow("shortcut") << "atalho.lnk" << true;
+    QTest::newRow("desktop launcher") << "abrir.desktop" << true;
+    QTest::newRow("runnable archive") << "ferramenta.jar" << true;
+}
+
+void TestPesqRedmine::programsAreSavedNotOpened()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, executavel);
+    QJsonObject ticket = ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z");
+    ticket["attachments"] = QJsonArray{
+        QJsonObject{{"id", 8}, {"filename", nome}, {"content_url", servidor->servidor.url("/attachments/download/8/x")}}};
+    servidor->tickets = {ticket};
+    auto form = abrir();
+    form->btPesq->click();
+    ESPERAR_JOBS(form.get());
+    QString aberto;
+    form->AbrirArquivo = [&](const QString &arquivo) { aberto = arquivo; };
+    form->btBaixarAnexoClick();
+    ESPERAR_JOBS(form.get());
+    QVERIFY(!aberto.isEmpty());
+    if (!executavel) {
+        QCOMPARE(mensagens(), QStringList());
+        QVERIFY(aberto.endsWith("/8/" + nome));
+        return;
+    }
+    // the folder is shown, the file itself is not run
+    QVERIFY2(QFileInfo(aberto).isDir(), qPrintable(aberto));
+    QVERIFY(QFileInfo::exists(aberto + "/" + nome));
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QCOMPARE(MessageBox::recorded()[0].title, QString("Alerta"));
+    QVERIFY(MessageBox::recorded()[0].text.contains(nome));
+    QVERIFY(MessageBox::recorded()[0].text.contains(QDir::toNativeSeparators(aberto)));
+}
+
+void TestPesqRedmine::staysResponsiveWhileTheServerMisbehaves_data()
+{
+    responsividade::linhas({"search", "note", "upload", "download"});
+}
+
+void TestPesqRedmine::staysResponsiveWhileTheServerMisbehaves()
+{
+    QFETCH(QString, acao);
+    QFETCH(MisbehavingPeer::Mode, modo);
+    QFETCH(responsividade::Saida, saida);
+    MisbehavingPeer par(modo);
+    auto form = abrir();
+    QJsonObject ticket = ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z");
+    ticket["attachments"] = QJsonArray{
+        QJsonObject{{"id", 8}, {"filename", "nota.pdf"}, {"content_url", par.url() + "/attachments/download/8/nota.pdf"}}};
+    form->CarregarTicket(ticket);
+    ambiente->apontarTickets(par.url());
+    QTemporaryDir dir;
+    const QString anexo = arquivo(dir, "anexo.txt", "dados");
+    form->EscolherArquivo = [&] { return anexo; };
+    bool aberto = false;
+    form->AbrirArquivo = [&](const QString &) { aberto = true; };
+
+    StallMeter medidor;
+    if (acao == "search") {
+        form->btPesq->click();
+    } else if (acao == "note") {
+        form->mmAddNota->setPlainText("nota");
+        QVERIFY(form->GravarNota());
+    } else if (acao == "upload") {
+        form->AnexarArquivo();
+    } else {
+        form->btBaixarAnexoClick();
+    }
+    TfrmPesqRedmine *janela = form.get();
+    responsividade::verificar(
+        medidor, [&] { return form && TrabalhoJanela::Ocupada(janela); }, saida,
+        [&] { responsividade::pressionarEsc(janela); },
+        [&] {
+            form->close();
+            form.reset();
+        });
+    QVERIFY(!aberto);
+    if (form)
+        QCOMPARE(ids(form->cdsRedmine), QList<int>{31});
 }
 
 QTEST_MAIN(TestPesqRedmine)
