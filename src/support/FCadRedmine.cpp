@@ -161,7 +161,13 @@ void TfrmCadRedmine::FormClose(TCloseAction &action)
 void TfrmCadRedmine::HabilitarEnvio(bool sim)
 {
     pnAnexos->Habilitar(sim);
-    btAddTarefaRedmine->setEnabled(sim);
+    m_envioLiberado = sim;
+    AtualizarEnvio();
+}
+
+void TfrmCadRedmine::AtualizarEnvio()
+{
+    btAddTarefaRedmine->setEnabled(m_envioLiberado && !(m_buscaSolicitante && m_buscaSolicitante->isRunning()));
 }
 
 void TfrmCadRedmine::CapturarTela()
@@ -191,13 +197,15 @@ void TfrmCadRedmine::CarregarSolicitante()
     // Without the maker's API the ticket goes without the requester as
     // watcher: the failure is told and the window stays usable. Sending
     // waits for the answer, so that the watcher is not left out by haste.
-    TrabalhoJanela::Iniciar(
-        this, {btAddTarefaRedmine},
+    m_buscaSolicitante = TrabalhoJanela::Iniciar(
+        this, {},
         [email = m_email](JobControl &c) {
             c.report(QStringLiteral("Consultando o Solicitante..."));
             return UsuariosTicket::BuscarUsuarioTicket(email, c.transferHook());
         },
         [this](int id) { m_idSolicitante = id; });
+    connect(m_buscaSolicitante, &Job::finished, this, [this] { AtualizarEnvio(); });
+    AtualizarEnvio();
 }
 
 void TfrmCadRedmine::btAtuCadSolicitanteClick() { AbrirDadosSolicitante(); }

@@ -4,8 +4,10 @@
 #include "support/ClienteTickets.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <memory>
 
+class Job;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -101,6 +103,8 @@ private:
     void AbrirDadosSolicitante();
     void SolicitarCodigo(const QString &email, const QString &nome);
     void HabilitarEnvio(bool sim);
+    // Sending waits for the requester's lookup, so that the watcher is not left out.
+    void AtualizarEnvio();
     void GravarRegistro(const QString &nomeCompleto, const QString &email);
     QWidget *JanelaDe(TVXPanelForm *dialogo);
     void LerEdicao();
@@ -112,6 +116,8 @@ private:
     QString m_email;
     QString m_emailValidacao;
     int m_idSolicitante = 0;
+    bool m_envioLiberado = false;
+    QPointer<Job> m_buscaSolicitante;
     QString m_arquivoImagem;
     QWidget *m_dono = nullptr;
     TdmIbAcesso *m_acesso = nullptr;

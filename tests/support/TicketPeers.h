@@ -95,7 +95,9 @@ public:
         s.Post("/v2/index.php/redmine/usuario", [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard lock(mutex);
             pedidos.push_back(registrar(req));
-            res.status = 201;
+            res.status = statusCriarUsuario;
+            if (statusCriarUsuario != 201)
+                res.set_content(R"({"message":"Usuário não criado."})", "application/json");
         });
         s.Get("/mail/index.php/email/solicitar/codigo", [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard lock(mutex);
@@ -130,6 +132,7 @@ public:
                         R"({"id":54,"firstname":"Suporte","lastname":"Expedora"}]})";
     std::string busca = R"({"users":[]})";
     std::string solicitar = R"({"success":true,"message":""})";
+    int statusCriarUsuario = 201;
 };
 
 // The ticket server's REST resources, kept in memory.
