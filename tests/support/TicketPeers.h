@@ -141,6 +141,15 @@ public:
     ServidorTickets()
     {
         auto &s = servidor.server();
+        // a server that takes its time, and how many requests it had at once
+        s.set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
+            const int agora = ++emCurso;
+            for (int maior = maisAoMesmoTempo; agora > maior && !maisAoMesmoTempo.compare_exchange_weak(maior, agora);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(atrasoMs.load()));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        s.set_post_routing_handler([this](const httplib::Request &, httplib::Response &) { --emCurso; });
         auto autorizado = [](const httplib::Request &req, httplib::Response &res) {
             if (req.get_header_value("X-Redmine-API-Key") == ChaveTickets.toStdString()
                 || req.get_header_value("X-Redmine-API-Key") == "chave-dora"
@@ -198,12 +207,6 @@ public:
             res.set_content(QJsonDocument(QJsonObject{{"issues", lista}}).toJson().toStdString(), "application/json");
         });
         s.Get(R"(/issues/(\d+)\.json)", [this, autorizado](const httplib::Request &req, httplib::Response &res) {
-            // a server that takes its time, and how many reads it had at once
-            const int agora = ++detalhesEmCurso;
-            for (int maior = maisDetalhesAoMesmoTempo; agora > maior && !maisDetalhesAoMesmoTempo.compare_exchange_weak(maior, agora);) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(atrasoDetalheMs.load()));
-            --detalhesEmCurso;
             std::lock_guard lock(mutex);
             pedidos.push_back(registrar(req));
             if (falharDetalhe == std::stoi(req.matches[1])) {
@@ -355,8 +358,8 @@ public:
     int proximoToken = 0, proximoId = 100, alteracoes = 0, uploadsAceitos = 0;
     int falharUploadsApos = -1;
     int falharDetalhe = 0; // the ticket whose reading fails
-    std::atomic_int atrasoDetalheMs{0};
-    std::atomic_int detalhesEmCurso{0}, maisDetalhesAoMesmoTempo{0};
+    std::atomic_int atrasoMs{0};
+    std::atomic_int emCurso{0}, maisAoMesmoTempo{0};
     bool recusarCriacao = false, recusarAlteracao = false, recusarPesquisa = false;
     std::string projetos = R"({"projects":[{"id":1,"name":"Interno"},{"id":83,"name":"Suporte","parent":{"id":1}},)"
                            R"({"id":90,"name":"Fila","parent":{"id":83}},{"id":124,"name":"Tickets"}]})";

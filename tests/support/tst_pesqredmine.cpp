@@ -428,14 +428,14 @@ void TestPesqRedmine::detailsAreReadFourAtATimeInTheListsOrder()
 {
     for (int id = 1; id <= 10; ++id)
         servidor->tickets << ServidorTickets::Ticket(id, 1, QStringLiteral("2026-03-%1T10:00:00Z").arg(30 - id, 2, 10, QChar('0')));
-    servidor->atrasoDetalheMs = 150;
+    servidor->atrasoMs = 150;
     auto form = abrir();
     form->btPesq->click();
     QVERIFY(!form->btPesq->isEnabled()); // no second search while one runs
     ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(ids(form->cdsRedmine), (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
-    QCOMPARE(servidor->maisDetalhesAoMesmoTempo.load(), TfrmPesqRedmine::BuscasSimultaneas);
+    QCOMPARE(servidor->maisAoMesmoTempo.load(), TfrmPesqRedmine::BuscasSimultaneas);
     QVERIFY(form->btPesq->isEnabled());
 }
 
