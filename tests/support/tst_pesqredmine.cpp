@@ -2,6 +2,7 @@
 #include "Roteiro.h"
 #include "TicketPeers.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/net/HttpError.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/MessageBox.h"
 #include "support/FPesqRedmine.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void failedDetailKeepsTheTicketsBeforeIt();
     void programsAreSavedNotOpened_data();
     void programsAreSavedNotOpened();
+    void fileTransfersFailOnlyWithoutProgress_data();
+    void fileTransfersFailOnlyWithoutProgress();
     void staysResponsiveWhileTheServerMisbehaves_data();
     void staysResponsiveWhileTheServerMisbehaves();
 
@@ -497,6 +501,75 @@ void TestPesqRedmine::programsAreSavedNotOpened()
     QCOMPARE(MessageBox::recorded()[0].title, QString("Alerta"));
     QVERIFY(MessageBox::recorded()[0].text.contains(nome));
     QVERIFY(MessageBox::recorded()[0].text.contains(QDir::toNativeSeparators(aberto)));
+}
+
+void TestPesqRedmine::fileTransfersFailOnlyWithoutProgress_data()
+{
+    QTest::addColumn<bool>("baixar");
+    QTest::newRow("upload") << false;
+    QTest::newRow("download") << true;
+}
+
+void TestPesqRedmine::fileTransfersFailOnlyWithoutProgress()
+{
+    QFETCH(bool, baixar);
+    // a slow link: the answer comes a few bytes at a time, well past the
+    // limit a short call has, but never still for long
+    LocalWebServer lento;
+    auto aosPoucos = [](const std::string &conteudo) {
+        return [conteudo](size_t offset, httplib::DataSink &sink) {
+            if (offset >= conteudo.size()) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            sink.write(conteudo.data() + offset, std::min<size_t>(3, conteudo.size() - offset));
+            return true;
+        };
+    };
+    lento.server().Get("/attachments/download/8/a.pdf", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/pdf", aosPoucos("conteudo do anexo"));
+    });
+    lento.server().Post("/uploads.json", [&](const httplib::Request &, httplib::Response &res) {
+        res.status = 201;
+        res.set_chunked_content_provider("application/json", aosPoucos(R"({"upload":{"token":"t-lento"}})"));
+    });
+    ambiente->apontarTickets(lento.base());
+    TClienteTickets cliente(QString::fromLatin1(ChaveTickets));
+    TClienteTickets::TLimites limites;
+    limites.LeituraMs = 800;
+    limites.TotalMs = 1000;
+    limites.SemProgressoMs = 800;
+    cliente.setLimites(limites);
+    QTemporaryDir dir;
+    QElapsedTimer relogio;
+    relogio.start();
+    if (baixar) {
+        QBuffer destino;
+        destino.open(QIODevice::WriteOnly);
+        cliente.Baixar(lento.url("/attachments/download/8/a.pdf"), destino);
+        QCOMPARE(destino.data(), QByteArray("conteudo do anexo"));
+    } else {
+        QCOMPARE(cliente.EnviarArquivo(arquivo(dir, "a.txt", "dados"), "a.txt"), QString("t-lento"));
+    }
+    QVERIFY(relogio.elapsed() > limites.TotalMs); // longer than any short call may take
+
+    // a server that goes still fails the transfer once nothing moved for that long
+    MisbehavingPeer mudo(MisbehavingPeer::Mode::Silent);
+    ambiente->apontarTickets(mudo.url());
+    TClienteTickets parado(QString::fromLatin1(ChaveTickets));
+    parado.setLimites(limites);
+    try {
+        QBuffer destino;
+        destino.open(QIODevice::WriteOnly);
+        if (baixar)
+            parado.Baixar(mudo.url() + "/attachments/download/8/a.pdf", destino);
+        else
+            parado.EnviarArquivo(arquivo(dir, "b.txt", "dados"), "b.txt");
+        QFAIL("a still server must fail the transfer");
+    } catch (const EHttpError &e) {
+        QVERIFY2(e.message().contains("Tempo de espera da resposta esgotado (127.0.0.1)."), qPrintable(e.message()));
+    }
 }
 
 void TestPesqRedmine::staysResponsiveWhileTheServerMisbehaves_data()
