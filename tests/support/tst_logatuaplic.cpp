@@ -441,7 +441,7 @@ void TestLogAtuAplic::staysResponsiveWhileTheServiceMisbehaves()
             return;
         }
         auto *progresso = chamadora->findChild<QProgressDialog *>(QStringLiteral("progressoJob"));
-        QVERIFY(progresso);
+        QVERIFY(progresso && progresso->isVisible());
         QVERIFY(progresso->labelText().contains("Log de Alterações"));
         progresso->findChild<QPushButton *>()->click();
     });
