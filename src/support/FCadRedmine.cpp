@@ -228,13 +228,6 @@ void TfrmCadRedmine::pfDadosUsuarioShow()
     edNomeSolicitante->setFocus();
 }
 
-QWidget *TfrmCadRedmine::JanelaDe(TVXPanelForm *dialogo)
-{
-    // the dialog when it is up, so that its Esc and close cancel the call
-    QWidget *janela = dialogo->Form();
-    return janela && janela->isVisible() ? janela : this;
-}
-
 void TfrmCadRedmine::btGravarDadosSolicitanteClick()
 {
     const QString nome = edNomeSolicitante->text().trimmed();
@@ -275,7 +268,7 @@ void TfrmCadRedmine::btFecharCadSolicitanteClick() { pfDadosUsuario->Fechar(2); 
 void TfrmCadRedmine::SolicitarCodigo(const QString &email, const QString &nome)
 {
     TrabalhoJanela::Iniciar(
-        JanelaDe(pfDadosUsuario), {btGravarDadosSolicitante},
+        TrabalhoJanela::JanelaDe(pfDadosUsuario, this), {btGravarDadosSolicitante},
         [email, nome](JobControl &c) {
             c.report(QStringLiteral("Solicitando o Código..."));
             return UsuariosTicket::SolicitarCodigo(email, nome, c.transferHook());
@@ -307,7 +300,7 @@ void TfrmCadRedmine::pfValidarEmailShow()
 void TfrmCadRedmine::btValidarEmailClick()
 {
     TrabalhoJanela::Iniciar(
-        JanelaDe(pfValidarEmail), {btValidarEmail, edCodValidacaoEmail},
+        TrabalhoJanela::JanelaDe(pfValidarEmail, this), {btValidarEmail, edCodValidacaoEmail},
         [email = m_emailValidacao, codigo = edCodValidacaoEmail->text()](JobControl &c) {
             c.report(QStringLiteral("Validando o Código..."));
             return UsuariosTicket::ValidarCodigo(email, codigo, c.transferHook());
@@ -344,7 +337,7 @@ void TfrmCadRedmine::GravarSolicitante(const QString &email)
     // stored requester as it was, so the next ticket never goes with an
     // e-mail that has no user on the ticket server.
     TrabalhoJanela::Iniciar(
-        JanelaDe(pfDadosUsuario), {btGravarDadosSolicitante, btFecharCadSolicitante},
+        TrabalhoJanela::JanelaDe(pfDadosUsuario, this), {btGravarDadosSolicitante, btFecharCadSolicitante},
         [nome, sobrenome, email](JobControl &c) {
             c.report(QStringLiteral("Cadastrando o Solicitante..."));
             if (UsuariosTicket::BuscarUsuarioTicket(email, c.transferHook()) == 0)

@@ -106,7 +106,6 @@ private:
     // Sending waits for the requester's lookup, so that the watcher is not left out.
     void AtualizarEnvio();
     void GravarRegistro(const QString &nomeCompleto, const QString &email);
-    QWidget *JanelaDe(TVXPanelForm *dialogo);
     void LerEdicao();
 
     QString m_usuario;

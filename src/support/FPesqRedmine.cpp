@@ -591,19 +591,13 @@ bool TfrmPesqRedmine::GravarNota()
     }
     // a refusal is told, and the note stays in the dialog to be sent again
     const QJsonObject corpo{{QStringLiteral("issue"), QJsonObject{{QStringLiteral("notes"), mmAddNota->toPlainText()}}}};
-    AlterarTicket(JanelaDe(pfAddNotas), btGravarNota, IdAtual(), [corpo](TClienteTickets &) { return corpo; },
-                  [this] { pfAddNotas->Fechar(1); });
+    AlterarTicket(
+        TrabalhoJanela::JanelaDe(pfAddNotas, this), btGravarNota, IdAtual(),
+        [corpo](TClienteTickets &) { return corpo; }, [this] { pfAddNotas->Fechar(1); });
     return true;
 }
 
 void TfrmPesqRedmine::btAnexosClick() { pfAnexos->Mostrar(); }
-
-QWidget *TfrmPesqRedmine::JanelaDe(TVXPanelForm *dialogo)
-{
-    // the dialog when it is up, so that its Esc and close cancel the call
-    QWidget *janela = dialogo->Form();
-    return janela && janela->isVisible() ? janela : this;
-}
 
 void TfrmPesqRedmine::btBaixarAnexoClick()
 {
@@ -622,7 +616,7 @@ void TfrmPesqRedmine::btBaixarAnexoClick()
     if (!cliente.NoServidor(url))
         throw Exception(QStringLiteral("O endereço do anexo não pertence ao servidor de tickets: %1").arg(url));
     TrabalhoJanela::Iniciar(
-        JanelaDe(pfAnexos), {btBaixarAnexo, btAddAnexo},
+        TrabalhoJanela::JanelaDe(pfAnexos, this), {btBaixarAnexo, btAddAnexo},
         [cliente, url, arquivo](JobControl &c) mutable {
             cliente.Acompanhar(TrabalhoJanela::Acompanhar(c, QStringLiteral("Baixando o Arquivo...")));
             // a cancelled or failed download leaves no file behind
@@ -664,7 +658,8 @@ void TfrmPesqRedmine::AnexarArquivo()
         return;
     }
     const QString tipo = TipoConteudo(arquivo);
-    AlterarTicket(JanelaDe(pfAnexos), btAddAnexo, IdAtual(), [arquivo, nome, tipo](TClienteTickets &cliente) {
+    AlterarTicket(TrabalhoJanela::JanelaDe(pfAnexos, this), btAddAnexo, IdAtual(),
+                  [arquivo, nome, tipo](TClienteTickets &cliente) {
         const QString token = cliente.EnviarArquivo(arquivo, nome);
         return QJsonObject{
             {QStringLiteral("issue"),

@@ -117,7 +117,6 @@ private:
     void AlterarTicket(QWidget *janela, QWidget *botao, int id, std::function<QJsonObject(TClienteTickets &)> corpo,
                        std::function<void()> depois = {});
     void EntregarAnexo(const QString &arquivo);
-    QWidget *JanelaDe(TVXPanelForm *dialogo);
     void CriarTabelas();
     void MontarJanela();
     void MontarDialogos();

@@ -481,9 +481,8 @@ void TfrmRedmineInterno::Logar(const QString &usuario, const QString &senha)
 {
     const QString anterior = m_chave;
     TClienteTickets cliente = Cliente();
-    QWidget *janela = pfLogin->Form() && pfLogin->Form()->isVisible() ? pfLogin->Form() : static_cast<QWidget *>(this);
     TrabalhoJanela::Iniciar(
-        janela, {btLogar, btFecharLogin, edUsuario, edSenha},
+        TrabalhoJanela::JanelaDe(pfLogin, this), {btLogar, btFecharLogin, edUsuario, edSenha},
         [cliente, usuario, senha](JobControl &c) mutable {
             c.report(QStringLiteral("Entrando..."));
             TLogin login;
@@ -525,9 +524,8 @@ void TfrmRedmineInterno::Logar(const QString &usuario, const QString &senha)
 
 void TfrmRedmineInterno::RecarregarCadastros()
 {
-    QWidget *janela = pfLogin->Form() && pfLogin->Form()->isVisible() ? pfLogin->Form() : static_cast<QWidget *>(this);
     TrabalhoJanela::Iniciar(
-        janela, {btLogar, btFecharLogin},
+        TrabalhoJanela::JanelaDe(pfLogin, this), {btLogar, btFecharLogin},
         [cliente = Cliente(), dev = ModoDesenvolvedor](JobControl &c) {
             c.report(QStringLiteral("Carregando os Cadastros..."));
             TRespostas r;

@@ -1,5 +1,8 @@
 #include "support/TrabalhoJanela.h"
 
+#include "components/TVXDesignPanel.h"
+#include "components/TVXPanelForm.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -7,6 +10,12 @@
 #include <vector>
 
 namespace TrabalhoJanela {
+
+QWidget *JanelaDe(TVXPanelForm *dialogo, QWidget *janela)
+{
+    QWidget *form = dialogo->Form();
+    return form && form->isVisible() ? form : janela;
+}
 
 bool Ocupada(const QObject *janela)
 {

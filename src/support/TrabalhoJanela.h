@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class TVXPanelForm;
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -55,6 +57,10 @@ Job *Iniciar(QWidget *janela, const QList<QWidget *> &controles, Work work, Done
     });
     return job;
 }
+
+// Where a call started from a panel dialog belongs: the dialog while it is
+// up (its Esc and close cancel the call), else the window.
+QWidget *JanelaDe(TVXPanelForm *dialogo, QWidget *janela);
 
 // Whether a job of the window (or of one of its dialogs) is still running.
 bool Ocupada(const QObject *janela);
