@@ -167,6 +167,7 @@ ResponsivenessResult requesterLookup()
     Ambiente ambiente(peer.url("https"));
     StallMeter meter;
     auto window = open<TfrmCadRedmine>(QStringLiteral("TfrmPrincipal"), QStringLiteral("ANA"), QStringLiteral("77"));
+    meter.restart(); // the window's own building (its screen picture) is not the call
     return stallThenEsc(window.get(), meter);
 }
 
@@ -192,6 +193,7 @@ ResponsivenessResult internalTicketOpening()
     Ambiente ambiente(peer.url("https"), "[REDMINE]\nKEY=chave\n");
     StallMeter meter;
     auto window = open<TfrmRedmineInterno>(QStringLiteral("TfrmPrincipal"));
+    meter.restart(); // the window's own building (its screen picture) is not the call
     return stallThenEsc(window.get(), meter);
 }
 
