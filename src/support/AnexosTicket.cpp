@@ -1,11 +1,11 @@
 #include "support/AnexosTicket.h"
 
 #include "platform/db/ClientDataSet.h"
-#include "support/ClienteTickets.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMimeDatabase>
+#include <QStringList>
 
 namespace {
 const QString Caminho = QStringLiteral("CAMINHO_ARQUIVO");
@@ -65,39 +65,38 @@ void TAnexosTicket::IncluirSe(bool sim, const QString &caminho)
 
 void TAnexosTicket::Limpar() { cdsAnexo->EmptyDataSet(); }
 
-void TAnexosTicket::EnviarAnexos(TClienteTickets &cliente)
+QList<TAnexosTicket::TArquivo> TAnexosTicket::Arquivos() const
 {
-    cdsAnexo->DisableControls();
-    struct Reativar {
-        TClientDataSet *cds;
-        ~Reativar()
-        {
-            cds->First();
-            cds->EnableControls();
-        }
-    } reativar{cdsAnexo};
-    for (cdsAnexo->First(); !cdsAnexo->Eof(); cdsAnexo->Next()) {
-        if (!cdsAnexo->FieldByName(Token)->AsString().isEmpty())
-            continue;
-        const QString token =
-            cliente.EnviarArquivo(cdsAnexo->FieldByName(Caminho)->AsString(), cdsAnexo->FieldByName(Nome)->AsString());
-        cdsAnexo->Edit();
-        cdsAnexo->FieldByName(Token)->setAsString(token);
-        cdsAnexo->Post();
-    }
-}
-
-QJsonArray TAnexosTicket::Uploads() const
-{
-    QJsonArray uploads;
+    QList<TArquivo> arquivos;
     const int caminho = cdsAnexo->FieldByName(Caminho)->Index();
     const int nome = cdsAnexo->FieldByName(Nome)->Index();
     const int token = cdsAnexo->FieldByName(Token)->Index();
-    for (int linha = 0; linha < cdsAnexo->RecordCount(); ++linha)
-        uploads.append(QJsonObject{{QStringLiteral("token"), cdsAnexo->valueAt(linha, token).toString()},
-                                   {QStringLiteral("filename"), cdsAnexo->valueAt(linha, nome).toString()},
-                                   {QStringLiteral("content_type"),
-                                    TipoConteudo(cdsAnexo->valueAt(linha, caminho).toString())}});
+    for (int linha = 0; linha < cdsAnexo->RecordCount(); ++linha) {
+        const QString arquivo = cdsAnexo->valueAt(linha, caminho).toString();
+        arquivos << TArquivo{arquivo, cdsAnexo->valueAt(linha, nome).toString(), TipoConteudo(arquivo),
+                             cdsAnexo->valueAt(linha, token).toString()};
+    }
+    return arquivos;
+}
+
+void TAnexosTicket::GuardarToken(const QString &caminho, const QString &token)
+{
+    if (!cdsAnexo->Locate(Caminho, caminho))
+        return;
+    cdsAnexo->Edit();
+    cdsAnexo->FieldByName(Token)->setAsString(token);
+    cdsAnexo->Post();
+}
+
+QJsonArray TAnexosTicket::Uploads() const { return Uploads(Arquivos()); }
+
+QJsonArray TAnexosTicket::Uploads(const QList<TArquivo> &arquivos)
+{
+    QJsonArray uploads;
+    for (const TArquivo &a : arquivos)
+        uploads.append(QJsonObject{{QStringLiteral("token"), a.Token},
+                                   {QStringLiteral("filename"), a.Nome},
+                                   {QStringLiteral("content_type"), a.Tipo}});
     return uploads;
 }
 
@@ -113,4 +112,31 @@ QStringList TAnexosTicket::Nomes() const
 QString TipoConteudo(const QString &caminho)
 {
     return QMimeDatabase().mimeTypeForFile(caminho).name();
+}
+
+bool TipoExecutavel(const QString &arquivo)
+{
+    static const QStringList extensoes{
+        // programs and installers
+        "exe", "com", "scr", "pif", "msi", "msp", "msix", "appx", "appimage", "run", "bin", "deb", "rpm", "apk",
+        "dmg", "pkg", "app", "dll", "so", "cpl", "sys", "drv", "ocx",
+        // shell, batch and scripts
+        "sh", "bash", "zsh", "csh", "ksh", "fish", "command", "bat", "cmd", "ps1", "psm1", "psd1", "vbs", "vbe",
+        "js", "jse", "mjs", "wsf", "wsh", "wsc", "hta", "py", "pyw", "pl", "rb", "php", "lua", "tcl", "reg", "inf",
+        "msc", "scf", "gadget", "ws",
+        // shortcuts and launchers
+        "lnk", "url", "desktop", "website", "library-ms",
+        // archives that run on opening
+        "jar", "jnlp", "xpi", "sfx", "iso", "img", "vhd", "vhdx"};
+    const QFileInfo info(arquivo);
+    if (extensoes.contains(info.suffix().toLower()))
+        return true;
+    // whatever its name says, contents that the system would run
+    const QMimeType tipo = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    for (const char *executavel : {"application/x-executable", "application/x-sharedlib", "application/x-msdownload",
+                                   "application/x-ms-dos-executable", "application/x-shellscript",
+                                   "application/x-desktop", "application/java-archive", "application/x-elf"})
+        if (tipo.inherits(QString::fromLatin1(executavel)))
+            return true;
+    return false;
 }

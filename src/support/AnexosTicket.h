@@ -25,13 +25,25 @@ public:
     // ticked, sent in vain and then unticked must not go with the retry).
     void IncluirSe(bool sim, const QString &caminho);
     void Limpar();
-    // Uploads every row without a token, first to last. A failure leaves the
-    // rows already uploaded with their tokens, so a retry sends only the rest.
-    void EnviarAnexos(TClienteTickets &cliente);
+    // One row, copied for a job (which never reads the table itself).
+    struct TArquivo {
+        QString Caminho;
+        QString Nome;
+        QString Tipo;
+        QString Token; // empty until uploaded
+    };
+    QList<TArquivo> Arquivos() const;
+    // Keeps the upload token of a file, so that a retry does not send it again.
+    void GuardarToken(const QString &caminho, const QString &token);
     // The "uploads": token, name on the server, the file's real type.
     QJsonArray Uploads() const;
+    static QJsonArray Uploads(const QList<TArquivo> &arquivos);
     QStringList Nomes() const;
 };
 
 // The content type of a local file, from its contents and name.
 QString TipoConteudo(const QString &caminho);
+
+// Whether opening a file would run something: programs, installers, shell,
+// batch and script files, shortcuts and archives that run on opening.
+bool TipoExecutavel(const QString &arquivo);

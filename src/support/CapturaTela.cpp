@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -51,20 +52,39 @@ QImage Copiar(QWidget *janela, const QRect &area, const QRect &visivel)
     return imagem.copy(visivel.translated(-area.topLeft()));
 }
 
+// The window as the user sees it: a top-level window, or a child of the
+// work area in its own frame, never the main window around it (whose other
+// windows may show data that must not go with a ticket).
+QWidget *Moldura(QWidget *janela)
+{
+    if (janela->isWindow())
+        return janela;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(janela->parentWidget()))
+        return sub;
+    return janela;
+}
+
+QRect AreaNaTela(QWidget *moldura)
+{
+    if (moldura->isWindow())
+        return moldura->frameGeometry();
+    return QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
+}
+
 } // namespace
 
 QImage CapturarJanela(QWidget *janela)
 {
     if (!janela)
         return QImage();
-    QWidget *topo = janela->window();
-    if (!topo->isVisible())
+    QWidget *moldura = Moldura(janela);
+    if (!moldura->isVisible())
         return QImage();
-    const QRect area = topo->frameGeometry();
+    const QRect area = AreaNaTela(moldura);
     const QRect visivel = AreaVisivel(area);
     if (visivel.isEmpty())
         return QImage();
-    return Copiar(topo, area, visivel);
+    return Copiar(moldura, area, visivel);
 }
 
 QImage Reduzir(const QImage &imagem)
@@ -87,7 +107,7 @@ QImage CapturarNaTela(QWidget *janela)
     imagem.fill(Qt::black);
     const QImage parte = CapturarJanela(janela);
     if (!parte.isNull()) {
-        const QRect area = AreaVisivel(janela->window()->frameGeometry());
+        const QRect area = AreaVisivel(AreaNaTela(Moldura(janela)));
         QPainter p(&imagem);
         p.drawImage(area.topLeft() - util.topLeft(), parte);
     }

@@ -3,6 +3,7 @@
 #include "platform/net/HttpError.h"
 #include "platform/net/NetEncoding.h"
 #include "support/LeitorJson.h"
+#include "support/RespostaHttp.h"
 #include "support/ServicosZenvik.h"
 
 #include <QFile>
@@ -12,10 +13,6 @@
 namespace {
 
 constexpr const char *TipoJson = "application/json";
-// A ticket server that does not answer must not hold the window for long.
-constexpr int TempoConexaoMs = 10000;
-constexpr int TempoLeituraMs = 30000;
-constexpr int TempoTotalMs = 120000;
 // Attachments are uploaded whole; this is the server's default limit too.
 constexpr qint64 MaiorAnexo = 64 * 1024 * 1024;
 
@@ -34,11 +31,25 @@ TClienteTickets::TClienteTickets(QString chave) : m_chave(std::move(chave))
     const TServicosZenvik servicos = TServicosZenvik::Carregar();
     m_base = servicos.Url(TServicosZenvik::THost::Tickets, TServicosZenvik::TEsquema::Http, QString());
     servicos.Configurar(m_conexao);
-    m_conexao.setConnectTimeout(TempoConexaoMs);
-    m_conexao.setReadTimeout(TempoLeituraMs);
-    m_conexao.setDeadline(TempoTotalMs);
+    setLimites(m_limites);
     m_conexao.setHeader("Accept", "application/json, text/html, */*");
     m_conexao.setHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+}
+
+void TClienteTickets::setLimites(const TLimites &limites)
+{
+    m_limites = limites;
+    m_conexao.setConnectTimeout(limites.ConexaoMs);
+    m_conexao.setReadTimeout(limites.LeituraMs);
+    m_conexao.setDeadline(limites.TotalMs);
+}
+
+HttpClient TClienteTickets::ConexaoArquivo() const
+{
+    HttpClient conexao = m_conexao;
+    conexao.setReadTimeout(m_limites.SemProgressoMs);
+    conexao.setDeadline(0);
+    return conexao;
 }
 
 QString TClienteTickets::ChaveInstalacao()
@@ -73,22 +84,17 @@ void TClienteTickets::Autenticar()
 QJsonObject TClienteTickets::Get(const QString &caminho, const TConsulta &consulta, const QString &rotulo)
 {
     Autenticar();
-    try {
-        return LeitorJson::Objeto(m_conexao.get(Url(caminho, consulta)).body);
-    } catch (const EHttpProtocolError &e) {
-        throw EHttpProtocolError(e.response(),
-                                 QStringLiteral("Erro na Requisição - ") + rotulo + QLatin1Char('\r') + e.message());
-    }
+    const HttpResponse resposta = RespostaHttp::Exigir(m_conexao.send("GET", Url(caminho, consulta)), {200},
+                                                       QStringLiteral("Erro na Requisição - ") + rotulo + QLatin1Char('\r'));
+    return LeitorJson::Objeto(resposta.body);
 }
 
 void TClienteTickets::Put(const QString &caminho, const QJsonObject &corpo)
 {
     Autenticar();
-    try {
-        m_conexao.put(Url(caminho), CorpoJson(corpo), TipoJson);
-    } catch (const EHttpProtocolError &e) {
-        throw EHttpProtocolError(e.response(), QStringLiteral("Erro na Requisição.\r") + e.message());
-    }
+    // Redmine answers an update with 204 (older versions with 200)
+    RespostaHttp::Exigir(m_conexao.send("PUT", Url(caminho), CorpoJson(corpo), TipoJson), {200, 204},
+                         QStringLiteral("Erro na Requisição.\r"));
 }
 
 QString TClienteTickets::EnviarArquivo(const QString &caminho, const QString &nome)
@@ -104,8 +110,10 @@ QString TClienteTickets::EnviarArquivo(const QString &caminho, const QString &no
     Autenticar();
     HttpResponse resposta;
     try {
-        resposta = m_conexao.post(Url(QStringLiteral("/uploads.json"), {{QStringLiteral("filename"), nome}}), dados,
-                                  "application/octet-stream");
+        resposta = RespostaHttp::Exigir(
+            ConexaoArquivo().send("POST", Url(QStringLiteral("/uploads.json"), {{QStringLiteral("filename"), nome}}),
+                                  dados, "application/octet-stream"),
+            {201});
     } catch (const EHttpError &e) {
         throw EHttpError(e.kind(), QStringLiteral("Erro ao gerar Token do arquivo ") + nome + QLatin1Char('\r')
                                        + e.message());
@@ -118,17 +126,11 @@ QString TClienteTickets::EnviarArquivo(const QString &caminho, const QString &no
 TTarefaCriada TClienteTickets::CriarTarefa(const QJsonObject &tarefa)
 {
     Autenticar();
-    HttpResponse resposta;
-    try {
-        resposta = m_conexao.post(Url(QStringLiteral("/issues.json")), CorpoJson(tarefa), TipoJson);
-    } catch (const EHttpProtocolError &e) {
-        QString texto = QStringLiteral("Erro na Requisição.\r") + e.message();
-        // Redmine says why it refused (a required field, an unknown tracker...)
-        const QJsonObject erro = QJsonDocument::fromJson(e.response().body).object();
-        for (const QJsonValue &v : erro.value(QStringLiteral("errors")).toArray())
-            texto += QLatin1Char('\r') + v.toString();
-        throw EHttpProtocolError(e.response(), texto);
-    }
+    // Redmine says why it refused (a required field, an unknown tracker...):
+    // its "errors" go with the status
+    const HttpResponse resposta =
+        RespostaHttp::Exigir(m_conexao.send("POST", Url(QStringLiteral("/issues.json")), CorpoJson(tarefa), TipoJson),
+                             {201}, QStringLiteral("Erro na Requisição.\r"));
     const QJsonObject issue = LeitorJson::Objeto(LeitorJson::Objeto(resposta.body).value(QStringLiteral("issue")),
                                                  QStringLiteral("issue"));
     TTarefaCriada criada;
@@ -143,6 +145,15 @@ void TClienteTickets::Baixar(const QString &url, QIODevice &destino)
     if (!NoServidor(url))
         throw Exception(QStringLiteral("O endereço do anexo não pertence ao servidor de tickets: %1").arg(url));
     Autenticar();
-    m_conexao.setMaxAnswerSize(MaiorAnexo);
-    m_conexao.download(url, destino);
+    HttpClient conexao = ConexaoArquivo();
+    conexao.setMaxAnswerSize(MaiorAnexo);
+    const QString prefixo = QStringLiteral("Erro na Requisição - Download Arquivo\r");
+    try {
+        // a 2xx other than 200 carries no file: nothing of it may be kept
+        RespostaHttp::Exigir(conexao.download(url, destino), {200}, prefixo);
+    } catch (const EHttpProtocolError &e) {
+        if (e.message().startsWith(prefixo))
+            throw;
+        throw EHttpProtocolError(e.response(), prefixo + RespostaHttp::Descrever(e.response()));
+    }
 }

@@ -21,8 +21,19 @@ struct TTarefaCriada {
 // The maker's ticket server (Redmine REST API). The API key travels in the
 // X-Redmine-API-Key header and never in an address, so that no address,
 // error text or server log carries it; every query value is encoded.
+// A copy is independent of the original: each job works on its own.
 class TClienteTickets {
 public:
+    // Time limits, in milliseconds. A short call has a total limit; a file
+    // (up to 64 MB on a slow link) only fails when nothing moves for
+    // SemProgressoMs.
+    struct TLimites {
+        int ConexaoMs = 10000;
+        int LeituraMs = 30000;
+        int TotalMs = 120000;
+        int SemProgressoMs = 60000;
+    };
+
     explicit TClienteTickets(QString chave);
 
     // The installation's key of the customer ticket windows (Servico.ini).
@@ -31,6 +42,10 @@ public:
     const QString &Chave() const { return m_chave; }
     void setChave(const QString &chave) { m_chave = chave; }
     HttpClient &Conexao() { return m_conexao; }
+    void setLimites(const TLimites &limites);
+    const TLimites &Limites() const { return m_limites; }
+    // Progress and cancel of every request (a job's hook).
+    void Acompanhar(HttpClient::ProgressHook gancho) { m_conexao.setProgressHook(std::move(gancho)); }
 
     // Address of a path on the ticket server with its encoded query.
     QString Url(const QString &caminho, const TConsulta &consulta = {}) const;
@@ -51,8 +66,11 @@ public:
 
 private:
     void Autenticar();
+    // The client for a file: no total limit, only the limit without progress.
+    HttpClient ConexaoArquivo() const;
 
     QString m_chave;
+    TLimites m_limites;
     QString m_base;
     HttpClient m_conexao;
 };

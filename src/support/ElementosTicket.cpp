@@ -3,8 +3,11 @@
 #include "components/TVXDesignPanel.h"
 #include "components/TVXPanelForm.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSetTableModel.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +27,16 @@ QLineEdit *Edit(QWidget *pai, const char *nome)
     auto *e = new QLineEdit(pai);
     e->setObjectName(QString::fromLatin1(nome));
     return e;
+}
+
+void OrdemColunas(QTableView *grade, const QStringList &campos)
+{
+    auto *modelo = qobject_cast<TDataSetTableModel *>(grade->model());
+    QHeaderView *titulos = grade->horizontalHeader();
+    for (int posicao = 0; posicao < campos.size(); ++posicao)
+        for (int coluna = 0; coluna < modelo->columnCount(); ++coluna)
+            if (modelo->dataSet()->Fields(modelo->fieldIndex(coluna))->FieldName() == campos.at(posicao))
+                titulos->moveSection(titulos->visualIndex(coluna), posicao);
 }
 
 TVXPanelForm *Dialogo(QObject *dono, TVXDesignPanel *painel, const char *nome, const QString &titulo)

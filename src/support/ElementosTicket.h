@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
@@ -8,6 +9,8 @@ class QHBoxLayout;
 class QLineEdit;
 class QObject;
 class QPushButton;
+
+class QTableView;
 class QWidget;
 class TClientDataSet;
 class TVXDesignPanel;
@@ -28,6 +31,9 @@ void SomenteNumeros(QLineEdit *edit);
 QHBoxLayout *LinhaBotoes(std::initializer_list<QWidget *> esquerda, std::initializer_list<QWidget *> direita);
 // Puts a widget into a placeholder of a window's layout, filling it.
 void Hospedar(QWidget *lugar, QWidget *conteudo);
+// Shows a grid's columns in the order of the fields named (the grid's model
+// is a TDataSetTableModel); columns not named keep their places after them.
+void OrdemColunas(QTableView *grade, const QStringList &campos);
 // The ticket being written (cdsTarefa): the ids of the ticket server's
 // records, TITULO and DESCRICAO.
 TClientDataSet *TabelaTarefa(QObject *dono);

@@ -9,6 +9,8 @@
 #include "session/IbAcesso.h"
 #include "support/AnexosTicket.h"
 #include "support/ElementosTicket.h"
+#include "support/EnvioTarefa.h"
+#include "support/TrabalhoJanela.h"
 #include "support/CapturaTela.h"
 #include "support/ClienteTickets.h"
 #include "support/PainelAnexos.h"
@@ -27,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -158,7 +161,13 @@ void TfrmCadRedmine::FormClose(TCloseAction &action)
 void TfrmCadRedmine::HabilitarEnvio(bool sim)
 {
     pnAnexos->Habilitar(sim);
-    btAddTarefaRedmine->setEnabled(sim);
+    m_envioLiberado = sim;
+    AtualizarEnvio();
+}
+
+void TfrmCadRedmine::AtualizarEnvio()
+{
+    btAddTarefaRedmine->setEnabled(m_envioLiberado && !(m_buscaSolicitante && m_buscaSolicitante->isRunning()));
 }
 
 void TfrmCadRedmine::CapturarTela()
@@ -183,9 +192,20 @@ void TfrmCadRedmine::CarregarSolicitante()
     edEmailUsuario->setText(m_email);
     EmailValidado = !m_email.isEmpty();
     m_idSolicitante = 0;
+    if (m_email.isEmpty())
+        return;
     // Without the maker's API the ticket goes without the requester as
-    // watcher: the failure is told and the window stays usable.
-    ErrorDisplay::guarded([this] { m_idSolicitante = UsuariosTicket::BuscarUsuarioTicket(m_email); });
+    // watcher: the failure is told and the window stays usable. Sending
+    // waits for the answer, so that the watcher is not left out by haste.
+    m_buscaSolicitante = TrabalhoJanela::Iniciar(
+        this, {},
+        [email = m_email](JobControl &c) {
+            c.report(QStringLiteral("Consultando o Solicitante..."));
+            return UsuariosTicket::BuscarUsuarioTicket(email, c.transferHook());
+        },
+        [this](int id) { m_idSolicitante = id; });
+    connect(m_buscaSolicitante, &Job::finished, this, [this] { AtualizarEnvio(); });
+    AtualizarEnvio();
 }
 
 void TfrmCadRedmine::btAtuCadSolicitanteClick() { AbrirDadosSolicitante(); }
@@ -235,27 +255,39 @@ void TfrmCadRedmine::btGravarDadosSolicitanteClick()
         edSobrenomeSolicitante->setFocus();
         return;
     }
-    if (!(EmailValidado && email == m_email)) {
-        EmailValidado = false;
-        SolicitarCodigo(email, nome + QLatin1Char(' ') + sobrenome);
-        if (!EmailValidado)
-            return;
+    if (EmailValidado && email == m_email) {
+        GravarSolicitante(email);
+        return;
     }
-    GravarSolicitante(email);
-    pfDadosUsuario->Fechar(1);
+    EmailValidado = false;
+    SolicitarCodigo(email, nome + QLatin1Char(' ') + sobrenome);
 }
 
 void TfrmCadRedmine::btFecharCadSolicitanteClick() { pfDadosUsuario->Fechar(2); }
 
 void TfrmCadRedmine::SolicitarCodigo(const QString &email, const QString &nome)
 {
-    const UsuariosTicket::TRespostaEmail r = UsuariosTicket::SolicitarCodigo(email, nome);
-    if (!r.Sucesso) {
-        Erro(r.Mensagem);
-        return;
-    }
-    m_emailValidacao = email;
-    pfValidarEmail->Mostrar();
+    TrabalhoJanela::Iniciar(
+        TrabalhoJanela::JanelaDe(pfDadosUsuario, this), {btGravarDadosSolicitante},
+        [email, nome](JobControl &c) {
+            c.report(QStringLiteral("Solicitando o Código..."));
+            return UsuariosTicket::SolicitarCodigo(email, nome, c.transferHook());
+        },
+        [this, email](const UsuariosTicket::TRespostaEmail &r) {
+            if (!r.Sucesso) {
+                Erro(r.Mensagem);
+                return;
+            }
+            m_emailValidacao = email;
+            // the code dialog waits in its own loop: not inside the job's delivery
+            QTimer::singleShot(0, this, [this, email] {
+                ErrorDisplay::guarded([&] {
+                    pfValidarEmail->Mostrar();
+                    if (EmailValidado && pfDadosUsuario->Form() && pfDadosUsuario->Form()->isVisible())
+                        GravarSolicitante(email);
+                });
+            });
+        });
 }
 
 void TfrmCadRedmine::pfValidarEmailShow()
@@ -267,14 +299,21 @@ void TfrmCadRedmine::pfValidarEmailShow()
 
 void TfrmCadRedmine::btValidarEmailClick()
 {
-    const UsuariosTicket::TRespostaEmail r = UsuariosTicket::ValidarCodigo(m_emailValidacao, edCodValidacaoEmail->text());
-    EmailValidado = r.Sucesso;
-    if (EmailValidado) {
-        pfValidarEmail->Fechar(1);
-        return;
-    }
-    Erro(r.Mensagem);
-    edCodValidacaoEmail->setFocus();
+    TrabalhoJanela::Iniciar(
+        TrabalhoJanela::JanelaDe(pfValidarEmail, this), {btValidarEmail, edCodValidacaoEmail},
+        [email = m_emailValidacao, codigo = edCodValidacaoEmail->text()](JobControl &c) {
+            c.report(QStringLiteral("Validando o Código..."));
+            return UsuariosTicket::ValidarCodigo(email, codigo, c.transferHook());
+        },
+        [this](const UsuariosTicket::TRespostaEmail &r) {
+            EmailValidado = r.Sucesso;
+            if (EmailValidado) {
+                pfValidarEmail->Fechar(1);
+                return;
+            }
+            Erro(r.Mensagem);
+            edCodValidacaoEmail->setFocus();
+        });
 }
 
 void TfrmCadRedmine::btFecharValidarEmailClick() { pfValidarEmail->Fechar(2); }
@@ -283,24 +322,52 @@ void TfrmCadRedmine::GravarSolicitante(const QString &email)
 {
     const QString nome = edNomeSolicitante->text().trimmed();
     const QString sobrenome = edSobrenomeSolicitante->text().trimmed();
+    const QString completo = nome + QLatin1Char(' ') + sobrenome;
     TClientDataSet *usu = m_acesso->cdsUsu;
     if (!usu->Active())
         m_acesso->LocalizarUsuario(m_usuario);
+    const bool mudou = usu->IsEmpty() || usu->FieldByName(QStringLiteral("NOME_COMPLETO_US"))->AsString() != completo
+                       || usu->FieldByName(QStringLiteral("EMAIL_US"))->AsString() != email;
+    if (!mudou) {
+        CarregarSolicitante();
+        pfDadosUsuario->Fechar(1);
+        return;
+    }
+    // The ticket user first, the record after: a failed call leaves the
+    // stored requester as it was, so the next ticket never goes with an
+    // e-mail that has no user on the ticket server.
+    TrabalhoJanela::Iniciar(
+        TrabalhoJanela::JanelaDe(pfDadosUsuario, this), {btGravarDadosSolicitante, btFecharCadSolicitante},
+        [nome, sobrenome, email](JobControl &c) {
+            c.report(QStringLiteral("Cadastrando o Solicitante..."));
+            if (UsuariosTicket::BuscarUsuarioTicket(email, c.transferHook()) == 0)
+                UsuariosTicket::CriarUsuarioTicket(nome, sobrenome, email, c.transferHook());
+        },
+        [this, completo, email] {
+            GravarRegistro(completo, email);
+            CarregarSolicitante();
+            pfDadosUsuario->Fechar(1);
+        });
+}
+
+void TfrmCadRedmine::GravarRegistro(const QString &nomeCompleto, const QString &email)
+{
+    TClientDataSet *usu = m_acesso->cdsUsu;
     if (usu->IsEmpty()) {
         usu->Append();
         usu->FieldByName(QStringLiteral("NOME_US"))->setAsString(m_usuario);
     } else {
         usu->Edit();
     }
-    usu->FieldByName(QStringLiteral("NOME_COMPLETO_US"))->setAsString(nome + QLatin1Char(' ') + sobrenome);
+    usu->FieldByName(QStringLiteral("NOME_COMPLETO_US"))->setAsString(nomeCompleto);
     usu->FieldByName(QStringLiteral("EMAIL_US"))->setAsString(email);
     usu->Post();
-    if (usu->ChangeCount() > 0) {
+    try {
         usu->ApplyUpdates(0);
-        if (UsuariosTicket::BuscarUsuarioTicket(email) == 0)
-            UsuariosTicket::CriarUsuarioTicket(nome, sobrenome, email);
+    } catch (...) {
+        usu->CancelUpdates(); // nothing half written stays behind
+        throw;
     }
-    CarregarSolicitante();
 }
 
 void TfrmCadRedmine::NovaTarefa()
@@ -350,16 +417,9 @@ void TfrmCadRedmine::btAddTarefaRedmineClick()
     LerEdicao();
     if (!ValidarTarefa())
         return;
-    if (!m_cliente)
-        m_cliente = std::make_unique<TClienteTickets>(TClienteTickets::ChaveInstalacao());
-    EnviarAnexos();
-    CriarTarefa();
-}
-
-void TfrmCadRedmine::EnviarAnexos()
-{
+    const TClienteTickets cliente(TClienteTickets::ChaveInstalacao());
     Anexos->IncluirSe(cbEnviarImgTela->isChecked(), m_arquivoImagem);
-    Anexos->EnviarAnexos(*m_cliente);
+    CriarTarefa(cliente);
 }
 
 QString TfrmCadRedmine::MontarDescricao(const QString &texto) const
@@ -404,12 +464,15 @@ QJsonObject TfrmCadRedmine::MontarJsonTarefa() const
     return QJsonObject{{QStringLiteral("issue"), issue}};
 }
 
-void TfrmCadRedmine::CriarTarefa()
+void TfrmCadRedmine::CriarTarefa(const TClienteTickets &cliente)
 {
-    const TTarefaCriada criada = m_cliente->CriarTarefa(MontarJsonTarefa());
-    HabilitarEnvio(false);
-    cbEnviarImgTela->setEnabled(false);
-    Informacao(criada.Tipo + QStringLiteral(" #") + QString::number(criada.Id) + QStringLiteral(" criado com Sucesso."));
+    EnvioTarefa::Enviar(this, {btAddTarefaRedmine, pnAnexos, btAtuCadSolicitante, cbEnviarImgTela}, Anexos, cliente,
+                        MontarJsonTarefa(), [this](const TTarefaCriada &criada) {
+                            HabilitarEnvio(false);
+                            cbEnviarImgTela->setEnabled(false);
+                            Informacao(criada.Tipo + QStringLiteral(" #") + QString::number(criada.Id)
+                                       + QStringLiteral(" criado com Sucesso."));
+                        });
 }
 
 void TfrmCadRedmine::bitFecharClick() { close(); }

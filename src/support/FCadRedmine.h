@@ -1,10 +1,13 @@
 #pragma once
 
 #include "components/FMdiChild.h"
+#include "support/ClienteTickets.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <memory>
 
+class Job;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -13,7 +16,6 @@ class QPlainTextEdit;
 class QPushButton;
 class TAnexosTicket;
 class TClientDataSet;
-class TClienteTickets;
 class TdmIbAcesso;
 class TPainelAnexos;
 class TVXPanelForm;
@@ -70,13 +72,15 @@ public:
 
     void CapturarTela();
     void CarregarSolicitante();
+    // Makes sure the e-mail has a ticket user, then saves the requester and
+    // closes the requester dialog (a job when anything changed).
     void GravarSolicitante(const QString &email);
     void NovaTarefa();
     bool ValidarTarefa();
-    void EnviarAnexos();
     QString MontarDescricao(const QString &texto) const;
     QJsonObject MontarJsonTarefa() const;
-    void CriarTarefa();
+    // Uploads the attachments and creates the issue, as a job.
+    void CriarTarefa(const TClienteTickets &cliente);
 
     void bitFecharClick();
     void btAddTarefaRedmineClick();
@@ -99,6 +103,9 @@ private:
     void AbrirDadosSolicitante();
     void SolicitarCodigo(const QString &email, const QString &nome);
     void HabilitarEnvio(bool sim);
+    // Sending waits for the requester's lookup, so that the watcher is not left out.
+    void AtualizarEnvio();
+    void GravarRegistro(const QString &nomeCompleto, const QString &email);
     void LerEdicao();
 
     QString m_usuario;
@@ -108,9 +115,10 @@ private:
     QString m_email;
     QString m_emailValidacao;
     int m_idSolicitante = 0;
+    bool m_envioLiberado = false;
+    QPointer<Job> m_buscaSolicitante;
     QString m_arquivoImagem;
     QWidget *m_dono = nullptr;
     TdmIbAcesso *m_acesso = nullptr;
-    std::unique_ptr<TClienteTickets> m_cliente;
     std::unique_ptr<Ui::TfrmCadRedmine> ui;
 };

@@ -6,9 +6,11 @@
 #include "platform/db/DataSetTableModel.h"
 #include "platform/net/NetEncoding.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/JobWait.h"
 #include "session/Sistema.h"
 #include "support/DelegateCores.h"
 #include "support/NavegadorHtml.h"
+#include "support/RespostaHttp.h"
 #include "support/RespostaLogVersoes.h"
 #include "support/ServicosZenvik.h"
 #include "ui_FLogAtuAplic.h"
@@ -19,8 +21,8 @@
 namespace {
 
 constexpr int AlturaLinha = 17; // rows and titles
-// The service answers a short list: a slow or silent one must not hold the
-// window (and the program, which waits for it) for long.
+// The service answers a short list: a slow or silent one is given up on
+// (the user may cancel sooner).
 constexpr int TempoConexaoMs = 10000;
 constexpr int TempoLeituraMs = 15000;
 constexpr int TempoTotalMs = 30000;
@@ -129,10 +131,19 @@ void TfrmLogAtuAplic::CarregarLog(const QString &programa, const QString &nomeFo
     const QString url = servicos.Url(TServicosZenvik::THost::Servicos, TServicosZenvik::TEsquema::Http,
                                      QStringLiteral("/index.php/aplicativolog/listar"));
     servicos.Configurar(Conexao);
-    const HttpResponse resposta =
-        Conexao.post(url, NetEncoding::formBody({{"programa", programa}, {"form", nomeFormulario}}),
-                     NetEncoding::FormContentType);
-    const QVector<TVersaoLog> versoes = LerRespostaLogVersoes(resposta.body, usuario, codEmpresa);
+    const QByteArray corpo = NetEncoding::formBody({{"programa", programa}, {"form", nomeFormulario}});
+    // The window cannot open without the list: it waits for it with a
+    // progress and "Cancelar", over the window that asked for it, while the
+    // rest of the program keeps running.
+    QWidget *espera = parentWidget() ? parentWidget() : this;
+    const QVector<TVersaoLog> versoes = JobWait::run(
+        espera, QStringLiteral("Consultando o Log de Alterações..."),
+        [conexao = Conexao, url, corpo, usuario, codEmpresa](JobControl &c) mutable {
+            conexao.setProgressHook(c.transferHook());
+            const HttpResponse resposta =
+                RespostaHttp::Exigir(conexao.send("POST", url, corpo, NetEncoding::FormContentType), {200});
+            return LerRespostaLogVersoes(resposta.body, usuario, codEmpresa);
+        });
 
     cdsLog->EmptyDataSet();
     for (const TVersaoLog &v : versoes) {

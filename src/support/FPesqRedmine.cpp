@@ -12,6 +12,7 @@
 #include "support/ElementosTicket.h"
 #include "support/ClienteTickets.h"
 #include "support/LeitorJson.h"
+#include "support/TrabalhoJanela.h"
 #include "ui_FPesqRedmine.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,6 +37,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <vector>
+
 namespace {
 
 using ElementosTicket::Botao;
@@ -42,6 +47,10 @@ using ElementosTicket::Dialogo;
 using ElementosTicket::Edit;
 
 const QString ImagemTela = QStringLiteral("ImgForm.jpg");
+// the grid's columns, in this order; the last takes the spare width
+const QStringList Colunas{QStringLiteral("ID_REDMINE"),   QStringLiteral("TITULO"),
+                          QStringLiteral("STATUS_DESC"),  QStringLiteral("DATA_CRIACAO"),
+                          QStringLiteral("DATA_ATUALIZACAO"), QStringLiteral("CF_SISTEMA_DESC")};
 
 // Shows a dataset in a grid of whole, read-only rows.
 void Grade(QTableView *g, TClientDataSet *cds, QObject *dono)
@@ -144,9 +153,7 @@ void TfrmPesqRedmine::CriarTabelas()
     rotulo(cdsRedmine, "DATA_CRIACAO", "Data Criação", "dd/mm/yyyy");
     rotulo(cdsRedmine, "DATA_ATUALIZACAO", "Data Atualização", "dd/mm/yyyy");
     rotulo(cdsRedmine, "CF_SISTEMA_DESC", "Sistema");
-    SomenteCampos(cdsRedmine, {QStringLiteral("ID_REDMINE"), QStringLiteral("TITULO"), QStringLiteral("STATUS_DESC"),
-                               QStringLiteral("DATA_CRIACAO"), QStringLiteral("DATA_ATUALIZACAO"),
-                               QStringLiteral("CF_SISTEMA_DESC")});
+    SomenteCampos(cdsRedmine, Colunas);
 
     cdsNotas = new TClientDataSet(this);
     cdsNotas->setObjectName(QStringLiteral("cdsNotas"));
@@ -187,6 +194,7 @@ void TfrmPesqRedmine::MontarJanela()
     Grade(dbgRedmine, cdsRedmine, this);
     dbgRedmine->setItemDelegate(
         new TDelegateCores(this, [this](int linha, bool selecionada) { return CoresCelula(linha, selecionada); }));
+    ElementosTicket::OrdemColunas(dbgRedmine, Colunas);
     dbgRedmine->horizontalHeader()->setStretchLastSection(true);
     bitFechar = ui->bitFechar;
     btAbrirDadosRedmine = ui->btAbrirDadosRedmine;
@@ -313,11 +321,10 @@ void TfrmPesqRedmine::FormShow()
     cbSituacoes->setCurrentIndex(0);
 }
 
-TClienteTickets &TfrmPesqRedmine::Cliente()
+TClienteTickets TfrmPesqRedmine::Cliente()
 {
-    if (!m_cliente)
-        m_cliente = std::make_unique<TClienteTickets>(TClienteTickets::ChaveInstalacao());
-    return *m_cliente;
+    // the settings as they are now: each call gets a client of its own
+    return TClienteTickets(TClienteTickets::ChaveInstalacao());
 }
 
 TConsulta TfrmPesqRedmine::MontarFiltros() const
@@ -349,7 +356,41 @@ void TfrmPesqRedmine::PesquisarTickets()
                        {QStringLiteral("cf_4"), m_codEmpresa},
                        {QStringLiteral("cf_5"), m_usuario}};
     consulta << MontarFiltros();
-    const QJsonObject resposta = Cliente().Get(QStringLiteral("/issues.json"), consulta, QStringLiteral("Pesquisa Tickets"));
+    TrabalhoJanela::Iniciar(
+        this, {btPesq, btAbrirDadosRedmine},
+        [cliente = Cliente(), consulta](JobControl &c) { return BuscarTickets(cliente, consulta, c); },
+        [this](const TTicketsBuscados &r) { MostrarTickets(r); });
+}
+
+TfrmPesqRedmine::TTicketsBuscados TfrmPesqRedmine::BuscarTickets(TClienteTickets cliente, const TConsulta &consulta,
+                                                                 const JobControl &c)
+{
+    const QString passo = QStringLiteral("Pesquisando Tickets...");
+    c.report(passo);
+    cliente.Acompanhar(c.transferHook());
+    const QJsonObject resposta = cliente.Get(QStringLiteral("/issues.json"), consulta, QStringLiteral("Pesquisa Tickets"));
+    QList<int> ids;
+    for (const QJsonValue &v : LeitorJson::Lista(resposta, QStringLiteral("issues")))
+        ids << v.toObject().value(QStringLiteral("id")).toInt();
+    // the details do not depend on each other: a few at a time
+    std::vector<QJsonObject> detalhes(size_t(ids.size()));
+    std::atomic_int prontos{0};
+    const TrabalhoJanela::TFalha falha =
+        TrabalhoJanela::ParaCada(int(ids.size()), BuscasSimultaneas, c, [&](int i) {
+            detalhes[size_t(i)] = BuscarTicket(cliente, ids.at(i));
+            c.report(passo, ++prontos, ids.size());
+        });
+    c.checkCanceled();
+    TTicketsBuscados r;
+    const int carregados = falha.Indice < 0 ? int(ids.size()) : falha.Indice;
+    for (int i = 0; i < carregados; ++i)
+        r.Issues << detalhes[size_t(i)];
+    r.Erro = falha.Erro;
+    return r;
+}
+
+void TfrmPesqRedmine::MostrarTickets(const TTicketsBuscados &r)
+{
     cdsRedmine->DisableControls();
     struct Finalmente {
         TClientDataSet *cds;
@@ -362,17 +403,18 @@ void TfrmPesqRedmine::PesquisarTickets()
     } finalmente{cdsRedmine};
     cdsRedmine->EmptyDataSet();
     cdsRedmine->setIndexFieldNames(QStringLiteral("ID_REDMINE"));
-    for (const QJsonValue &v : LeitorJson::Lista(resposta, QStringLiteral("issues"))) {
-        const int id = v.toObject().value(QStringLiteral("id")).toInt();
-        CarregarTicket(BuscarTicket(id));
-    }
+    for (const QJsonObject &issue : r.Issues)
+        CarregarTicket(issue);
+    // the grid keeps what came before the failure
+    if (r.Erro)
+        std::rethrow_exception(r.Erro);
 }
 
-QJsonObject TfrmPesqRedmine::BuscarTicket(int id)
+QJsonObject TfrmPesqRedmine::BuscarTicket(TClienteTickets cliente, int id)
 {
-    const QJsonObject resposta = Cliente().Get(QStringLiteral("/issues/%1.json").arg(id),
-                                               {{QStringLiteral("include"), QStringLiteral("journals,attachments")}},
-                                               QStringLiteral("Pesquisa Ticket \"%1\"").arg(id));
+    const QJsonObject resposta = cliente.Get(QStringLiteral("/issues/%1.json").arg(id),
+                                             {{QStringLiteral("include"), QStringLiteral("journals,attachments")}},
+                                             QStringLiteral("Pesquisa Ticket \"%1\"").arg(id));
     return LeitorJson::Objeto(resposta.value(QStringLiteral("issue")), QStringLiteral("issue"));
 }
 
@@ -455,7 +497,7 @@ void TfrmPesqRedmine::CarregarTicket(const QJsonObject &issue)
     cdsAnexos->EnableControls();
 }
 
-void TfrmPesqRedmine::RecarregarTicket(int id)
+void TfrmPesqRedmine::RecarregarTicket(int id, const QJsonObject &issue)
 {
     cdsRedmine->DisableControls();
     struct Finalmente {
@@ -469,7 +511,25 @@ void TfrmPesqRedmine::RecarregarTicket(int id)
         }
     } finalmente{cdsRedmine, id};
     cdsRedmine->setIndexFieldNames(QStringLiteral("ID_REDMINE"));
-    CarregarTicket(BuscarTicket(id));
+    CarregarTicket(issue);
+}
+
+void TfrmPesqRedmine::AlterarTicket(QWidget *janela, QWidget *botao, int id,
+                                    std::function<QJsonObject(TClienteTickets &)> corpo, std::function<void()> depois)
+{
+    TrabalhoJanela::Iniciar(
+        janela, {botao},
+        [cliente = Cliente(), id, corpo = std::move(corpo)](JobControl &c) mutable {
+            cliente.Acompanhar(TrabalhoJanela::Acompanhar(c, QStringLiteral("Enviando...")));
+            cliente.Put(QStringLiteral("/issues/%1.json").arg(id), corpo(cliente));
+            c.report(QStringLiteral("Recarregando o Ticket..."));
+            return BuscarTicket(cliente, id);
+        },
+        [this, id, depois = std::move(depois)](const QJsonObject &issue) {
+            RecarregarTicket(id, issue);
+            if (depois)
+                depois();
+        });
 }
 
 QDateTime TfrmPesqRedmine::ConverterData(const QString &texto)
@@ -516,11 +576,7 @@ void TfrmPesqRedmine::btAbrirDadosRedmineClick()
 
 void TfrmPesqRedmine::btAddNotasClick() { pfAddNotas->Mostrar(); }
 
-void TfrmPesqRedmine::btGravarNotaClick()
-{
-    if (GravarNota())
-        pfAddNotas->Fechar(1);
-}
+void TfrmPesqRedmine::btGravarNotaClick() { GravarNota(); } // the dialog closes once the note is in
 
 bool TfrmPesqRedmine::GravarNota()
 {
@@ -533,17 +589,11 @@ bool TfrmPesqRedmine::GravarNota()
         mmAddNota->setFocus();
         return false;
     }
-    const int id = IdAtual();
-    try {
-        Cliente().Put(QStringLiteral("/issues/%1.json").arg(id),
-                      QJsonObject{{QStringLiteral("issue"),
-                                   QJsonObject{{QStringLiteral("notes"), mmAddNota->toPlainText()}}}});
-    } catch (const std::exception &e) {
-        // told, and the note stays in the dialog to be sent again
-        ErrorDisplay::show(e);
-        return false;
-    }
-    RecarregarTicket(id);
+    // a refusal is told, and the note stays in the dialog to be sent again
+    const QJsonObject corpo{{QStringLiteral("issue"), QJsonObject{{QStringLiteral("notes"), mmAddNota->toPlainText()}}}};
+    AlterarTicket(
+        TrabalhoJanela::JanelaDe(pfAddNotas, this), btGravarNota, IdAtual(),
+        [corpo](TClienteTickets &) { return corpo; }, [this] { pfAddNotas->Fechar(1); });
     return true;
 }
 
@@ -562,13 +612,37 @@ void TfrmPesqRedmine::btBaixarAnexoClick()
     if (!pasta.mkpath(sub))
         throw Exception(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta.filePath(sub)));
     const QString arquivo = pasta.filePath(sub + QLatin1Char('/') + (nome.isEmpty() ? QStringLiteral("anexo") : nome));
-    QSaveFile destino(arquivo);
-    if (!destino.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, destino.errorString()));
-    Cliente().Baixar(url, destino);
-    if (!destino.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, destino.errorString()));
-    AbrirArquivo(arquivo);
+    TClienteTickets cliente = Cliente();
+    if (!cliente.NoServidor(url))
+        throw Exception(QStringLiteral("O endereço do anexo não pertence ao servidor de tickets: %1").arg(url));
+    TrabalhoJanela::Iniciar(
+        TrabalhoJanela::JanelaDe(pfAnexos, this), {btBaixarAnexo, btAddAnexo},
+        [cliente, url, arquivo](JobControl &c) mutable {
+            cliente.Acompanhar(TrabalhoJanela::Acompanhar(c, QStringLiteral("Baixando o Arquivo...")));
+            // a cancelled or failed download leaves no file behind
+            QSaveFile destino(arquivo);
+            if (!destino.open(QIODevice::WriteOnly))
+                throw Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, destino.errorString()));
+            cliente.Baixar(url, destino);
+            c.checkCanceled();
+            if (!destino.commit())
+                throw Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, destino.errorString()));
+        },
+        [this, arquivo] { EntregarAnexo(arquivo); });
+}
+
+void TfrmPesqRedmine::EntregarAnexo(const QString &arquivo)
+{
+    if (!TipoExecutavel(arquivo)) {
+        AbrirArquivo(arquivo);
+        return;
+    }
+    // a program or a script would run on opening: it is only saved
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    Alerta(QStringLiteral("O arquivo %1 pode executar comandos neste computador e não será aberto.\r"
+                          "Ele foi salvo na pasta %2; abra-o somente se confiar na sua origem.")
+               .arg(QFileInfo(arquivo).fileName(), QDir::toNativeSeparators(pasta)));
+    AbrirArquivo(pasta);
 }
 
 void TfrmPesqRedmine::AnexarArquivo()
@@ -583,16 +657,17 @@ void TfrmPesqRedmine::AnexarArquivo()
         Alerta(QStringLiteral("Já existe um Anexo com esse Nome de Arquivo."));
         return;
     }
-    const int id = IdAtual();
-    const QString token = Cliente().EnviarArquivo(arquivo, nome);
-    Cliente().Put(QStringLiteral("/issues/%1.json").arg(id),
-                  QJsonObject{{QStringLiteral("issue"),
-                               QJsonObject{{QStringLiteral("uploads"),
-                                            QJsonArray{QJsonObject{{QStringLiteral("token"), token},
-                                                                   {QStringLiteral("filename"), nome},
-                                                                   {QStringLiteral("content_type"),
-                                                                    TipoConteudo(arquivo)}}}}}}});
-    RecarregarTicket(id);
+    const QString tipo = TipoConteudo(arquivo);
+    AlterarTicket(TrabalhoJanela::JanelaDe(pfAnexos, this), btAddAnexo, IdAtual(),
+                  [arquivo, nome, tipo](TClienteTickets &cliente) {
+        const QString token = cliente.EnviarArquivo(arquivo, nome);
+        return QJsonObject{
+            {QStringLiteral("issue"),
+             QJsonObject{{QStringLiteral("uploads"),
+                          QJsonArray{QJsonObject{{QStringLiteral("token"), token},
+                                                 {QStringLiteral("filename"), nome},
+                                                 {QStringLiteral("content_type"), tipo}}}}}}};
+    });
 }
 
 void TfrmPesqRedmine::bitFecharClick() { close(); }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ class QTableView;
 class TClientDataSet;
 class TDataSetTableModel;
 class TVXPanelForm;
+class JobControl;
 
 namespace Ui {
 class TfrmPesqRedmine;
@@ -75,11 +77,16 @@ public:
 
     // The search filters after the fixed query, in the server's terms.
     TConsulta MontarFiltros() const;
+    // Runs the search as a job: the list, then the details of its tickets,
+    // BuscasSimultaneas at a time.
     void PesquisarTickets();
-    QJsonObject BuscarTicket(int id);
+    static constexpr int BuscasSimultaneas = 4;
+    static QJsonObject BuscarTicket(TClienteTickets cliente, int id);
     void CarregarTicket(const QJsonObject &issue);
-    void RecarregarTicket(int id);
+    // Loads a ticket read again and keeps it selected in the new order.
+    void RecarregarTicket(int id, const QJsonObject &issue);
     static QDateTime ConverterData(const QString &texto);
+    // Starts sending the note (false: a warning stopped it).
     bool GravarNota();
     void AnexarArquivo();
     // Colours of a grid cell: selected, or by the ticket's status.
@@ -98,14 +105,27 @@ protected:
     void FormShow() override;
 
 private:
+    // What a search brought: the tickets in the list's order up to the
+    // first that could not be read, and that error.
+    struct TTicketsBuscados {
+        QList<QJsonObject> Issues;
+        std::exception_ptr Erro;
+    };
+    static TTicketsBuscados BuscarTickets(TClienteTickets cliente, const TConsulta &consulta, const JobControl &c);
+    void MostrarTickets(const TTicketsBuscados &r);
+    // A PUT of the ticket (the body may upload first) and its reading again, as a job.
+    void AlterarTicket(QWidget *janela, QWidget *botao, int id, std::function<QJsonObject(TClienteTickets &)> corpo,
+                       std::function<void()> depois = {});
+    void EntregarAnexo(const QString &arquivo);
     void CriarTabelas();
     void MontarJanela();
     void MontarDialogos();
-    TClienteTickets &Cliente();
+    // A copy of the ticket server's client for a job (raises when the
+    // server is not configured).
+    TClienteTickets Cliente();
     int IdAtual() const;
 
     QString m_usuario;
     QString m_codEmpresa;
-    std::unique_ptr<TClienteTickets> m_cliente;
     std::unique_ptr<Ui::TfrmPesqRedmine> ui;
 };

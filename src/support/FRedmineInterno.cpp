@@ -14,8 +14,11 @@
 #include "support/CapturaTela.h"
 #include "support/ClienteTickets.h"
 #include "support/HttpZpx.h"
+#include "support/EnvioTarefa.h"
 #include "support/LeitorJson.h"
 #include "support/PainelAnexos.h"
+#include "support/RespostaHttp.h"
+#include "support/TrabalhoJanela.h"
 #include "support/ServicosZenvik.h"
 #include "ui_FRedmineInterno.h"
 
@@ -33,6 +36,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -157,27 +162,111 @@ void TfrmRedmineInterno::FormCreate()
     // only the maker's development workstations say so
     ModoDesenvolvedor = ini.readString(QStringLiteral("REDMINE"), QStringLiteral("ModoDesenvolvedor"), QString())
                         == QLatin1String("S");
-    m_cliente = std::make_unique<TClienteTickets>(
-        ini.readString(QStringLiteral("REDMINE"), QStringLiteral("KEY"), QString()).trimmed());
+    m_chave = ini.readString(QStringLiteral("REDMINE"), QStringLiteral("KEY"), QString()).trimmed();
 }
 
-bool TfrmRedmineInterno::TemChave() const { return m_cliente && !m_cliente->Chave().isEmpty(); }
+bool TfrmRedmineInterno::TemChave() const { return !m_chave.isEmpty(); }
+
+TClienteTickets TfrmRedmineInterno::Cliente()
+{
+    // Made for each call: an installation without a ticket server is told
+    // so by whatever needs it, and the window stays usable.
+    return TClienteTickets(m_chave);
+}
 
 void TfrmRedmineInterno::FormShow()
 {
     TfMdiChild::FormShow();
     cpbLogSis->hide();
-    if (!m_cliente)
-        return; // the ticket server is not configured: told at creation
-    CarregarUsuarios();
-    if (TemChave())
-        CarregarCadastros();
-    else
-        pfLogin->Mostrar();
-    if (TemChave())
-        NovaTarefa();
     QString caminho = CaminhoTela;
     edCaminhoTela->setText(caminho.remove(QLatin1Char('&')));
+    ErrorDisplay::guarded([this] { Abrir(); });
+}
+
+void TfrmRedmineInterno::Abrir()
+{
+    std::optional<TClienteTickets> cliente;
+    if (TemChave())
+        cliente = Cliente();
+    const QString urlUsuarios = TServicosZenvik::Carregar().Url(
+        TServicosZenvik::THost::API, TServicosZenvik::TEsquema::Https, QStringLiteral("/v2/index.php/redmine/usuario/listar"));
+    TrabalhoJanela::Iniciar(
+        this, {btAlterarUsuario},
+        [cliente, urlUsuarios, dev = ModoDesenvolvedor](JobControl &c) {
+            c.report(QStringLiteral("Carregando os Cadastros..."));
+            TAbertura a;
+            // the requests do not depend on each other: all go at once
+            QList<std::function<void()>> pedidos{[&] { a.Usuarios = LerUsuarios(urlUsuarios, c); }};
+            if (cliente)
+                pedidos << LerCadastros(*cliente, dev ? 1 : 83, dev, c, a.Cadastros);
+            const TrabalhoJanela::TFalha falha = TrabalhoJanela::ParaCada(
+                int(pedidos.size()), int(pedidos.size()), c, [&](int i) { pedidos.at(i)(); });
+            c.checkCanceled();
+            if (falha.Erro)
+                std::rethrow_exception(falha.Erro);
+            a.ComCadastros = cliente.has_value();
+            return a;
+        },
+        [this](const TAbertura &a) {
+            CarregarUsuarios(a.Usuarios);
+            if (a.ComCadastros) {
+                CarregarCadastros(a.Cadastros);
+                NovaTarefa();
+            } else {
+                pfLogin->Mostrar();
+            }
+        });
+}
+
+QByteArray TfrmRedmineInterno::LerUsuarios(const QString &url, const JobControl &c)
+{
+    QBuffer resposta;
+    resposta.open(QIODevice::WriteOnly);
+    GetComToken(url, QStringLiteral("Usuários"), resposta, c.transferHook());
+    return resposta.data();
+}
+
+QList<std::function<void()>> TfrmRedmineInterno::LerCadastros(const TClienteTickets &cliente, int projeto,
+                                                                bool comTipos, const JobControl &c, TRespostas &r)
+{
+    auto get = [cliente, &c](const QString &caminho, const TConsulta &consulta, const QString &rotulo) {
+        TClienteTickets proprio = cliente;
+        proprio.Acompanhar(c.transferHook());
+        return proprio.Get(caminho, consulta, rotulo);
+    };
+    const TConsulta limite{{QStringLiteral("limit"), QStringLiteral("100")}};
+    QList<std::function<void()>> pedidos{
+        [=, &r] { r.Projetos = get(QStringLiteral("/projects.json"), limite, QStringLiteral("Projetos")); },
+        [=, &r] {
+            r.Usuario = get(QStringLiteral("/users/current.json"),
+                            {{QStringLiteral("include"), QStringLiteral("memberships,groups")}}, QStringLiteral("Projetos"));
+        },
+        [=, &r] {
+            r.Prioridades = get(QStringLiteral("/enumerations/issue_priorities.json"), limite, QStringLiteral("Prioridades"));
+        },
+        [=, &r] { r.Membros = LerMembros(cliente, projeto, c); }};
+    if (comTipos)
+        pedidos << [=, &r] { r.Tipos = LerTipos(cliente, projeto, c); };
+    return pedidos;
+}
+
+QJsonObject TfrmRedmineInterno::LerMembros(TClienteTickets cliente, int projeto, const JobControl &c)
+{
+    if (projeto <= 0)
+        return QJsonObject();
+    cliente.Acompanhar(c.transferHook());
+    return cliente.Get(QStringLiteral("/projects/%1/memberships.json").arg(projeto),
+                       {{QStringLiteral("limit"), QStringLiteral("100")}}, QStringLiteral("Usuários do Projeto"));
+}
+
+QJsonObject TfrmRedmineInterno::LerTipos(TClienteTickets cliente, int projeto, const JobControl &c)
+{
+    if (projeto <= 0)
+        return QJsonObject();
+    cliente.Acompanhar(c.transferHook());
+    return cliente.Get(QStringLiteral("/projects/%1.json").arg(projeto),
+                       {{QStringLiteral("include"), QStringLiteral("trackers")}, {QStringLiteral("limit"), QStringLiteral("100")}},
+                       QStringLiteral("Tipos do Projeto"));
 }
 
 void TfrmRedmineInterno::CapturarTela()
@@ -203,17 +292,12 @@ void TfrmRedmineInterno::AdicionarItem(TClientDataSet *tabela, int id, const QSt
     tabela->Post();
 }
 
-void TfrmRedmineInterno::CarregarUsuarios()
+void TfrmRedmineInterno::CarregarUsuarios(const QByteArray &resposta)
 {
-    const QString url = TServicosZenvik::Carregar().Url(TServicosZenvik::THost::API, TServicosZenvik::TEsquema::Https,
-                                                        QStringLiteral("/v2/index.php/redmine/usuario/listar"));
-    QBuffer resposta;
-    resposta.open(QIODevice::WriteOnly);
-    GetComToken(url, QStringLiteral("Usuários"), resposta);
-    if (resposta.data().trimmed().isEmpty())
+    if (resposta.trimmed().isEmpty())
         throw Exception(QStringLiteral("Erro na consulta da listagem dos usuários do Redmine."));
     cdsUsuarios->EmptyDataSet();
-    for (const QJsonValue &v : LeitorJson::Lista(LeitorJson::Objeto(resposta.data()), QStringLiteral("users"))) {
+    for (const QJsonValue &v : LeitorJson::Lista(LeitorJson::Objeto(resposta), QStringLiteral("users"))) {
         const QJsonObject u = v.toObject();
         AdicionarItem(cdsUsuarios, Inteiro(u, "id"),
                       u.value(QStringLiteral("firstname")).toString() + QLatin1Char(' ')
@@ -222,10 +306,8 @@ void TfrmRedmineInterno::CarregarUsuarios()
     Preencher(cbUsuario, cdsUsuarios);
 }
 
-void TfrmRedmineInterno::CarregarProjetos()
+void TfrmRedmineInterno::CarregarProjetos(const QJsonObject &resposta)
 {
-    const QJsonObject resposta = m_cliente->Get(QStringLiteral("/projects.json"), {{QStringLiteral("limit"), QStringLiteral("100")}},
-                                                QStringLiteral("Projetos"));
     cdsProjetos->EmptyDataSet();
     const QJsonArray projetos = LeitorJson::Lista(resposta, QStringLiteral("projects"));
     for (int i = 0; i < projetos.size(); ++i) {
@@ -263,11 +345,8 @@ void TfrmRedmineInterno::CarregarProjetos()
     }
 }
 
-void TfrmRedmineInterno::CarregarProjetosUsuario()
+void TfrmRedmineInterno::CarregarProjetosUsuario(const QJsonObject &resposta)
 {
-    const QJsonObject resposta = m_cliente->Get(QStringLiteral("/users/current.json"),
-                                                {{QStringLiteral("include"), QStringLiteral("memberships,groups")}},
-                                                QStringLiteral("Projetos"));
     const QJsonObject user = LeitorJson::Objeto(resposta.value(QStringLiteral("user")), QStringLiteral("user"));
     m_idUsuario = Inteiro(user, "id");
     cdsProjetoUsuario->setIndexFieldNames(ID);
@@ -290,33 +369,24 @@ void TfrmRedmineInterno::CarregarProjetosUsuario()
     Preencher(cbProjeto, cdsProjetoUsuario);
 }
 
-void TfrmRedmineInterno::CarregarMembros(int projeto)
+void TfrmRedmineInterno::CarregarMembros(const QJsonObject &resposta)
 {
     cdsUsuarioProjeto->EmptyDataSet();
-    if (projeto > 0) {
-        const QJsonObject resposta = m_cliente->Get(QStringLiteral("/projects/%1/memberships.json").arg(projeto),
-                                                    {{QStringLiteral("limit"), QStringLiteral("100")}},
-                                                    QStringLiteral("Usuários do Projeto"));
-        for (const QJsonValue &v : resposta.value(QStringLiteral("memberships")).toArray()) {
-            const QJsonObject m = v.toObject();
-            if (!m.contains(QStringLiteral("user")))
-                continue;
-            const QJsonObject u = m.value(QStringLiteral("user")).toObject();
-            if (cdsUsuarios->Locate(ID, Inteiro(u, "id")))
-                AdicionarItem(cdsUsuarioProjeto, Inteiro(u, "id"), u.value(QStringLiteral("name")).toString());
-        }
+    for (const QJsonValue &v : resposta.value(QStringLiteral("memberships")).toArray()) {
+        const QJsonObject m = v.toObject();
+        if (!m.contains(QStringLiteral("user")))
+            continue;
+        const QJsonObject u = m.value(QStringLiteral("user")).toObject();
+        if (cdsUsuarios->Locate(ID, Inteiro(u, "id")))
+            AdicionarItem(cdsUsuarioProjeto, Inteiro(u, "id"), u.value(QStringLiteral("name")).toString());
     }
     Preencher(cbAtribuido, cdsUsuarioProjeto);
 }
 
-void TfrmRedmineInterno::CarregarTipos(int projeto)
+void TfrmRedmineInterno::CarregarTipos(const QJsonObject &resposta)
 {
     cdsTipoProjeto->EmptyDataSet();
-    if (projeto > 0) {
-        const QJsonObject resposta = m_cliente->Get(
-            QStringLiteral("/projects/%1.json").arg(projeto),
-            {{QStringLiteral("include"), QStringLiteral("trackers")}, {QStringLiteral("limit"), QStringLiteral("100")}},
-            QStringLiteral("Tipos do Projeto"));
+    if (!resposta.isEmpty()) {
         const QJsonObject p = LeitorJson::Objeto(resposta.value(QStringLiteral("project")), QStringLiteral("project"));
         for (const QJsonValue &v : p.value(QStringLiteral("trackers")).toArray())
             AdicionarItem(cdsTipoProjeto, Inteiro(v.toObject(), "id"), v.toObject().value(QStringLiteral("name")).toString());
@@ -324,29 +394,25 @@ void TfrmRedmineInterno::CarregarTipos(int projeto)
     Preencher(cbTipo, cdsTipoProjeto);
 }
 
-void TfrmRedmineInterno::CarregarCadastros()
+void TfrmRedmineInterno::CarregarCadastros(const TRespostas &r)
 {
-    CarregarProjetos();
-    CarregarProjetosUsuario();
+    CarregarProjetos(r.Projetos);
+    CarregarProjetosUsuario(r.Usuario);
     cdsSituacao->EmptyDataSet();
     AdicionarItem(cdsSituacao, 1, QStringLiteral("Nova"));
     AdicionarItem(cdsSituacao, 2, QStringLiteral("Em andamento"));
     Preencher(cbSituacao, cdsSituacao);
     if (ModoDesenvolvedor) {
-        CarregarTipos(1);
-        CarregarMembros(1);
+        CarregarTipos(r.Tipos);
     } else {
         cdsTipoProjeto->EmptyDataSet();
         AdicionarItem(cdsTipoProjeto, 15, QStringLiteral("Suporte"));
         AdicionarItem(cdsTipoProjeto, 8, QStringLiteral("Backlog"));
         Preencher(cbTipo, cdsTipoProjeto);
-        CarregarMembros(83);
     }
-    const QJsonObject prioridades = m_cliente->Get(QStringLiteral("/enumerations/issue_priorities.json"),
-                                                   {{QStringLiteral("limit"), QStringLiteral("100")}},
-                                                   QStringLiteral("Prioridades"));
+    CarregarMembros(r.Membros);
     cdsPrioridade->EmptyDataSet();
-    for (const QJsonValue &v : prioridades.value(QStringLiteral("issue_priorities")).toArray())
+    for (const QJsonValue &v : r.Prioridades.value(QStringLiteral("issue_priorities")).toArray())
         AdicionarItem(cdsPrioridade, Inteiro(v.toObject(), "id"), v.toObject().value(QStringLiteral("name")).toString());
     Preencher(cbPrioridade, cdsPrioridade);
 }
@@ -369,11 +435,32 @@ void TfrmRedmineInterno::cbProjetoChange()
     if (!ModoDesenvolvedor)
         return;
     const int projeto = cbProjeto->currentData().toInt();
-    CarregarMembros(projeto);
-    CarregarTipos(projeto);
+    TrabalhoJanela::Iniciar(
+        this, {cbProjeto, cbUsuario},
+        [cliente = Cliente(), projeto](JobControl &c) {
+            c.report(QStringLiteral("Carregando o Projeto..."));
+            TRespostas r;
+            const TrabalhoJanela::TFalha falha = TrabalhoJanela::ParaCada(2, 2, c, [&](int i) {
+                if (i == 0)
+                    r.Membros = LerMembros(cliente, projeto, c);
+                else
+                    r.Tipos = LerTipos(cliente, projeto, c);
+            });
+            if (falha.Erro)
+                std::rethrow_exception(falha.Erro);
+            return r;
+        },
+        [this](const TRespostas &r) {
+            CarregarMembros(r.Membros);
+            CarregarTipos(r.Tipos);
+        });
 }
 
-void TfrmRedmineInterno::btAlterarUsuarioClick() { pfLogin->Mostrar(); }
+void TfrmRedmineInterno::btAlterarUsuarioClick()
+{
+    Cliente(); // tells at once when the ticket server is not configured
+    pfLogin->Mostrar();
+}
 
 void TfrmRedmineInterno::btLogarClick()
 {
@@ -390,38 +477,71 @@ void TfrmRedmineInterno::btLogarClick()
     Logar(edUsuario->text().trimmed(), edSenha->text().trimmed());
 }
 
-bool TfrmRedmineInterno::Logar(const QString &usuario, const QString &senha)
+void TfrmRedmineInterno::Logar(const QString &usuario, const QString &senha)
 {
-    const QString anterior = m_cliente->Chave();
-    HttpClient conexaoLogin;
-    TServicosZenvik::Carregar().Configurar(conexaoLogin);
-    conexaoLogin.setConnectTimeout(10000);
-    conexaoLogin.setReadTimeout(30000);
-    conexaoLogin.setDeadline(60000);
-    conexaoLogin.setHeader("Accept", "application/json, text/html, */*");
-    conexaoLogin.setBasicAuthentication(true);
-    conexaoLogin.setCredentials(usuario, senha);
-    HttpResponse resposta;
-    try {
-        resposta = conexaoLogin.get(m_cliente->Url(QStringLiteral("/users/current.json")));
-    } catch (const EHttpProtocolError &e) {
-        Erro(QStringLiteral("Usuário e/ou Senha Inválidos.\r") + e.message());
-        return false;
-    }
-    const QJsonObject user = LeitorJson::Objeto(LeitorJson::Objeto(resposta.body).value(QStringLiteral("user")),
-                                                QStringLiteral("user"));
-    const int id = Inteiro(user, "id");
-    if (!cdsUsuarios->Locate(ID, id)) {
-        Erro(QStringLiteral("Usuário e/ou Senha Inválidos."));
-        return false;
-    }
-    m_idUsuario = id;
-    m_cliente->setChave(user.value(QStringLiteral("api_key")).toString());
-    if (TemChave() && m_cliente->Chave() != anterior)
-        CarregarCadastros();
-    NovaTarefa();
-    pfLogin->Fechar(1);
-    return true;
+    const QString anterior = m_chave;
+    TClienteTickets cliente = Cliente();
+    TrabalhoJanela::Iniciar(
+        TrabalhoJanela::JanelaDe(pfLogin, this), {btLogar, btFecharLogin, edUsuario, edSenha},
+        [cliente, usuario, senha](JobControl &c) mutable {
+            c.report(QStringLiteral("Entrando..."));
+            TLogin login;
+            HttpClient conexaoLogin = cliente.Conexao();
+            conexaoLogin.setProgressHook(c.transferHook());
+            conexaoLogin.removeHeader("X-Redmine-API-Key");
+            conexaoLogin.setBasicAuthentication(true);
+            conexaoLogin.setCredentials(usuario, senha);
+            const HttpResponse resposta = conexaoLogin.send("GET", cliente.Url(QStringLiteral("/users/current.json")));
+            if (resposta.statusCode != 200) {
+                login.Recusa = RespostaHttp::Descrever(resposta);
+                return login;
+            }
+            const QJsonObject user =
+                LeitorJson::Objeto(LeitorJson::Objeto(resposta.body).value(QStringLiteral("user")), QStringLiteral("user"));
+            login.Id = Inteiro(user, "id");
+            login.Chave = user.value(QStringLiteral("api_key")).toString();
+            return login;
+        },
+        [this, anterior](const TLogin &login) {
+            if (!login.Recusa.isEmpty()) {
+                Erro(QStringLiteral("Usuário e/ou Senha Inválidos.\r") + login.Recusa);
+                return;
+            }
+            if (!cdsUsuarios->Locate(ID, login.Id)) {
+                Erro(QStringLiteral("Usuário e/ou Senha Inválidos."));
+                return;
+            }
+            m_idUsuario = login.Id;
+            m_chave = login.Chave;
+            if (TemChave() && m_chave != anterior) {
+                RecarregarCadastros();
+                return;
+            }
+            NovaTarefa();
+            pfLogin->Fechar(1);
+        });
+}
+
+void TfrmRedmineInterno::RecarregarCadastros()
+{
+    TrabalhoJanela::Iniciar(
+        TrabalhoJanela::JanelaDe(pfLogin, this), {btLogar, btFecharLogin},
+        [cliente = Cliente(), dev = ModoDesenvolvedor](JobControl &c) {
+            c.report(QStringLiteral("Carregando os Cadastros..."));
+            TRespostas r;
+            const QList<std::function<void()>> pedidos = LerCadastros(cliente, dev ? 1 : 83, dev, c, r);
+            const TrabalhoJanela::TFalha falha = TrabalhoJanela::ParaCada(
+                int(pedidos.size()), int(pedidos.size()), c, [&](int i) { pedidos.at(i)(); });
+            c.checkCanceled();
+            if (falha.Erro)
+                std::rethrow_exception(falha.Erro);
+            return r;
+        },
+        [this](const TRespostas &r) {
+            CarregarCadastros(r);
+            NovaTarefa();
+            pfLogin->Fechar(1);
+        });
 }
 
 void TfrmRedmineInterno::Habilitar(bool sim)
@@ -549,18 +669,19 @@ void TfrmRedmineInterno::btAddTarefaRedmineClick()
     if (!ValidarTarefa())
         return;
     Anexos->IncluirSe(cbAddImgTela->isChecked() && !edCaminhoTela->text().trimmed().isEmpty(), m_arquivoImagem);
-    Anexos->EnviarAnexos(*m_cliente);
     CriarTarefa();
 }
 
 void TfrmRedmineInterno::CriarTarefa()
 {
-    const TTarefaCriada criada = m_cliente->CriarTarefa(MontarJsonTarefa());
-    Habilitar(false);
-    cbAddImgTela->setEnabled(false);
-    const QString texto = criada.Tipo + QStringLiteral(" #") + QString::number(criada.Id);
-    QApplication::clipboard()->setText(texto);
-    Informacao(texto + QStringLiteral(" criado com Sucesso."));
+    EnvioTarefa::Enviar(this, {btAddTarefaRedmine, pnAnexos, btAlterarUsuario, cbAddImgTela}, Anexos, Cliente(),
+                        MontarJsonTarefa(), [this](const TTarefaCriada &criada) {
+                            Habilitar(false);
+                            cbAddImgTela->setEnabled(false);
+                            const QString texto = criada.Tipo + QStringLiteral(" #") + QString::number(criada.Id);
+                            QApplication::clipboard()->setText(texto);
+                            Informacao(texto + QStringLiteral(" criado com Sucesso."));
+                        });
 }
 
 void TfrmRedmineInterno::bitFecharClick() { close(); }

@@ -2,7 +2,10 @@
 
 #include "components/FMdiChild.h"
 
+#include "support/ClienteTickets.h"
+
 #include <QJsonObject>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -12,7 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TAnexosTicket;
 class TClientDataSet;
-class TClienteTickets;
+class JobControl;
 class TPainelAnexos;
 class TVXPanelForm;
 
@@ -69,11 +72,18 @@ public:
     bool TemChave() const;
     const QString &ArquivoImagem() const { return m_arquivoImagem; }
 
+    // The ticket server's answers the lists are filled from.
+    struct TRespostas {
+        QJsonObject Projetos, Usuario, Prioridades, Membros, Tipos;
+    };
+
     void CapturarTela();
-    void CarregarUsuarios();
-    void CarregarCadastros();
+    void CarregarUsuarios(const QByteArray &resposta);
+    void CarregarCadastros(const TRespostas &respostas);
     static void AdicionarItem(TClientDataSet *tabela, int id, const QString &texto);
-    bool Logar(const QString &usuario, const QString &senha);
+    // Checks the user and password on the ticket server, as a job; on
+    // success the user's key and lists are taken and the login dialog closes.
+    void Logar(const QString &usuario, const QString &senha);
     void NovaTarefa();
     bool ValidarTarefa();
     QString MontarDescricao(const QString &texto) const;
@@ -91,13 +101,32 @@ protected:
     void FormShow() override;
 
 private:
+    struct TAbertura {
+        QByteArray Usuarios;
+        TRespostas Cadastros;
+        bool ComCadastros = false;
+    };
+    struct TLogin {
+        QString Recusa; // the refusal, when the server refused
+        int Id = 0;
+        QString Chave;
+    };
+    // The opening requests, all at once, as one job.
+    void Abrir();
+    void RecarregarCadastros();
+    TClienteTickets Cliente();
+    static QByteArray LerUsuarios(const QString &url, const JobControl &c);
+    static QList<std::function<void()>> LerCadastros(const TClienteTickets &cliente, int projeto, bool comTipos,
+                                                     const JobControl &c, TRespostas &r);
+    static QJsonObject LerMembros(TClienteTickets cliente, int projeto, const JobControl &c);
+    static QJsonObject LerTipos(TClienteTickets cliente, int projeto, const JobControl &c);
     void MontarJanela();
     void MontarLogin();
     TClientDataSet *TabelaLookup(const char *nome, bool extras = false);
-    void CarregarProjetos();
-    void CarregarProjetosUsuario();
-    void CarregarMembros(int projeto);
-    void CarregarTipos(int projeto);
+    void CarregarProjetos(const QJsonObject &resposta);
+    void CarregarProjetosUsuario(const QJsonObject &resposta);
+    void CarregarMembros(const QJsonObject &resposta);
+    void CarregarTipos(const QJsonObject &resposta);
     void Preencher(QComboBox *combo, TClientDataSet *tabela);
     void Selecionar(QComboBox *combo, int id);
     void LerEdicao();
@@ -107,6 +136,6 @@ private:
     QString m_arquivoImagem;
     int m_idUsuario = 0;
     QWidget *m_dono = nullptr;
-    std::unique_ptr<TClienteTickets> m_cliente; // its key lives only here, in memory
+    QString m_chave; // a key from a login lives only here, in memory
     std::unique_ptr<Ui::TfrmRedmineInterno> ui;
 };

@@ -5,6 +5,7 @@
 #include "platform/net/NetEncoding.h"
 #include "support/LeitorJson.h"
 #include "support/Relogio.h"
+#include "support/RespostaHttp.h"
 #include "support/ServicosZenvik.h"
 
 #include <QLocale>
@@ -42,7 +43,7 @@ QString ConsultarV2(HttpClient &cliente, const QString &caminho, const QString &
     cliente.setHeader("Authorization", "Bearer " + token.toUtf8());
     cliente.setHeader("company-key", chave.toUtf8());
     cliente.setReadTimeout(tempoLeituraMs);
-    return QString::fromUtf8(cliente.get(url).body);
+    return QString::fromUtf8(RespostaHttp::Exigir(cliente.send("GET", url), {200}).body);
 }
 
 } // namespace
@@ -89,12 +90,15 @@ void THttpZpx::GerarToken(QString &erro)
     const QString url = servicos.Url(THost::API, TEsquema::Https, QString::fromLatin1(CaminhoToken));
     HttpClient cliente;
     servicos.Configurar(cliente);
+    cliente.setProgressHook(m_acompanhar);
     cliente.setHeader("Accept", "application/json");
-    const HttpResponse resposta = cliente.post(url,
-                                               NetEncoding::formBody({{"grant_type", QStringLiteral("client_credentials")},
-                                                           {"client_id", FClientId},
-                                                           {"client_secret", FClientSecret}}),
-                                               NetEncoding::FormContentType);
+    const HttpResponse resposta = RespostaHttp::Exigir(
+        cliente.send("POST", url,
+                     NetEncoding::formBody({{"grant_type", QStringLiteral("client_credentials")},
+                                            {"client_id", FClientId},
+                                            {"client_secret", FClientSecret}}),
+                     NetEncoding::FormContentType),
+        {200});
     const TRespostaToken token = LerRespostaToken(resposta.body);
     if (!token.Erro.isEmpty()) {
         FAccessToken.clear();
@@ -111,21 +115,26 @@ THttpZpx HttpZpxV1()
     return THttpZpx(servicos.Segredo(TServicosZenvik::ClienteV1), servicos.Segredo(TServicosZenvik::SegredoV1));
 }
 
-void GetComToken(const QString &url, const QString &rotulo, QIODevice &resposta)
+void GetComToken(const QString &url, const QString &rotulo, QIODevice &resposta,
+                 const HttpClient::ProgressHook &acompanhar)
 {
     THttpZpx zpx = HttpZpxV1();
+    zpx.Acompanhar(acompanhar);
     const QString token = zpx.GetToken();
     HttpClient cliente;
     TServicosZenvik::Carregar().Configurar(cliente);
     cliente.setReadTimeout(TempoLeituraMs);
+    cliente.setProgressHook(acompanhar);
     cliente.clearHeaders();
     cliente.setHeader("Authorization", "Bearer " + token.toUtf8());
+    const QString prefixo = QStringLiteral("Erro na Requisição - ") + rotulo + QLatin1Char('\r');
+    HttpResponse r;
     try {
-        cliente.download(url, resposta);
+        r = cliente.download(url, resposta);
     } catch (const EHttpProtocolError &e) {
-        throw EHttpProtocolError(e.response(), QStringLiteral("Erro na Requisição - ") + rotulo + QLatin1Char('\r')
-                                                   + e.message());
+        throw EHttpProtocolError(e.response(), prefixo + RespostaHttp::Descrever(e.response()));
     }
+    RespostaHttp::Exigir(std::move(r), {200}, prefixo);
 }
 
 QString TokenDiario(const QString &texto)
@@ -143,11 +152,13 @@ QString TokenV2(HttpClient &cliente, const QString &clientId, const QString &cli
     const QString url = servicos.Url(THost::API, TEsquema::Https, QStringLiteral("/v2/index.php/auth/token"));
     servicos.Configurar(cliente);
     cliente.setReadTimeout(TempoLeituraMs);
-    const HttpResponse resposta = cliente.post(url,
-                                               NetEncoding::formBody({{"grant_type", QStringLiteral("client_credentials")},
-                                                           {"client_id", clientId},
-                                                           {"client_secret", clientSecret}}),
-                                               NetEncoding::FormContentType);
+    const HttpResponse resposta = RespostaHttp::Exigir(
+        cliente.send("POST", url,
+                     NetEncoding::formBody({{"grant_type", QStringLiteral("client_credentials")},
+                                            {"client_id", clientId},
+                                            {"client_secret", clientSecret}}),
+                     NetEncoding::FormContentType),
+        {200});
     return QString::fromUtf8(resposta.body);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/net/HttpClient.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
-class HttpClient;
 class QIODevice;
 
 // What the token endpoint answered: a token with its lifetime, or the
@@ -32,8 +33,11 @@ public:
     QString GetToken();
     // Asks for a new token; erro is empty on success.
     void GerarToken(QString &erro);
+    // Progress and cancel of the token request (a job's hook).
+    void Acompanhar(HttpClient::ProgressHook gancho) { m_acompanhar = std::move(gancho); }
 
 private:
+    HttpClient::ProgressHook m_acompanhar;
     QString FClientId;
     QString FClientSecret;
     QString FAccessToken;
@@ -43,9 +47,11 @@ private:
 // The version-1 credentials of this installation (Servico.ini).
 THttpZpx HttpZpxV1();
 
-// GET with a fresh bearer token; an error status is raised again as
-// "Erro na Requisição - " + rotulo + CR + the client's text.
-void GetComToken(const QString &url, const QString &rotulo, QIODevice &resposta);
+// GET with a fresh bearer token; any answer but 200 is raised as
+// "Erro na Requisição - " + rotulo + CR + the status and the server's message.
+// acompanhar: progress and cancel of both requests (a job's hook).
+void GetComToken(const QString &url, const QString &rotulo, QIODevice &resposta,
+                 const HttpClient::ProgressHook &acompanhar = {});
 
 // The day token of the maker's mail and ticket-user services.
 QString TokenDiario(const QString &texto);

@@ -5,6 +5,7 @@
 #include "platform/net/NetEncoding.h"
 #include "support/HttpZpx.h"
 #include "support/LeitorJson.h"
+#include "support/RespostaHttp.h"
 #include "support/ServicosZenvik.h"
 
 #include <QBuffer>
@@ -25,9 +26,10 @@ QString Consulta(std::initializer_list<std::pair<const char *, QString>> campos)
     return QString::fromLatin1(NetEncoding::formBody(campos));
 }
 
-HttpClient NovoCliente(const TServicosZenvik &servicos)
+HttpClient NovoCliente(const TServicosZenvik &servicos, const TGancho &gancho)
 {
     HttpClient cliente;
+    cliente.setProgressHook(gancho);
     servicos.Configurar(cliente);
     cliente.setConnectTimeout(TempoConexaoMs);
     cliente.setReadTimeout(TempoLeituraMs);
@@ -37,17 +39,14 @@ HttpClient NovoCliente(const TServicosZenvik &servicos)
     return cliente;
 }
 
-TRespostaEmail GetServicos(const QString &caminho, const QString &consulta, const QString &rotulo)
+TRespostaEmail GetServicos(const QString &caminho, const QString &consulta, const QString &rotulo,
+                           const TGancho &gancho)
 {
     const TServicosZenvik servicos = TServicosZenvik::Carregar();
-    HttpClient cliente = NovoCliente(servicos);
-    HttpResponse resposta;
-    try {
-        resposta = cliente.get(servicos.Url(THost::Servicos, TEsquema::Https, caminho) + QLatin1Char('?') + consulta);
-    } catch (const EHttpProtocolError &e) {
-        throw EHttpProtocolError(e.response(),
-                                 QStringLiteral("Erro na Requisição - ") + rotulo + QLatin1Char('\r') + e.message());
-    }
+    HttpClient cliente = NovoCliente(servicos, gancho);
+    const HttpResponse resposta = RespostaHttp::Exigir(
+        cliente.send("GET", servicos.Url(THost::Servicos, TEsquema::Https, caminho) + QLatin1Char('?') + consulta),
+        {200}, QStringLiteral("Erro na Requisição - ") + rotulo + QLatin1Char('\r'));
     const QJsonObject objeto = LeitorJson::Objeto(resposta.body);
     TRespostaEmail r;
     r.Sucesso = LeitorJson::Logico(objeto, QStringLiteral("success"));
@@ -57,7 +56,7 @@ TRespostaEmail GetServicos(const QString &caminho, const QString &consulta, cons
 
 } // namespace
 
-int BuscarUsuarioTicket(const QString &email)
+int BuscarUsuarioTicket(const QString &email, const TGancho &gancho)
 {
     if (email.isEmpty())
         return 0;
@@ -66,7 +65,7 @@ int BuscarUsuarioTicket(const QString &email)
                                                             + Consulta({{"name", email}}));
     QBuffer resposta;
     resposta.open(QIODevice::WriteOnly);
-    GetComToken(url, QStringLiteral("Pesquisa Usuário"), resposta);
+    GetComToken(url, QStringLiteral("Pesquisa Usuário"), resposta, gancho);
     const QJsonArray usuarios = LeitorJson::Lista(LeitorJson::Objeto(resposta.data()), QStringLiteral("users"));
     int encontrados = 0;
     int id = 0;
@@ -80,37 +79,35 @@ int BuscarUsuarioTicket(const QString &email)
     return encontrados == 1 ? id : 0;
 }
 
-void CriarUsuarioTicket(const QString &nome, const QString &sobrenome, const QString &email)
+void CriarUsuarioTicket(const QString &nome, const QString &sobrenome, const QString &email, const TGancho &gancho)
 {
     const TServicosZenvik servicos = TServicosZenvik::Carregar();
     const QString url = servicos.Url(THost::API, TEsquema::Https, QStringLiteral("/v2/index.php/redmine/usuario"));
     const QString senha = servicos.Segredo(TServicosZenvik::SenhaUsuarioTicket);
-    HttpClient cliente = NovoCliente(servicos);
+    HttpClient cliente = NovoCliente(servicos, gancho);
     cliente.setHeader("Token", TokenDiario(QStringLiteral("integracao")).toUtf8());
-    try {
-        cliente.post(url,
-                     NetEncoding::formBody({{"nome", nome},
-                                            {"sobrenome", sobrenome},
-                                            {"email", email},
-                                            {"usuario", email},
-                                            {"senha", senha}}),
-                     NetEncoding::FormContentType);
-    } catch (const EHttpProtocolError &e) {
-        throw EHttpProtocolError(e.response(), QStringLiteral("Erro na Requisição.\r") + e.message());
-    }
+    RespostaHttp::Exigir(cliente.send("POST", url,
+                                      NetEncoding::formBody({{"nome", nome},
+                                                             {"sobrenome", sobrenome},
+                                                             {"email", email},
+                                                             {"usuario", email},
+                                                             {"senha", senha}}),
+                                      NetEncoding::FormContentType),
+                         {201}, QStringLiteral("Erro na Requisição.\r"));
 }
 
-TRespostaEmail SolicitarCodigo(const QString &email, const QString &nome)
+TRespostaEmail SolicitarCodigo(const QString &email, const QString &nome, const TGancho &gancho)
 {
     return GetServicos(QStringLiteral("/mail/index.php/email/solicitar/codigo"),
                        Consulta({{"email", email}, {"nome", nome}, {"token", TokenDiario(email)}}),
-                       QStringLiteral("Validação Email"));
+                       QStringLiteral("Validação Email"), gancho);
 }
 
-TRespostaEmail ValidarCodigo(const QString &email, const QString &codigo)
+TRespostaEmail ValidarCodigo(const QString &email, const QString &codigo, const TGancho &gancho)
 {
     return GetServicos(QStringLiteral("/mail/index.php/email/validar/codigo"),
-                       Consulta({{"email", email}, {"codigo", codigo}}), QStringLiteral("Validar Código Ativação"));
+                       Consulta({{"email", email}, {"codigo", codigo}}), QStringLiteral("Validar Código Ativação"),
+                       gancho);
 }
 
 } // namespace UsuariosTicket

@@ -4,22 +4,24 @@
 #include "platform/core/Exception.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetEncoding.h"
+#include "platform/core/Job.h"
+#include "platform/ui/ErrorDisplay.h"
+#include "support/RespostaHttp.h"
 #include "support/ServicosZenvik.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QThread>
 
 namespace {
 
-// Published files may be large and links slow: generous limits, but limits.
+// Published files may be large and links slow: a transfer fails only when
+// nothing moves for this long (the user may cancel sooner).
 constexpr qint64 MaiorArquivo = qint64(512) * 1024 * 1024;
-constexpr int TempoLeituraMs = 60000;
-constexpr int TempoTotalMs = 60 * 60 * 1000;
+constexpr int TempoSemProgressoMs = 60000;
 
-// What a worker needs, copied: the item is not read from another thread.
+// What a job needs, copied: the item is not read from another thread.
 struct TPedido {
     QString url;
     QString caminho;
@@ -35,89 +37,44 @@ QString CaminhoNaUrl(const QString &arquivo)
     return partes.join(QLatin1Char('/'));
 }
 
+// Fetches one file on the job's worker; the error text, empty when the file
+// is in place. Only a complete file takes the target's place.
+QString BaixarArquivo(const TPedido &pedido, const JobControl &controle)
+{
+    try {
+        const QString pasta = QFileInfo(pedido.caminho).absolutePath();
+        if (!QDir().mkpath(pasta))
+            return QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta);
+        QSaveFile arquivo(pedido.caminho);
+        if (!arquivo.open(QIODevice::WriteOnly))
+            return QStringLiteral("Não foi possível gravar %1: %2").arg(pedido.caminho, arquivo.errorString());
+        HttpClient cliente;
+        cliente.setExtraCaFile(pedido.certificadoCA);
+        cliente.setReadTimeout(TempoSemProgressoMs);
+        cliente.setDeadline(0);
+        cliente.setMaxAnswerSize(MaiorArquivo);
+        cliente.setHeader("Cache-Control", "no-cache"); // always the published file, never a cached copy
+        cliente.setProgressHook([controle](qint64 recebido, qint64 total, qint64, qint64) {
+            controle.report(QString(), recebido, total);
+            return !controle.isCanceled();
+        });
+        const HttpResponse resposta = cliente.download(pedido.url, arquivo);
+        if (resposta.statusCode != 200)
+            return QStringLiteral("Resposta inesperada de %1: %2").arg(pedido.url, RespostaHttp::Descrever(resposta));
+        controle.checkCanceled();
+        if (!arquivo.commit())
+            return QStringLiteral("Não foi possível gravar %1: %2").arg(pedido.caminho, arquivo.errorString());
+        return QString();
+    } catch (const EJobCanceled &) {
+        throw;
+    } catch (const Exception &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
 } // namespace
-
-// Reports the progress of one transfer to the list, on the list's thread.
-class TUpdateService {
-public:
-    TUpdateService(TVXDownloadList *lista, TVXDownloadItem *item) : m_lista(lista), m_item(item) {}
-
-    void OnProgress(qint64 position, qint64 max)
-    {
-        if (position == m_position && max == m_max)
-            return;
-        m_position = position;
-        m_max = max;
-        QMetaObject::invokeMethod(
-            m_lista, [lista = m_lista, item = m_item, max, position] { emit lista->OnProgress(item, max, position); },
-            Qt::QueuedConnection);
-    }
-
-private:
-    TVXDownloadList *m_lista;
-    TVXDownloadItem *m_item;
-    qint64 m_position = -1;
-    qint64 m_max = -1;
-};
-
-// Fetches one item on a thread of its own and hands the result back to the
-// list's thread.
-class TThreadUpdate : public QThread {
-public:
-    TThreadUpdate(TVXDownloadList *lista, TVXDownloadItem *item, TPedido pedido)
-        : m_lista(lista), m_item(item), m_pedido(std::move(pedido)), m_servico(lista, item)
-    {
-    }
-    // Gives up the transfer (the list is going away).
-    void Cancelar() { m_cancelar = true; }
-
-protected:
-    void run() override
-    {
-        const QString erro = Baixar();
-        QMetaObject::invokeMethod(
-            m_lista, [lista = m_lista, item = m_item, erro] { lista->Concluido(item, erro); }, Qt::QueuedConnection);
-    }
-
-private:
-    // The error text, empty when the file is in place.
-    QString Baixar()
-    {
-        try {
-            const QString pasta = QFileInfo(m_pedido.caminho).absolutePath();
-            if (!QDir().mkpath(pasta))
-                return QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta);
-            QSaveFile arquivo(m_pedido.caminho);
-            if (!arquivo.open(QIODevice::WriteOnly))
-                return QStringLiteral("Não foi possível gravar %1: %2").arg(m_pedido.caminho, arquivo.errorString());
-            HttpClient cliente;
-            cliente.setExtraCaFile(m_pedido.certificadoCA);
-            cliente.setReadTimeout(TempoLeituraMs);
-            cliente.setDeadline(TempoTotalMs);
-            cliente.setMaxAnswerSize(MaiorArquivo);
-            cliente.setHeader("Cache-Control", "no-cache"); // always the published file, never a cached copy
-            cliente.setProgressHook([this](qint64 recebido, qint64 total, qint64, qint64) {
-                m_servico.OnProgress(recebido, total);
-                return !m_cancelar.load();
-            });
-            cliente.download(m_pedido.url, arquivo);
-            // only a complete file takes the target's place
-            if (!arquivo.commit())
-                return QStringLiteral("Não foi possível gravar %1: %2").arg(m_pedido.caminho, arquivo.errorString());
-            return QString();
-        } catch (const Exception &e) {
-            return e.message();
-        } catch (const std::exception &e) {
-            return QString::fromLocal8Bit(e.what());
-        }
-    }
-
-    TVXDownloadList *m_lista;
-    TVXDownloadItem *m_item;
-    TPedido m_pedido;
-    TUpdateService m_servico;
-    std::atomic<bool> m_cancelar = false;
-};
 
 QString TVXDownloadItem::DisplayName() const
 {
@@ -139,13 +96,7 @@ TVXDownloadList::TVXDownloadList(QObject *owner) : QObject(owner)
     }
 }
 
-TVXDownloadList::~TVXDownloadList()
-{
-    if (m_thread) {
-        m_thread->Cancelar();
-        m_thread->wait();
-    }
-}
+TVXDownloadList::~TVXDownloadList() = default; // a running job goes with the list, cancelled
 
 QString TVXDownloadList::CaminhoLocal(const TVXDownloadItem &item)
 {
@@ -204,16 +155,30 @@ void TVXDownloadList::Baixar(TVXDownloadItem *item)
         return;
     }
     TPedido pedido{UrlServidor + CaminhoNaUrl(item->Arquivo), caminho, TServicosZenvik::Carregar().CertificadoCA()};
-    m_thread = std::make_unique<TThreadUpdate>(this, item, std::move(pedido));
-    m_thread->start();
+    m_job = Job::start(
+        this, [pedido](JobControl &c) { return BaixarArquivo(pedido, c); },
+        [this, item](const QString &erro) { Concluido(item, erro); });
+    m_job->onFailed([this, item](const std::exception &e) { Concluido(item, ErrorDisplay::textOf(e)); });
+    connect(m_job, &Job::progressed, this,
+            [this, item](const QString &, qint64 posicao, qint64 maximo) { emit OnProgress(item, maximo, posicao); });
+    connect(m_job, &Job::finished, m_job, &QObject::deleteLater);
+}
+
+void TVXDownloadList::Cancelar()
+{
+    if (!m_emAndamento)
+        return;
+    if (m_job)
+        m_job->cancel(); // the transfer stops; the file being fetched is not kept
+    m_emAndamento = false;
+    m_atual = m_arquivos.Count();
+    emit OnDownloadCanceled();
 }
 
 void TVXDownloadList::Concluido(TVXDownloadItem *item, const QString &erro)
 {
-    if (m_thread) {
-        m_thread->wait();
-        m_thread.reset();
-    }
+    if (!m_emAndamento)
+        return;
     if (!erro.isEmpty())
         emit OnDownloadError(item, erro);
     Proximo();

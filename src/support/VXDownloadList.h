@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
 
-class TThreadUpdate;
+class Job;
 
 enum TVXDownloadType { tdSempreBaixar, tdBaixarInexistente };
 
@@ -32,9 +33,9 @@ private:
     std::vector<std::unique_ptr<TVXDownloadItem>> m_itens;
 };
 
-// Downloads its enabled files one after another, each on a worker thread;
-// progress, failures and the end of the list are signalled on the thread
-// of the list. A file is written beside its target under a temporary name
+// Downloads its enabled files one after another, each as a job (on a worker
+// thread); progress, failures and the end of the list are signalled on the
+// thread of the list. A run can be cancelled; the list going away cancels it. A file is written beside its target under a temporary name
 // and takes the target's place only when complete, so an interrupted or
 // refused download leaves the old file as it was.
 class TVXDownloadList : public QObject {
@@ -50,6 +51,9 @@ public:
     // Starts the run; raises while a run is in progress.
     void Iniciar();
     bool EmAndamento() const { return m_emAndamento; }
+    // Stops the run: the transfer in progress ends at once and its file is
+    // not written; OnDownloadCanceled instead of OnDownloadComplete.
+    void Cancelar();
 
     // Where an item is saved: Destino with %APP% resolved, a folder
     // separator at its end, and the file-name part of Arquivo.
@@ -61,6 +65,7 @@ Q_SIGNALS:
     void OnDownloadError(TVXDownloadItem *item, const QString &erro);
     // After the last enabled item, once per run.
     void OnDownloadComplete();
+    void OnDownloadCanceled();
 
 private:
     void Proximo();
@@ -70,8 +75,5 @@ private:
     TVXDownloadCollection m_arquivos;
     int m_atual = -1;
     bool m_emAndamento = false;
-    QString m_certificadoCA;
-    std::unique_ptr<TThreadUpdate> m_thread;
-
-    friend class TThreadUpdate;
+    QPointer<Job> m_job;
 };

@@ -3,6 +3,7 @@
 #include "platform/net/NetEncoding.h"
 
 #include "LocalWebServer.h"
+#include "MisbehavingPeer.h"
 #include "TestCertificates.h"
 
 #include <QBuffer>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void errorStatusRaisesProtocolError_data();
     void errorStatusRaisesProtocolError();
     void silentServerHitsReadTimeout();
+    void answerCutInItsHeadersIsNoAnswer();
     void refusedConnectionIsNetworkError();
     void progressHookSeesTransferAndCanCancel();
     void proxyGetsRequestAndCredentials();
@@ -220,8 +222,32 @@ void TestHttpClient::silentServerHitsReadTimeout()
     } catch (const EHttpError &e) {
         QCOMPARE(e.kind(), EHttpError::Kind::ReadTimeout);
         QVERIFY(e.isTimeout());
-        QCOMPARE(e.message(), QString("Tempo de espera da resposta esgotado."));
+        // which server did not answer, as the other network errors say
+        QCOMPARE(e.message(), QString("Tempo de espera da resposta esgotado (127.0.0.1)."));
     }
+}
+
+void TestHttpClient::answerCutInItsHeadersIsNoAnswer()
+{
+    MisbehavingPeer peer(MisbehavingPeer::Mode::CloseMidAnswer);
+    HttpClient client;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    for (bool download : {false, true}) {
+        try {
+            if (download)
+                client.download(peer.url() + "/file", target);
+            else
+                client.get(peer.url() + "/file");
+            QFAIL("half a status and headers is not an answer");
+        } catch (const EHttpProtocolError &) {
+            QFAIL("no answer is not an error status");
+        } catch (const EHttpError &e) {
+            QCOMPARE(e.kind(), EHttpError::Kind::Network);
+            QVERIFY2(e.message().contains("127.0.0.1"), qPrintable(e.message()));
+        }
+    }
+    QCOMPARE(target.size(), 0);
 }
 
 void TestHttpClient::refusedConnectionIsNetworkError()

@@ -1,8 +1,11 @@
 #pragma once
 
 // Drives modal dialogs in window tests: each step waits for a modal dialog
-// with the given title to be up, then acts on it. Steps run in order from
+// with the given title to be up and for the server calls to be over, then
+// acts on it. Steps run in order from
 // the event loops the dialogs themselves run.
+
+#include "platform/core/Job.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,7 +35,7 @@ public:
 private:
     void passo()
     {
-        if (m_passos.empty() || m_emCurso)
+        if (m_passos.empty() || m_emCurso || Job::activeWorks() > 0)
             return;
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || modal->windowTitle() != m_passos.front().first || !modal->isVisible())

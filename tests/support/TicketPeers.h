@@ -10,6 +10,7 @@
 #include "components/FMdiChild.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Sistema.h"
+#include "support/TrabalhoJanela.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +18,12 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
+
+// Waits until the server calls a window started are over and their results in.
+#define ESPERAR_JOBS(janela) QTRY_VERIFY_WITH_TIMEOUT(!TrabalhoJanela::Ocupada(janela), 15000)
 
 namespace tickets {
 
@@ -89,7 +95,9 @@ public:
         s.Post("/v2/index.php/redmine/usuario", [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard lock(mutex);
             pedidos.push_back(registrar(req));
-            res.status = 201;
+            res.status = statusCriarUsuario;
+            if (statusCriarUsuario != 201)
+                res.set_content(R"({"message":"Usuário não criado."})", "application/json");
         });
         s.Get("/mail/index.php/email/solicitar/codigo", [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard lock(mutex);
@@ -124,6 +132,7 @@ public:
                         R"({"id":54,"firstname":"Suporte","lastname":"Expedora"}]})";
     std::string busca = R"({"users":[]})";
     std::string solicitar = R"({"success":true,"message":""})";
+    int statusCriarUsuario = 201;
 };
 
 // The ticket server's REST resources, kept in memory.
@@ -132,6 +141,15 @@ public:
     ServidorTickets()
     {
         auto &s = servidor.server();
+        // a server that takes its time, and how many requests it had at once
+        s.set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
+            const int agora = ++emCurso;
+            for (int maior = maisAoMesmoTempo; agora > maior && !maisAoMesmoTempo.compare_exchange_weak(maior, agora);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(atrasoMs.load()));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        s.set_post_routing_handler([this](const httplib::Request &, httplib::Response &) { --emCurso; });
         auto autorizado = [](const httplib::Request &req, httplib::Response &res) {
             if (req.get_header_value("X-Redmine-API-Key") == ChaveTickets.toStdString()
                 || req.get_header_value("X-Redmine-API-Key") == "chave-dora"
@@ -191,6 +209,10 @@ public:
         s.Get(R"(/issues/(\d+)\.json)", [this, autorizado](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard lock(mutex);
             pedidos.push_back(registrar(req));
+            if (falharDetalhe == std::stoi(req.matches[1])) {
+                res.status = 500;
+                return;
+            }
             if (!autorizado(req, res))
                 return;
             const int id = std::stoi(req.matches[1]);
@@ -335,6 +357,9 @@ public:
     QList<QJsonObject> tickets;
     int proximoToken = 0, proximoId = 100, alteracoes = 0, uploadsAceitos = 0;
     int falharUploadsApos = -1;
+    int falharDetalhe = 0; // the ticket whose reading fails
+    std::atomic_int atrasoMs{0};
+    std::atomic_int emCurso{0}, maisAoMesmoTempo{0};
     bool recusarCriacao = false, recusarAlteracao = false, recusarPesquisa = false;
     std::string projetos = R"({"projects":[{"id":1,"name":"Interno"},{"id":83,"name":"Suporte","parent":{"id":1}},)"
                            R"({"id":90,"name":"Fila","parent":{"id":83}},{"id":124,"name":"Tickets"}]})";
@@ -349,14 +374,9 @@ class Ambiente {
 public:
     Ambiente(const QString &tickets, const QString &fabricante, const QByteArray &chaveTickets = ChaveTickets,
              const QByteArray &redmine = {})
+        : m_fabricante(fabricante), m_redmine(redmine)
     {
-        QByteArray ini = "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=MONO:expedora.fdb\n"
-                         "ACESSO=MONO:expedora.fdb\n[CodigoDaEmpresa]\nCodEmpresa=77\n[ServicosZenvik]\n";
-        ini += "Servicos=" + fabricante.toUtf8() + "\nAPI=" + fabricante.toUtf8() + "\nTickets=" + tickets.toUtf8() + "\n";
-        if (maker::certificados().isValid())
-            ini += "CertificadoCA=" + maker::certificados().trusted().caFile.toUtf8() + "\n";
-        ini += redmine;
-        pasta.folder.writeSettings(ini);
+        apontarTickets(tickets);
         pasta.escreverSegredos({"ClienteV1=" + maker::ClienteV1, "SegredoV1=" + maker::SegredoV1,
                                 "ProvaDiaria=" + maker::ProvaDiaria, "ChaveTickets=" + chaveTickets,
                                 "SenhaUsuarioTicket=" + SenhaUsuarioTicket});
@@ -368,8 +388,33 @@ public:
     }
     ~Ambiente() { LiberarSistema(); }
 
+    // Points the ticket server (an empty address: none configured) elsewhere;
+    // the windows read it for every call.
+    void apontarTickets(const QString &tickets) { escrever(tickets, m_fabricante); }
+    // The same for the maker's API and services hosts.
+    void apontarFabricante(const QString &fabricante, const QString &tickets)
+    {
+        m_fabricante = fabricante;
+        escrever(tickets, fabricante);
+    }
+
     maker::Pasta pasta;
     QString banco;
+
+private:
+    void escrever(const QString &tickets, const QString &fabricante)
+    {
+        QByteArray ini = "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=MONO:expedora.fdb\n"
+                         "ACESSO=MONO:expedora.fdb\n[CodigoDaEmpresa]\nCodEmpresa=77\n[ServicosZenvik]\n";
+        ini += "Servicos=" + fabricante.toUtf8() + "\nAPI=" + fabricante.toUtf8() + "\nTickets=" + tickets.toUtf8() + "\n";
+        if (maker::certificados().isValid())
+            ini += "CertificadoCA=" + maker::certificados().trusted().caFile.toUtf8() + "\n";
+        ini += m_redmine;
+        pasta.folder.writeSettings(ini);
+    }
+
+    QString m_fabricante;
+    QByteArray m_redmine;
 };
 
 } // namespace tickets

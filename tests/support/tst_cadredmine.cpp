@@ -1,3 +1,4 @@
+#include "Responsividade.h"
 #include "Roteiro.h"
 #include "TicketPeers.h"
 #include "platform/core/AppVersion.h"
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -56,6 +59,11 @@ private Q_SLOTS:
     void refusedCreationKeepsSendingOn();
     void sendingWarnings_data();
     void sendingWarnings();
+    void failedTicketUserKeepsTheStoredRequester_data();
+    void failedTicketUserKeepsTheStoredRequester();
+    void captureOfAChildTakesOnlyItsOwnArea();
+    void staysResponsiveWhileTheServerMisbehaves_data();
+    void staysResponsiveWhileTheServerMisbehaves();
 
 private:
     std::unique_ptr<TfrmCadRedmine> abrir(const QString &usuario = QStringLiteral("ANA"));
@@ -108,6 +116,9 @@ std::unique_ptr<TfrmCadRedmine> TestCadRedmine::abrir(const QString &usuario)
         chamadora.get(), QStringLiteral("Expedição > &Leitura"), QStringLiteral("TfrmPrincipal"), usuario,
         QStringLiteral("77")));
     form->show();
+    // the requester's ticket user is looked up as the window opens
+    if (!QTest::qWaitFor([&] { return !TrabalhoJanela::Ocupada(form.get()); }, 15000))
+        qWarning("the requester lookup did not end");
     return form;
 }
 
@@ -219,6 +230,7 @@ void TestCadRedmine::missingEmailOpensRequesterDialogAndClosingKeepsSendingOff()
     janela = form.get();
     form->show();
     QVERIFY(roteiro.concluido());
+    ESPERAR_JOBS(form.get());
     QCOMPARE(nome, QString("Ana"));
     QCOMPARE(sobrenome, QString("Maria"));
     QVERIFY(!form->btAddTarefaRedmine->isEnabled());
@@ -257,6 +269,7 @@ void TestCadRedmine::newEmailIsValidatedByCodeAndSaved()
         });
     form->btAtuCadSolicitante->click();
     QVERIFY(roteiro.concluido());
+    ESPERAR_JOBS(form.get());
     QCOMPARE(emailMostrado, QString("ana+tk@exemplo.com"));
     QCOMPARE(mensagens().join("|"), QString("Erro: Código inválido."));
 
@@ -288,6 +301,7 @@ void TestCadRedmine::unchangedValidatedEmailSendsNoCode()
     });
     form->btAtuCadSolicitante->click();
     QVERIFY(roteiro.concluido());
+    ESPERAR_JOBS(form.get());
     QVERIFY(fabricante->em("/mail/index.php/email/solicitar/codigo").empty());
     QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "SELECT NOME_COMPLETO_US FROM USUARIOS"), QStringList{"Ana Souza Lima"});
 }
@@ -316,6 +330,7 @@ void TestCadRedmine::userWithoutARecordGetsOne()
     janela = form.get();
     form->show();
     QVERIFY(roteiro.concluido());
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "SELECT NOME_US, NOME_COMPLETO_US, EMAIL_US FROM USUARIOS"),
              QStringList{"ZE'X|Zé O'Brien|ze@exemplo.com"});
@@ -340,6 +355,7 @@ void TestCadRedmine::refusedCodeRequestShowsTheServicesMessage()
         .quando("Dados Solicitante", [&] { form->btFecharCadSolicitante->click(); });
     form->btAtuCadSolicitante->click();
     QVERIFY(roteiro.concluido());
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{"Erro: Email bloqueado."});
     QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "SELECT EMAIL_US FROM USUARIOS"), QStringList{"ana@exemplo.com"});
 }
@@ -391,6 +407,7 @@ void TestCadRedmine::requesterDialogWarnings()
         .quando("Dados Solicitante", [&] { form->btFecharCadSolicitante->click(); });
     form->btAtuCadSolicitante->click();
     QVERIFY(roteiro.concluido());
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{aviso});
     QVERIFY(fabricante->em("/mail/index.php/email/solicitar/codigo").empty());
 }
@@ -414,6 +431,7 @@ void TestCadRedmine::ticketIsSentWithAttachmentsCustomFieldsAndWatcher()
     form->dbDescricao->setPlainText(texto);
     form->cbEnviarImgTela->setChecked(true);
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{"Informação: Ticket Cliente #101 criado com Sucesso."});
     QVERIFY(!form->btAddTarefaRedmine->isEnabled());
 
@@ -467,6 +485,7 @@ void TestCadRedmine::twoMatchingTicketUsersSendNoWatcher()
     form->dbTitulo->setText("T");
     form->dbDescricao->setPlainText("D");
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QVERIFY(!servidor->criadas.at(101).contains("watcher_user_ids"));
 }
 
@@ -483,6 +502,7 @@ void TestCadRedmine::failedUploadRetriesOnlyTheRest()
     form->cbEnviarImgTela->setChecked(true);
     servidor->falharUploadsApos = 1;
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY2(MessageBox::recorded()[0].text.contains("Erro ao gerar Token do arquivo b.txt"),
              qPrintable(MessageBox::recorded()[0].text));
@@ -493,6 +513,7 @@ void TestCadRedmine::failedUploadRetriesOnlyTheRest()
     // the screen picture, ticked for the first try, is left out of the second
     form->cbEnviarImgTela->setChecked(false);
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QStringList enviados;
     for (const Pedido &p : servidor->em("POST", "/uploads.json"))
         enviados << QString::fromStdString(p.valor("filename"));
@@ -509,6 +530,7 @@ void TestCadRedmine::refusedCreationKeepsSendingOn()
     form->dbDescricao->setPlainText("D");
     servidor->recusarCriacao = true;
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(MessageBox::recorded().size(), 1);
     const QString texto = MessageBox::recorded()[0].text;
     QVERIFY2(texto.contains("Erro na Requisição.\r") && texto.contains("Assunto não pode ficar vazio"), qPrintable(texto));
@@ -535,8 +557,116 @@ void TestCadRedmine::sendingWarnings()
     form->dbTitulo->setText(titulo);
     form->dbDescricao->setPlainText(descricao);
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{aviso});
     QVERIFY(servidor->pedidos.empty());
+}
+
+void TestCadRedmine::failedTicketUserKeepsTheStoredRequester_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("server error") << 500;
+    QTest::newRow("a plain 200 is not a created user") << 200;
+    QTest::newRow("a redirect is not a created user") << 302;
+}
+
+void TestCadRedmine::failedTicketUserKeepsTheStoredRequester()
+{
+    QFETCH(int, status);
+    usuario("ANA", "Ana Souza", "ana@exemplo.com");
+    fabricante->statusCriarUsuario = status;
+    auto form = abrir();
+    Roteiro roteiro;
+    roteiro
+        .quando("Dados Solicitante",
+                [&] {
+                    form->edSobrenomeSolicitante->setText("Souza Lima");
+                    form->btGravarDadosSolicitante->click();
+                })
+        // the dialog stays up with what was typed, to try again or give up
+        .quando("Dados Solicitante", [&] {
+            QCOMPARE(form->edSobrenomeSolicitante->text(), QString("Souza Lima"));
+            form->btFecharCadSolicitante->click();
+        });
+    form->btAtuCadSolicitante->click();
+    QVERIFY(roteiro.concluido());
+    ESPERAR_JOBS(form.get());
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    const QString texto = MessageBox::recorded()[0].text;
+    QVERIFY2(texto.startsWith(QStringLiteral("Erro na Requisição.\rHTTP/1.1 %1").arg(status)), qPrintable(texto));
+    QVERIFY2(texto.contains("Usuário não criado."), qPrintable(texto));
+    QCOMPARE(fabricante->em("/v2/index.php/redmine/usuario").size(), size_t(1));
+    // nothing of the new requester was stored or is used by the next ticket
+    QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "SELECT NOME_COMPLETO_US, EMAIL_US FROM USUARIOS"),
+             QStringList{"Ana Souza|ana@exemplo.com"});
+    QCOMPARE(form->edNomeCompleto->text(), QString("Ana Souza"));
+    form->dbTitulo->setText("T");
+    form->dbDescricao->setPlainText("D");
+    form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
+    QVERIFY(servidor->criadas.at(101)["description"].toString().startsWith("Solicitante: Ana Souza\r"));
+}
+
+void TestCadRedmine::captureOfAChildTakesOnlyItsOwnArea()
+{
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto *outra = area.addSubWindow(new QWidget);
+    outra->setGeometry(500, 300, 400, 300);
+    auto *filha = new QWidget;
+    QMdiSubWindow *sub = area.addSubWindow(filha);
+    sub->setGeometry(20, 30, 420, 260);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const QImage imagem = CapturaTela::CapturarJanela(filha);
+    QVERIFY(!imagem.isNull());
+    // the child in its frame, not the main window with the other windows
+    QCOMPARE(imagem.size(), sub->size());
+}
+
+void TestCadRedmine::staysResponsiveWhileTheServerMisbehaves_data()
+{
+    responsividade::linhas({"requester lookup", "send"});
+}
+
+void TestCadRedmine::staysResponsiveWhileTheServerMisbehaves()
+{
+    QFETCH(QString, acao);
+    QFETCH(MisbehavingPeer::Mode, modo);
+    QFETCH(responsividade::Saida, saida);
+    MisbehavingPeer par(modo);
+    usuario("ANA", "Ana Souza", "ana@exemplo.com");
+    std::unique_ptr<TfrmCadRedmine> form;
+    StallMeter medidor;
+    if (acao == "requester lookup") {
+        ambiente->apontarFabricante(par.url("https"), servidor->servidor.base());
+        medidor.restart();
+        form.reset(TfMdiChild::Criar<TfrmCadRedmine>(chamadora.get(), QStringLiteral("Tela"),
+                                                     QStringLiteral("TfrmPrincipal"), QStringLiteral("ANA"),
+                                                     QStringLiteral("77")));
+        form->show();
+        QVERIFY(!form->btAddTarefaRedmine->isEnabled()); // sending waits for the requester
+    } else {
+        form = abrir();
+        ambiente->apontarTickets(par.url());
+        QTemporaryDir dir;
+        form->Anexos->AdicionarAnexo(arquivo(dir, "a.txt", "a"));
+        form->dbTitulo->setText("T");
+        form->dbDescricao->setPlainText("D");
+        medidor.restart();
+        form->btAddTarefaRedmine->click();
+        QVERIFY(!form->btAddTarefaRedmine->isEnabled()); // no second send while one runs
+    }
+    TfrmCadRedmine *janela = form.get();
+    responsividade::verificar(
+        medidor, [&] { return form && TrabalhoJanela::Ocupada(janela); }, saida,
+        [&] { responsividade::pressionarEsc(janela); },
+        [&] {
+            form->close();
+            form.reset();
+        });
+    if (form)
+        QVERIFY(form->btAddTarefaRedmine->isEnabled());
 }
 
 QTEST_MAIN(TestCadRedmine)

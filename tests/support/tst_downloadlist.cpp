@@ -1,4 +1,7 @@
 #include "MakerPeers.h"
+#include "MisbehavingPeer.h"
+#include "StallMeter.h"
+#include "platform/core/Job.h"
 #include "platform/core/Exception.h"
 #include "support/VXDownloadList.h"
 
@@ -104,7 +107,11 @@ private Q_SLOTS:
     void failedDownloadKeepsTheOldFileAndGoesOn();
     void startingDuringARunIsRefused();
     void destroyingTheListStopsTheTransfer();
+    void staysResponsiveWhileThePeerMisbehaves_data();
+    void staysResponsiveWhileThePeerMisbehaves();
 };
+
+Q_DECLARE_METATYPE(MisbehavingPeer::Mode)
 
 void TestDownloadList::initTestCase()
 {
@@ -325,6 +332,58 @@ void TestDownloadList::destroyingTheListStopsTheTransfer()
     QVERIFY(!terminou);
     QVERIFY(!QFileInfo::exists(pasta.folder.filePath("tabela_tipi/lento.csv")));
     QCOMPARE(QDir(pasta.folder.filePath("tabela_tipi")).entryList(QDir::Files).size(), 0);
+}
+
+void TestDownloadList::staysResponsiveWhileThePeerMisbehaves_data()
+{
+    QTest::addColumn<MisbehavingPeer::Mode>("modo");
+    QTest::addColumn<bool>("destruir");
+    QTest::newRow("silent, cancel") << MisbehavingPeer::Mode::Silent << false;
+    QTest::newRow("silent, list goes away") << MisbehavingPeer::Mode::Silent << true;
+    QTest::newRow("trickle, cancel") << MisbehavingPeer::Mode::Trickle << false;
+    QTest::newRow("closes mid-answer") << MisbehavingPeer::Mode::CloseMidAnswer << false;
+}
+
+void TestDownloadList::staysResponsiveWhileThePeerMisbehaves()
+{
+    QFETCH(MisbehavingPeer::Mode, modo);
+    QFETCH(bool, destruir);
+    MisbehavingPeer par(modo);
+    maker::Pasta pasta;
+    auto lista = std::make_unique<TVXDownloadList>();
+    lista->UrlServidor = par.url() + "/dw/";
+    item(*lista, QStringLiteral("TIPI.CSV"), tdSempreBaixar);
+    QSignalSpy erros(lista.get(), &TVXDownloadList::OnDownloadError);
+    QSignalSpy fim(lista.get(), &TVXDownloadList::OnDownloadComplete);
+    QSignalSpy cancelado(lista.get(), &TVXDownloadList::OnDownloadCanceled);
+    StallMeter medidor;
+    lista->Iniciar();
+    QElapsedTimer relogio;
+    relogio.start();
+    while (lista->EmAndamento() && relogio.elapsed() < 1500)
+        QTest::qWait(20);
+    QVERIFY2(medidor.longestGapMs() < 1000, qPrintable(QString::number(medidor.longestGapMs())));
+    relogio.restart();
+    if (!lista->EmAndamento()) {
+        // the peer gave up: told once, and the list went on to its end
+        QCOMPARE(erros.count(), 1);
+        QCOMPARE(fim.count(), 1);
+    } else if (destruir) {
+        lista.reset();
+    } else {
+        lista->Cancelar();
+        QVERIFY(!lista->EmAndamento());
+        QCOMPARE(cancelado.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(fim.count(), 0);
+        QCOMPARE(erros.count(), 0);
+    }
+    // the transfer ends at once, and no worker is left
+    QTRY_VERIFY_WITH_TIMEOUT(Job::activeWorks() == 0, 2000);
+    QVERIFY(relogio.elapsed() < 2000);
+    QVERIFY(Job::waitForAll(3000));
+    QVERIFY2(medidor.longestGapMs() < 1000, qPrintable(QString::number(medidor.longestGapMs())));
+    QVERIFY(!QFileInfo::exists(pasta.folder.filePath("tabela_tipi/TIPI.CSV")));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadList)

@@ -1,4 +1,7 @@
 #include "MakerPeers.h"
+#include "MisbehavingPeer.h"
+#include "StallMeter.h"
+#include "platform/core/Job.h"
 #include "app/Suporte.h"
 #include "components/FMdiChild.h"
 #include "platform/core/AppVersion.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -22,6 +26,8 @@
 #include <QtTest>
 #include <atomic>
 #include <mutex>
+
+Q_DECLARE_METATYPE(MisbehavingPeer::Mode)
 
 namespace {
 
@@ -99,6 +105,8 @@ private Q_SLOTS:
     void supportMenuOpensTheLog_data();
     void supportMenuOpensTheLog();
     void supportMenuShowsServiceError();
+    void staysResponsiveWhileTheServiceMisbehaves_data();
+    void staysResponsiveWhileTheServiceMisbehaves();
 
 private:
     std::unique_ptr<TfrmLogAtuAplic> abrir() const;
@@ -339,9 +347,13 @@ void TestLogAtuAplic::supportMenuOpensTheLog()
     bool aberta = false, botaoVisivel = true;
     QString titulo;
     int linhas = -1;
-    QTimer::singleShot(0, [&] {
+    // once the window is up (after the list came)
+    QTimer vigia;
+    vigia.setInterval(10);
+    connect(&vigia, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *log = qobject_cast<TfrmLogAtuAplic *>(w); log && log->isVisible()) {
+                vigia.stop();
                 aberta = true;
                 titulo = log->windowTitle();
                 linhas = log->cdsLog->RecordCount();
@@ -349,6 +361,7 @@ void TestLogAtuAplic::supportMenuOpensTheLog()
                 QTest::mouseClick(log->btFechar, Qt::LeftButton);
             }
     });
+    vigia.start();
     janela->Log1->trigger();
 
     QVERIFY(aberta);
@@ -370,13 +383,16 @@ void TestLogAtuAplic::supportMenuShowsServiceError()
     maker::Pasta pasta({"Servicos=" + servicos.servidor->base()});
     std::unique_ptr<TfrmTeste> janela(TfMdiChild::Criar<TfrmTeste>(nullptr, QStringLiteral("Expedora.exe")));
     bool abriu = false;
-    QTimer::singleShot(0, [&] {
+    QTimer vigia;
+    vigia.setInterval(10);
+    connect(&vigia, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *log = qobject_cast<TfrmLogAtuAplic *>(w); log && log->isVisible()) {
                 abriu = true;
                 log->close();
             }
     });
+    vigia.start();
     janela->Log1->trigger();
     QVERIFY(!abriu);
     QCOMPARE(MessageBox::recorded().size(), 1);
@@ -390,6 +406,72 @@ void TestLogAtuAplic::supportMenuShowsServiceError()
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(MessageBox::recorded().first().text.startsWith(
         "Endereço dos serviços da Zenvik não configurado: informe [ServicosZenvik] Servicos"));
+}
+
+void TestLogAtuAplic::staysResponsiveWhileTheServiceMisbehaves_data()
+{
+    QTest::addColumn<MisbehavingPeer::Mode>("modo");
+    QTest::addColumn<bool>("fechar");
+    QTest::newRow("silent, cancel") << MisbehavingPeer::Mode::Silent << false;
+    QTest::newRow("silent, calling window closed") << MisbehavingPeer::Mode::Silent << true;
+    QTest::newRow("trickle, cancel") << MisbehavingPeer::Mode::Trickle << false;
+    QTest::newRow("closes mid-answer") << MisbehavingPeer::Mode::CloseMidAnswer << false;
+}
+
+void TestLogAtuAplic::staysResponsiveWhileTheServiceMisbehaves()
+{
+    QFETCH(MisbehavingPeer::Mode, modo);
+    QFETCH(bool, fechar);
+    MisbehavingPeer par(modo);
+    maker::Pasta pasta({"Servicos=" + par.url()});
+    std::unique_ptr<TfrmTeste> chamadora(TfMdiChild::Criar<TfrmTeste>(nullptr, QStringLiteral("Expedora.exe")));
+    chamadora->show();
+    StallMeter medidor;
+    QElapsedTimer relogio;
+    bool carregando = true;
+    qint64 pausaAntes = -1;
+    // the list cannot come: after a while the user cancels, or closes the window
+    QTimer::singleShot(1500, [&] {
+        if (!carregando)
+            return;
+        pausaAntes = medidor.longestGapMs();
+        relogio.start();
+        if (fechar) {
+            chamadora->close();
+            return;
+        }
+        auto *progresso = chamadora->findChild<QProgressDialog *>(QStringLiteral("progressoJob"));
+        QVERIFY(progresso && progresso->isVisible());
+        QVERIFY(progresso->labelText().contains("Log de Alterações"));
+        progresso->findChild<QPushButton *>()->click();
+    });
+    QString erro;
+    bool cancelado = false;
+    try {
+        std::unique_ptr<TfrmLogAtuAplic>(TfMdiChild::Criar<TfrmLogAtuAplic>(
+            chamadora.get(), QStringLiteral("/LogVersoes"), QStringLiteral("ZPX"), QStringLiteral("FRMTESTE")));
+        QFAIL("no list came, the window must not open");
+    } catch (const EJobCanceled &) {
+        cancelado = true;
+    } catch (const Exception &e) {
+        erro = e.message();
+    }
+    carregando = false;
+    QVERIFY2(medidor.longestGapMs() < 1000, qPrintable(QString::number(medidor.longestGapMs())));
+    if (pausaAntes < 0) {
+        // the service gave up on the call: its failure is the error
+        QVERIFY(!cancelado);
+        QVERIFY2(erro.contains("127.0.0.1"), qPrintable(erro));
+    } else {
+        QVERIFY(cancelado);
+        QVERIFY(relogio.elapsed() < 2000);
+        if (fechar) // the close is carried out once the wait is over
+            QTRY_VERIFY(!chamadora->isVisible());
+    }
+    QVERIFY(Job::waitForAll(3000));
+    QCOMPARE(Job::activeWorks(), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TfrmLogAtuAplic *>(w));
 }
 
 QTEST_MAIN(TestLogAtuAplic)

@@ -1,15 +1,20 @@
+#include "Responsividade.h"
 #include "Roteiro.h"
 #include "TicketPeers.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/net/HttpError.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/MessageBox.h"
 #include "support/FPesqRedmine.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +63,15 @@ private Q_SLOTS:
     void downloadSendsTheKeyInAHeaderOnly();
     void searchErrorIsWrapped();
     void ticketWithoutOptionalMembersLoads();
+    void gridColumnsAreInTheirOrder();
+    void detailsAreReadFourAtATimeInTheListsOrder();
+    void failedDetailKeepsTheTicketsBeforeIt();
+    void programsAreSavedNotOpened_data();
+    void programsAreSavedNotOpened();
+    void fileTransfersFailOnlyWithoutProgress_data();
+    void fileTransfersFailOnlyWithoutProgress();
+    void staysResponsiveWhileTheServerMisbehaves_data();
+    void staysResponsiveWhileTheServerMisbehaves();
 
 private:
     std::unique_ptr<TfrmPesqRedmine> abrir();
@@ -140,6 +154,8 @@ void TestPesqRedmine::filtersAreSentEncodedInOrder()
     QCOMPARE(filtros, esperado);
 
     form->btPesq->click();
+
+    ESPERAR_JOBS(form.get());
     const auto pedidos = servidor->em("GET", "/issues.json");
     QCOMPARE(pedidos.size(), size_t(1));
     // what the server decoded is exactly what was typed
@@ -159,6 +175,7 @@ void TestPesqRedmine::searchLoadsTicketsWithNotesAndAttachments()
                          ServidorTickets::Ticket(32, 1, "2026-03-07T10:00:00Z", QString::fromUtf8("Ação \"nova\""))};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(ids(form->cdsRedmine), (QList<int>{32, 31}));
     const auto buscas = servidor->em("GET", "/issues/32.json");
@@ -180,6 +197,7 @@ void TestPesqRedmine::searchLoadsTicketsWithNotesAndAttachments()
     // a new search replaces everything
     servidor->tickets = {ServidorTickets::Ticket(40, 1, "2026-03-07T10:00:00Z")};
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(ids(form->cdsRedmine), QList<int>{40});
 }
 
@@ -218,6 +236,7 @@ void TestPesqRedmine::cellColoursFollowTheStatus()
     servidor->tickets = {ServidorTickets::Ticket(31, status, "2026-03-09T10:00:00Z")};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     const auto cores = form->CoresCelula(0, false);
     QCOMPARE(cores ? cores->Fundo : QColor(), fundo);
     if (cores)
@@ -233,6 +252,7 @@ void TestPesqRedmine::noteMovesTheTicketAndKeepsItSelected()
                          ServidorTickets::Ticket(33, 1, "2026-03-08T10:00:00Z")};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(ids(form->cdsRedmine), (QList<int>{32, 33, 31}));
     form->cdsRedmine->First();
     const QString nota = QString::fromUtf8("Nota com \"aspas\", \\barra e 😀");
@@ -271,6 +291,7 @@ void TestPesqRedmine::noteWarningsAndRefusal()
     QCOMPARE(mensagens(), QStringList{"Alerta: Pesquise o Ticket antes de Adicionar as Notas."});
     servidor->tickets = {ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z")};
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     MessageBox::clearRecorded();
     form->mmAddNota->setPlainText("  \n ");
     QVERIFY(!form->GravarNota());
@@ -278,7 +299,8 @@ void TestPesqRedmine::noteWarningsAndRefusal()
     MessageBox::clearRecorded();
     servidor->recusarAlteracao = true;
     form->mmAddNota->setPlainText("nota");
-    QVERIFY(!form->GravarNota());
+    QVERIFY(form->GravarNota());
+    ESPERAR_JOBS(form.get());
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(MessageBox::recorded()[0].text.startsWith("Erro na Requisição.\r"));
     QCOMPARE(form->mmAddNota->toPlainText(), QString("nota"));
@@ -289,6 +311,7 @@ void TestPesqRedmine::attachmentIsUploadedWithItsTypeAndListed()
     servidor->tickets = {ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z")};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QTemporaryDir dir;
     QFile f(dir.filePath("Relatório Mensal.pdf"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -296,6 +319,7 @@ void TestPesqRedmine::attachmentIsUploadedWithItsTypeAndListed()
     f.close();
     form->EscolherArquivo = [&] { return f.fileName(); };
     form->AnexarArquivo();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(coluna(form->cdsAnexos, "NOME_ARQ"), (QStringList{"nota.pdf", "RelatorioMensal.pdf"}));
     const auto puts = servidor->em("PUT", "/issues/31.json");
@@ -317,12 +341,14 @@ void TestPesqRedmine::attachmentWithAnExistingNameIsRefused()
     servidor->tickets = {ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z")};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QTemporaryDir dir;
     QFile f(dir.filePath("nota.pdf"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     form->EscolherArquivo = [&] { return f.fileName(); };
     form->AnexarArquivo();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{"Alerta: Já existe um Anexo com esse Nome de Arquivo."});
     QVERIFY(servidor->em("POST", "/uploads.json").empty());
 }
@@ -335,9 +361,11 @@ void TestPesqRedmine::downloadSendsTheKeyInAHeaderOnly()
     servidor->tickets = {ticket};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QString aberto;
     form->AbrirArquivo = [&](const QString &arquivo) { aberto = arquivo; };
     form->btBaixarAnexoClick();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QVERIFY(aberto.endsWith("/8/ab.pdf"));
     QFile f(aberto);
@@ -352,8 +380,10 @@ void TestPesqRedmine::downloadSendsTheKeyInAHeaderOnly()
     ticket["attachments"] = QJsonArray{QJsonObject{{"id", 9}, {"filename", "x.pdf"}, {"content_url", "http://192.0.2.1/x.pdf"}}};
     servidor->tickets = {ticket};
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     aberto.clear();
     ErrorDisplay::guarded([&] { form->btBaixarAnexoClick(); });
+    ESPERAR_JOBS(form.get());
     QCOMPARE(aberto, QString());
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(MessageBox::recorded()[0].text.contains("não pertence ao servidor de tickets"));
@@ -364,6 +394,7 @@ void TestPesqRedmine::searchErrorIsWrapped()
     auto form = abrir();
     servidor->recusarPesquisa = true;
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(MessageBox::recorded().size(), 1);
     const QString texto = MessageBox::recorded()[0].text;
     QVERIFY2(texto.contains("Erro na Requisição - Pesquisa Tickets\r"), qPrintable(texto));
@@ -376,11 +407,216 @@ void TestPesqRedmine::ticketWithoutOptionalMembersLoads()
                                      {"updated_on", "2026-01-02T00:00:00Z"}}};
     auto form = abrir();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(ids(form->cdsRedmine), QList<int>{5});
     QVERIFY(form->cdsRedmine->FieldByName("STATUS_ID")->IsNull());
     QCOMPARE(form->cdsNotas->RecordCount(), 0);
     QCOMPARE(form->cdsAnexos->RecordCount(), 0);
+}
+
+void TestPesqRedmine::gridColumnsAreInTheirOrder()
+{
+    auto form = abrir();
+    QHeaderView *titulos = form->dbgRedmine->horizontalHeader();
+    QStringList colunas;
+    for (int visual = 0; visual < titulos->count(); ++visual) {
+        const int logica = titulos->logicalIndex(visual);
+        if (!titulos->isSectionHidden(logica))
+            colunas << form->dbgRedmine->model()->headerData(logica, Qt::Horizontal).toString();
+    }
+    QCOMPARE(colunas, (QStringList{"Ticket", "Assunto", "Status", "Data Criação", "Data Atualização", "Sistema"}));
+}
+
+void TestPesqRedmine::detailsAreReadFourAtATimeInTheListsOrder()
+{
+    for (int id = 1; id <= 10; ++id)
+        servidor->tickets << ServidorTickets::Ticket(id, 1, QStringLiteral("2026-03-%1T10:00:00Z").arg(30 - id, 2, 10, QChar('0')));
+    servidor->atrasoMs = 150;
+    auto form = abrir();
+    form->btPesq->click();
+    QVERIFY(!form->btPesq->isEnabled()); // no second search while one runs
+    ESPERAR_JOBS(form.get());
+    QCOMPARE(mensagens(), QStringList());
+    QCOMPARE(ids(form->cdsRedmine), (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    QCOMPARE(servidor->maisAoMesmoTempo.load(), TfrmPesqRedmine::BuscasSimultaneas);
+    QVERIFY(form->btPesq->isEnabled());
+}
+
+void TestPesqRedmine::failedDetailKeepsTheTicketsBeforeIt()
+{
+    for (int id = 1; id <= 6; ++id)
+        servidor->tickets << ServidorTickets::Ticket(id, 1, QStringLiteral("2026-03-%1T10:00:00Z").arg(10 + id));
+    servidor->falharDetalhe = 4;
+    auto form = abrir();
+    form->btPesq->click();
+    ESPERAR_JOBS(form.get());
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QVERIFY2(MessageBox::recorded()[0].text.contains("Erro na Requisição - Pesquisa Ticket \"4\"\rHTTP/1.1 500"),
+             qPrintable(MessageBox::recorded()[0].text));
+    QCOMPARE(ids(form->cdsRedmine), (QList<int>{1, 2, 3}));
+}
+
+void TestPesqRedmine::programsAreSavedNotOpened_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("executavel");
+    QTest::newRow("document") << "nota.pdf" << false;
+    QTest::newRow("picture") << "tela.png" << false;
+    QTest::newRow("program") << "setup.exe" << true;
+    QTest::newRow("installer") << "Atualizar.MSI" << true;
+    QTest::newRow("shell script") << "corrigir.sh" << true;
+    QTest::newRow("batch file") << "limpar.bat" << true;
+    QTest::newRow("script") << "macro.vbs" << true;
+    QTest::newRow("shortcut") << "atalho.lnk" << true;
+    QTest::newRow("desktop launcher") << "abrir.desktop" << true;
+    QTest::newRow("runnable archive") << "ferramenta.jar" << true;
+}
+
+void TestPesqRedmine::programsAreSavedNotOpened()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, executavel);
+    QJsonObject ticket = ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z");
+    ticket["attachments"] = QJsonArray{
+        QJsonObject{{"id", 8}, {"filename", nome}, {"content_url", servidor->servidor.url("/attachments/download/8/x")}}};
+    servidor->tickets = {ticket};
+    auto form = abrir();
+    form->btPesq->click();
+    ESPERAR_JOBS(form.get());
+    QString aberto;
+    form->AbrirArquivo = [&](const QString &arquivo) { aberto = arquivo; };
+    form->btBaixarAnexoClick();
+    ESPERAR_JOBS(form.get());
+    QVERIFY(!aberto.isEmpty());
+    if (!executavel) {
+        QCOMPARE(mensagens(), QStringList());
+        QVERIFY(aberto.endsWith("/8/" + nome));
+        return;
+    }
+    // the folder is shown, the file itself is not run
+    QVERIFY2(QFileInfo(aberto).isDir(), qPrintable(aberto));
+    QVERIFY(QFileInfo::exists(aberto + "/" + nome));
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QCOMPARE(MessageBox::recorded()[0].title, QString("Alerta"));
+    QVERIFY(MessageBox::recorded()[0].text.contains(nome));
+    QVERIFY(MessageBox::recorded()[0].text.contains(QDir::toNativeSeparators(aberto)));
+}
+
+void TestPesqRedmine::fileTransfersFailOnlyWithoutProgress_data()
+{
+    QTest::addColumn<bool>("baixar");
+    QTest::newRow("upload") << false;
+    QTest::newRow("download") << true;
+}
+
+void TestPesqRedmine::fileTransfersFailOnlyWithoutProgress()
+{
+    QFETCH(bool, baixar);
+    // a slow link: the answer comes a few bytes at a time, well past the
+    // limit a short call has, but never still for long
+    LocalWebServer lento;
+    auto aosPoucos = [](const std::string &conteudo) {
+        return [conteudo](size_t offset, httplib::DataSink &sink) {
+            if (offset >= conteudo.size()) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            sink.write(conteudo.data() + offset, std::min<size_t>(3, conteudo.size() - offset));
+            return true;
+        };
+    };
+    lento.server().Get("/attachments/download/8/a.pdf", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/pdf", aosPoucos("conteudo do anexo"));
+    });
+    lento.server().Post("/uploads.json", [&](const httplib::Request &, httplib::Response &res) {
+        res.status = 201;
+        res.set_chunked_content_provider("application/json", aosPoucos(R"({"upload":{"token":"t-lento"}})"));
+    });
+    ambiente->apontarTickets(lento.base());
+    TClienteTickets cliente(QString::fromLatin1(ChaveTickets));
+    TClienteTickets::TLimites limites;
+    limites.LeituraMs = 800;
+    limites.TotalMs = 1000;
+    limites.SemProgressoMs = 800;
+    cliente.setLimites(limites);
+    QTemporaryDir dir;
+    QElapsedTimer relogio;
+    relogio.start();
+    if (baixar) {
+        QBuffer destino;
+        destino.open(QIODevice::WriteOnly);
+        cliente.Baixar(lento.url("/attachments/download/8/a.pdf"), destino);
+        QCOMPARE(destino.data(), QByteArray("conteudo do anexo"));
+    } else {
+        QCOMPARE(cliente.EnviarArquivo(arquivo(dir, "a.txt", "dados"), "a.txt"), QString("t-lento"));
+    }
+    QVERIFY(relogio.elapsed() > limites.TotalMs); // longer than any short call may take
+
+    // a server that goes still fails the transfer once nothing moved for that long
+    MisbehavingPeer mudo(MisbehavingPeer::Mode::Silent);
+    ambiente->apontarTickets(mudo.url());
+    TClienteTickets parado(QString::fromLatin1(ChaveTickets));
+    parado.setLimites(limites);
+    try {
+        QBuffer destino;
+        destino.open(QIODevice::WriteOnly);
+        if (baixar)
+            parado.Baixar(mudo.url() + "/attachments/download/8/a.pdf", destino);
+        else
+            parado.EnviarArquivo(arquivo(dir, "b.txt", "dados"), "b.txt");
+        QFAIL("a still server must fail the transfer");
+    } catch (const EHttpError &e) {
+        QVERIFY2(e.message().contains("Tempo de espera da resposta esgotado (127.0.0.1)."), qPrintable(e.message()));
+    }
+}
+
+void TestPesqRedmine::staysResponsiveWhileTheServerMisbehaves_data()
+{
+    responsividade::linhas({"search", "note", "upload", "download"});
+}
+
+void TestPesqRedmine::staysResponsiveWhileTheServerMisbehaves()
+{
+    QFETCH(QString, acao);
+    QFETCH(MisbehavingPeer::Mode, modo);
+    QFETCH(responsividade::Saida, saida);
+    MisbehavingPeer par(modo);
+    auto form = abrir();
+    QJsonObject ticket = ServidorTickets::Ticket(31, 1, "2026-03-09T10:00:00Z");
+    ticket["attachments"] = QJsonArray{
+        QJsonObject{{"id", 8}, {"filename", "nota.pdf"}, {"content_url", par.url() + "/attachments/download/8/nota.pdf"}}};
+    form->CarregarTicket(ticket);
+    ambiente->apontarTickets(par.url());
+    QTemporaryDir dir;
+    const QString anexo = arquivo(dir, "anexo.txt", "dados");
+    form->EscolherArquivo = [&] { return anexo; };
+    bool aberto = false;
+    form->AbrirArquivo = [&](const QString &) { aberto = true; };
+
+    StallMeter medidor;
+    if (acao == "search") {
+        form->btPesq->click();
+    } else if (acao == "note") {
+        form->mmAddNota->setPlainText("nota");
+        QVERIFY(form->GravarNota());
+    } else if (acao == "upload") {
+        form->AnexarArquivo();
+    } else {
+        form->btBaixarAnexoClick();
+    }
+    TfrmPesqRedmine *janela = form.get();
+    responsividade::verificar(
+        medidor, [&] { return form && TrabalhoJanela::Ocupada(janela); }, saida,
+        [&] { responsividade::pressionarEsc(janela); },
+        [&] {
+            form->close();
+            form.reset();
+        });
+    QVERIFY(!aberto);
+    if (form)
+        QCOMPARE(ids(form->cdsRedmine), QList<int>{31});
 }
 
 QTEST_MAIN(TestPesqRedmine)

@@ -1,7 +1,9 @@
+#include "Responsividade.h"
 #include "Roteiro.h"
 #include "app/Suporte.h"
 #include "TicketPeers.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/MessageBox.h"
 #include "support/AnexosTicket.h"
 #include "support/FRedmineInterno.h"
@@ -54,6 +56,10 @@ private Q_SLOTS:
     void serverDownIsToldAndSendingStaysOn();
     void supportMenuOpensTheTicketWindows_data();
     void supportMenuOpensTheTicketWindows();
+    void withoutATicketServerTheWindowStaysUsable();
+    void openingRequestsGoTogether();
+    void staysResponsiveWhileTheServerMisbehaves_data();
+    void staysResponsiveWhileTheServerMisbehaves();
 
 private:
     std::unique_ptr<TfrmRedmineInterno> abrir(const QByteArray &redmine);
@@ -101,6 +107,9 @@ std::unique_ptr<TfrmRedmineInterno> TestRedmineInterno::abrir(const QByteArray &
     std::unique_ptr<TfrmRedmineInterno> form(TfMdiChild::Criar<TfrmRedmineInterno>(
         chamadora.get(), QStringLiteral("Expedição > &Leitura"), QStringLiteral("TfrmPrincipal")));
     form->show();
+    // the lists are read as the window opens
+    if (!QTest::qWaitFor([&] { return !TrabalhoJanela::Ocupada(form.get()); }, 15000))
+        qWarning("the opening requests did not end");
     return form;
 }
 
@@ -131,7 +140,8 @@ void TestRedmineInterno::withoutKeyLoginOpensAndOnlyListedUsersGetIn()
         chamadora.get(), QStringLiteral("Tela"), QStringLiteral("TfrmPrincipal")));
     janela = form.get();
     form->show();
-    QVERIFY(roteiro.concluido());
+    QTRY_VERIFY_WITH_TIMEOUT(roteiro.concluido(), 15000);
+    ESPERAR_JOBS(form.get());
     const QStringList m = mensagens();
     QCOMPARE(m.size(), 2);
     QCOMPARE(m[0], QString("Erro: Usuário e/ou Senha Inválidos."));
@@ -215,6 +225,7 @@ void TestRedmineInterno::taskIsSentWithTicketNumberImageAndClipboard()
     form->dbTitulo->setText(titulo);
     form->dbDescricao->setPlainText("Texto");
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{"Informação: Ticket Cliente #101 criado com Sucesso."});
     QCOMPARE(QApplication::clipboard()->text(), QString("Ticket Cliente #101"));
     const QJsonObject issue = servidor->criadas.at(101);
@@ -254,6 +265,7 @@ void TestRedmineInterno::watcherRule()
     form->dbDescricao->setPlainText("D");
     form->cbAddImgTela->setChecked(false);
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens().size(), 1);
     const QJsonObject issue = servidor->criadas.at(101);
     QCOMPARE(issue.contains("watcher_user_ids"), observador);
@@ -269,6 +281,7 @@ void TestRedmineInterno::missingAssigneeIsWarned()
     form->dbTitulo->setText("T");
     form->dbDescricao->setPlainText("D");
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{"Alerta: Informe o Atribuído para da Tarefa"});
     QVERIFY(servidor->em("POST", "/uploads.json").empty());
 }
@@ -306,6 +319,7 @@ void TestRedmineInterno::developerModeReloadsTheProjectsLists()
     QCOMPARE(form->cbAtribuido->currentData().toInt(), 17);
     form->cbProjeto->setCurrentIndex(form->cbProjeto->findData(90));
     form->cbProjetoChange();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(servidor->em("GET", "/projects/90.json").size(), size_t(1));
     QCOMPARE(servidor->em("GET", "/projects/90/memberships.json").size(), size_t(1));
 }
@@ -347,6 +361,7 @@ void TestRedmineInterno::serverDownIsToldAndSendingStaysOn()
     form->cbAddImgTela->setChecked(false);
     servidor.reset(); // nobody answers on that port any more
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(!MessageBox::recorded()[0].text.contains("chave-dora"));
     QVERIFY(form->btAddTarefaRedmine->isEnabled());
@@ -381,9 +396,95 @@ void TestRedmineInterno::supportMenuOpensTheTicketWindows()
                                          {"Criar1", chamadora->Criar1},
                                          {"Consultar1", chamadora->Consultar1}};
     itens.value(acao)->trigger();
-    QVERIFY(roteiro.concluido());
+    QTRY_VERIFY_WITH_TIMEOUT(roteiro.concluido(), 15000);
     QVERIFY(aberta);
     QCOMPARE(mensagens(), QStringList());
+}
+
+void TestRedmineInterno::withoutATicketServerTheWindowStaysUsable()
+{
+    auto form = abrir("[REDMINE]\nKEY=chave-dora\n");
+    ambiente->apontarTickets(QString());
+    MessageBox::clearRecorded();
+    // what needs the ticket server says it is not configured; nothing breaks
+    form->btAlterarUsuario->click();
+    form->edUsuario->setText("dora");
+    form->edSenha->setText("senha-dora");
+    form->btLogar->click();
+    ESPERAR_JOBS(form.get());
+    form->cbAtribuido->setCurrentIndex(form->cbAtribuido->findData(17));
+    form->dbTitulo->setText("T");
+    form->dbDescricao->setPlainText("D");
+    ErrorDisplay::guarded([&] { form->btAddTarefaRedmineClick(); });
+    ESPERAR_JOBS(form.get());
+    QCOMPARE(MessageBox::recorded().size(), 3);
+    for (const MessageBox::Shown &m : MessageBox::recorded())
+        QVERIFY2(m.text.contains("[ServicosZenvik] Tickets"), qPrintable(m.text));
+    QVERIFY(servidor->criadas.empty());
+    QVERIFY(form->btAddTarefaRedmine->isEnabled());
+    QVERIFY(form->isVisible());
+
+    // and a window opened so tells it once and stays open
+    MessageBox::clearRecorded();
+    std::unique_ptr<TfrmRedmineInterno> outra(TfMdiChild::Criar<TfrmRedmineInterno>(
+        chamadora.get(), QStringLiteral("Tela"), QStringLiteral("TfrmPrincipal")));
+    outra->show();
+    ESPERAR_JOBS(outra.get());
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QVERIFY(outra->isVisible());
+    outra->btAlterarUsuario->click();
+    QCOMPARE(MessageBox::recorded().size(), 2);
+}
+
+void TestRedmineInterno::openingRequestsGoTogether()
+{
+    servidor->atrasoMs = 300;
+    auto form = abrir("[REDMINE]\nKEY=chave-dora\n");
+    QCOMPARE(mensagens(), QStringList());
+    // projects, the user, priorities and members at once
+    QCOMPARE(servidor->maisAoMesmoTempo.load(), 4);
+    QCOMPARE(itens(form->cbPrioridade), (QStringList{"1 Baixa", "2 Normal"}));
+    QVERIFY(form->btAddTarefaRedmine->isEnabled());
+}
+
+void TestRedmineInterno::staysResponsiveWhileTheServerMisbehaves_data()
+{
+    responsividade::linhas({"opening", "send"});
+}
+
+void TestRedmineInterno::staysResponsiveWhileTheServerMisbehaves()
+{
+    QFETCH(QString, acao);
+    QFETCH(MisbehavingPeer::Mode, modo);
+    QFETCH(responsividade::Saida, saida);
+    MisbehavingPeer par(modo);
+    std::unique_ptr<TfrmRedmineInterno> form;
+    StallMeter medidor;
+    if (acao == "opening") {
+        novoAmbiente("[REDMINE]\nKEY=chave-dora\n");
+        ambiente->apontarTickets(par.url());
+        medidor.restart();
+        form.reset(TfMdiChild::Criar<TfrmRedmineInterno>(chamadora.get(), QStringLiteral("Tela"),
+                                                         QStringLiteral("TfrmPrincipal")));
+        form->show();
+    } else {
+        form = abrir("[REDMINE]\nKEY=chave-dora\n");
+        ambiente->apontarTickets(par.url());
+        form->cbAtribuido->setCurrentIndex(form->cbAtribuido->findData(17));
+        form->dbTitulo->setText("T");
+        form->dbDescricao->setPlainText("D");
+        medidor.restart();
+        form->btAddTarefaRedmine->click();
+        QVERIFY(!form->btAddTarefaRedmine->isEnabled());
+    }
+    TfrmRedmineInterno *janela = form.get();
+    responsividade::verificar(
+        medidor, [&] { return form && TrabalhoJanela::Ocupada(janela); }, saida,
+        [&] { responsividade::pressionarEsc(janela); },
+        [&] {
+            form->close();
+            form.reset();
+        });
 }
 
 QTEST_MAIN(TestRedmineInterno)

@@ -54,6 +54,13 @@ QList<int> ids(TClientDataSet *cds)
     return r;
 }
 
+// Waits for the window's server calls, in helpers that return a value.
+void esperar(QWidget *janela)
+{
+    if (!QTest::qWaitFor([janela] { return !TrabalhoJanela::Ocupada(janela); }, 30000))
+        qWarning("the window's calls did not end");
+}
+
 } // namespace
 
 class TestTicketsRedmine : public QObject {
@@ -118,6 +125,7 @@ int TestTicketsRedmine::criarTicket(const QString &titulo, const QString &descri
         chamadora.get(), QStringLiteral("Expedição > Leitura"), QStringLiteral("TfrmPrincipal"), QStringLiteral("ANA"),
         empresa));
     form->show();
+    esperar(form.get());
     for (const QString &a : anexos)
         form->Anexos->AdicionarAnexo(a);
     form->dbTitulo->setText(titulo);
@@ -125,6 +133,7 @@ int TestTicketsRedmine::criarTicket(const QString &titulo, const QString &descri
     form->cbEnviarImgTela->setChecked(true);
     MessageBox::clearRecorded();
     form->btAddTarefaRedmine->click();
+    esperar(form.get());
     const QStringList m = mensagens();
     if (m.size() != 1 || !m[0].startsWith("Informação: "))
         return -1;
@@ -137,6 +146,7 @@ std::unique_ptr<TfrmPesqRedmine> TestTicketsRedmine::pesquisa()
     std::unique_ptr<TfrmPesqRedmine> form(
         TfMdiChild::Criar<TfrmPesqRedmine>(nullptr, QStringLiteral("Tela"), QStringLiteral("ANA"), empresa));
     form->show();
+    esperar(form.get());
     return form;
 }
 
@@ -181,6 +191,7 @@ void TestTicketsRedmine::ticketIsStoredAsSentAndFoundWithEachFilter()
 
     auto form = pesquisa();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(ids(form->cdsRedmine), (QList<int>{id, fechado}));
     form->cdsRedmine->Locate("ID_REDMINE", id);
@@ -202,6 +213,7 @@ void TestTicketsRedmine::ticketIsStoredAsSentAndFoundWithEachFilter()
         form->cbSituacoes->setCurrentIndex(0);
         preparar();
         form->btPesq->click();
+        esperar(form.get());
         return ids(form->cdsRedmine);
     };
     QCOMPARE(procurar([&] { form->ceIdRedmine->setText(QString::number(id)); }), QList<int>{id});
@@ -233,14 +245,17 @@ void TestTicketsRedmine::noteAndAttachmentReachTheTicket()
     QVERIFY(id > 0);
     auto form = pesquisa();
     form->btPesq->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(ids(form->cdsRedmine), QList<int>{id});
     const QString nota = QString::fromUtf8("Resposta com \"aspas\" e \\ — ok 😀");
     form->mmAddNota->setPlainText(nota);
     QVERIFY(form->GravarNota());
+    ESPERAR_JOBS(form.get());
     QTemporaryDir dir;
     const QString planilha = arquivo(dir, "Planilha Cálculo.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(60, 'z'));
     form->EscolherArquivo = [&] { return planilha; };
     form->AnexarArquivo();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(form->cdsNotas->RecordCount(), 1);
     QCOMPARE(form->cdsNotas->FieldByName("DESC_NOTA")->AsString(), nota);
@@ -262,6 +277,7 @@ void TestTicketsRedmine::noteAndAttachmentReachTheTicket()
     QString aberto;
     form->AbrirArquivo = [&](const QString &f) { aberto = f; };
     form->btBaixarAnexoClick();
+    ESPERAR_JOBS(form.get());
     QFile baixado(aberto);
     QVERIFY(baixado.open(QIODevice::ReadOnly));
     QCOMPARE(baixado.readAll().size(), 64);
@@ -272,6 +288,7 @@ void TestTicketsRedmine::internalTaskIsFiledWithItsWatcher()
     std::unique_ptr<TfrmRedmineInterno> form(TfMdiChild::Criar<TfrmRedmineInterno>(
         chamadora.get(), QStringLiteral("Expedição > Leitura"), QStringLiteral("TfrmPrincipal")));
     form->show();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList());
     QCOMPARE(form->IdUsuarioAtual(), 60);
     QVERIFY(form->cbProjeto->findText("   Suporte") >= 0);
@@ -281,6 +298,7 @@ void TestTicketsRedmine::internalTaskIsFiledWithItsWatcher()
     form->dbTitulo->setText("Tarefa \"interna\"");
     form->dbDescricao->setPlainText("Detalhes");
     form->btAddTarefaRedmine->click();
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens().size(), 1);
     QVERIFY2(mensagens()[0].startsWith("Informação: Suporte #"), qPrintable(mensagens()[0]));
     const int id = mensagens()[0].section('#', 1).section(' ', 0, 0).toInt();
@@ -322,7 +340,8 @@ void TestTicketsRedmine::loginOfAUserTheMakerDoesNotListFails()
         TfMdiChild::Criar<TfrmRedmineInterno>(chamadora.get(), QStringLiteral("Tela"), QStringLiteral("TfrmPrincipal")));
     janela = form.get();
     form->show();
-    QVERIFY(roteiro.concluido());
+    QTRY_VERIFY_WITH_TIMEOUT(roteiro.concluido(), 30000);
+    ESPERAR_JOBS(form.get());
     QCOMPARE(mensagens(), QStringList{"Erro: Usuário e/ou Senha Inválidos."});
     QCOMPARE(form->IdUsuarioAtual(), 60);
     QVERIFY(form->btAddTarefaRedmine->isEnabled());

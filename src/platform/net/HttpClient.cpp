@@ -41,6 +41,7 @@ struct Transfer {
     bool tooLarge = false;
     bool writeFailed = false;
     bool cancelled = false;
+    bool headersEnded = false; // the blank line after the headers came
 
     bool pastDeadline(Clock::time_point now) const
     {
@@ -83,8 +84,11 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
         t->status = line.split(' ').value(1).toInt();
         t->received = 0;
         t->response.body.clear();
+        t->headersEnded = false;
         return size * count;
     }
+    if (line.isEmpty())
+        t->headersEnded = true;
     const qsizetype colon = line.indexOf(':');
     if (colon > 0)
         t->response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
@@ -138,7 +142,8 @@ EHttpError transferError(CURLcode code, const Transfer &t, const QString &url, c
         return EHttpError(EHttpError::Kind::Network, QStringLiteral("Falha ao gravar o que %1 enviou: %2")
                                                          .arg(host, t.target ? t.target->errorString() : QString()));
     if (t.readTimedOut)
-        return EHttpError(EHttpError::Kind::ReadTimeout, QStringLiteral("Tempo de espera da resposta esgotado."));
+        return EHttpError(EHttpError::Kind::ReadTimeout,
+                          QStringLiteral("Tempo de espera da resposta esgotado (%1).").arg(host));
     if (t.deadlinePassed || (code == CURLE_OPERATION_TIMEDOUT && t.pastDeadline(Clock::now())))
         return EHttpError(EHttpError::Kind::Deadline, QStringLiteral("Tempo limite da requisição esgotado (%1).").arg(host));
     if (code == CURLE_OPERATION_TIMEDOUT)
@@ -302,6 +307,12 @@ HttpResponse HttpClient::perform(const QByteArray &method, const QString &url, c
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK)
         throw transferError(code, t, url, errorText);
+    // a connection closed in the middle of the headers is no answer (the
+    // library lets it pass as an empty one)
+    if (!t.headersEnded)
+        throw EHttpError(EHttpError::Kind::Network,
+                         QStringLiteral("Falha na comunicação com %1: a resposta terminou antes de completa.")
+                             .arg(QUrl(url).host()));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     t.response.statusCode = int(status);
