@@ -74,6 +74,7 @@ TSistema::TSistema() : m_dono(QCoreApplication::instance())
     PathDBXML = Configuracao.Texto("Paths", "DB_XML");
     PathDBCons = Configuracao.Texto("Paths", "DBCons");
     CodEmpresa = Configuracao.Texto("CodigoDaEmpresa", "CodEmpresa");
+    LerOpcoesConexao(ini);
 
     const QString host = ini.readString(QStringLiteral("ZPXSERVER"), QStringLiteral("HOST"), QString());
     if (!host.isEmpty()) {
@@ -102,6 +103,17 @@ TSistema::TSistema() : m_dono(QCoreApplication::instance())
 }
 
 TSistema::~TSistema() = default;
+
+void TSistema::LerOpcoesConexao(const IniFile &ini)
+{
+    const std::pair<const char *, const char *> opcoes[] = {
+        {"Charset", "Charset"}, {"CodePageLegado", "LegacyCodePage"}, {"TimeoutConexao", "ConnectTimeout"}};
+    for (const auto &[chave, parametro] : opcoes) {
+        const QString valor = ini.readString(QStringLiteral("Banco"), QString::fromLatin1(chave), QString()).trimmed();
+        if (!valor.isEmpty())
+            OpcoesConexao << QString::fromLatin1(parametro) + QLatin1Char('=') + valor;
+    }
+}
 
 void TSistema::LerSenha(const IniFile &ini)
 {
@@ -212,6 +224,7 @@ void TSistema::ConfigurarConexaoDevart(TCRSQLConnection *conexao, const QString 
                                   QStringLiteral("LongStrings=True"),
                                   QStringLiteral("UseQuoteChar=False"),
                                   QStringLiteral("FetchAll=False")};
+    conexao->Params << OpcoesConexao;
 }
 
 std::function<TdmAcesso *(QObject *)> &TSistema::FabricaAcesso()

@@ -37,6 +37,10 @@ public:
 
     QString Banco;
     QString VersaoFirebird;
+    // Connection parameters from [Banco] Charset, CodePageLegado and
+    // TimeoutConexao, only those the file sets (the connection's own
+    // defaults: UTF8, WIN1252 for text in character set NONE, 10 s).
+    QStringList OpcoesConexao;
     QString Chave;
     QString Senha;
     QString PathDB;
@@ -137,6 +141,7 @@ public:
     void SalvarSQL(TSQLQuery *query);
 
 private:
+    void LerOpcoesConexao(const IniFile &ini);
     void LerSenha(const IniFile &ini);
     void ExpandirMono();
     QObject *m_dono;

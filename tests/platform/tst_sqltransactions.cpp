@@ -5,6 +5,8 @@
 #include "platform/db/SQLQuery.h"
 #include "platform/db/SQLStoredProc.h"
 #include "platform/db/ScriptRunner.h"
+#include "platform/db/SQLCursor.h"
+#include "platform/db/firebird/FbError.h"
 
 #include <QtTest>
 #include <memory>
@@ -21,6 +23,12 @@ private Q_SLOTS:
     void readTransactionSeesOtherCommitsAndHoldsNothingBack();
     void repeatedStatementIsPreparedOnce();
     void metadataChangeAfterUseOfTheTable();
+    void lostLinkCodes_data();
+    void lostLinkCodes();
+    void lostLinkRetriesOnlyAPlainRead_data();
+    void lostLinkRetriesOnlyAPlainRead();
+    void scriptStopsWhenItsTransactionEnds_data();
+    void scriptStopsWhenItsTransactionEnds();
 
 private:
     static qint64 scalar(TCRSQLConnection *c, const QString &select);
@@ -32,7 +40,7 @@ void TestSqlTransactions::init()
 {
     m_folder = std::make_unique<TestFolder>();
     m_path = m_folder->createDatabase();
-    TestDatabase::exec(m_path, TestDatabase::commitFailureSql());
+    TestDatabase::exec(m_path, TestDatabase::commitFailureSql() + TestDatabase::linkCutSql(m_path));
 }
 
 void TestSqlTransactions::cleanup()
@@ -186,6 +194,115 @@ void TestSqlTransactions::metadataChangeAfterUseOfTheTable()
     gone.SQLConnection = c.get();
     gone.SQL << "select count(*) from T_TEMP";
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, gone.Open());
+}
+
+void TestSqlTransactions::lostLinkCodes_data()
+{
+    QTest::addColumn<qlonglong>("gds");
+    QTest::addColumn<bool>("lost");
+    // an SQLCODE other than -902, as some paths report: the code decides
+    QTest::newRow("network error") << qlonglong(isc_network_error) << true;
+    QTest::newRow("connection shut down") << qlonglong(isc_att_shutdown) << true;
+    QTest::newRow("local connection lost") << qlonglong(isc_lost_db_connection) << true;
+    QTest::newRow("key violation") << qlonglong(isc_unique_key_violation) << false;
+    QTest::newRow("lock conflict") << qlonglong(isc_lock_conflict) << false;
+}
+
+void TestSqlTransactions::lostLinkCodes()
+{
+    QFETCH(qlonglong, gds);
+    QFETCH(bool, lost);
+    QCOMPARE(EFbError("x", -901, ISC_STATUS(gds)).ConnectionLost(), lost);
+}
+
+void TestSqlTransactions::lostLinkRetriesOnlyAPlainRead_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("raised");
+    QTest::newRow("plain read, whole") << "read" << false;
+    QTest::newRow("plain read, on demand") << "read on demand" << false;
+    QTest::newRow("read in a transaction, whole") << "transaction" << true;
+    QTest::newRow("read in a transaction, on demand") << "transaction on demand" << true;
+    QTest::newRow("select that writes, whole") << "writing select" << true;
+    QTest::newRow("select that writes, on demand") << "writing select on demand" << true;
+}
+
+void TestSqlTransactions::lostLinkRetriesOnlyAPlainRead()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, raised);
+    std::unique_ptr<TCRSQLConnection> c(TestDatabase::openConnection(m_path));
+    QCOMPARE(scalar(c.get(), "select count(*) from PARAM"), 0);
+    const bool onDemand = way.endsWith("on demand");
+    TSQLQuery q;
+    q.SQLConnection = c.get();
+    if (way.startsWith("writing select")) {
+        // the procedure itself cuts the link once it has run
+        q.SQL << "select R from CORTA_LIGACAO";
+    } else {
+        q.SQL << "select count(*) from PARAM";
+        if (way.startsWith("transaction")) {
+            c->StartTransaction();
+            TSQLQuery insert;
+            insert.SQLConnection = c.get();
+            insert.SQL << "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('G', 'P', 'v')";
+            insert.ExecSQL();
+        }
+        TestDatabase::dropAttachment(c.get());
+    }
+    try {
+        if (onDemand)
+            q.OpenOnDemand(10, 10);
+        else
+            q.Open();
+        QVERIFY2(!raised, "a statement that may have written was run again after the link was lost");
+        QCOMPARE(q.Fields(0).AsInteger(), 0);
+    } catch (const EFbError &e) {
+        QVERIFY2(raised, qPrintable(e.message()));
+        QVERIFY2(e.ConnectionLost(), qPrintable(e.message()));
+    }
+    QVERIFY(!c->InTransaction());
+    if (way.startsWith("writing select"))
+        QCOMPARE(TestDatabase::scalar(m_path, "select count(*) from CORTES"), QString("1"));
+    // the connection attaches again by itself
+    QCOMPARE(scalar(c.get(), "select count(*) from PARAM"), 0);
+}
+
+void TestSqlTransactions::scriptStopsWhenItsTransactionEnds_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("script");
+    // After the failure the script would go on in a fresh transaction and
+    // end well: the refusal goes with the marker the script deletes, the
+    // lost link with a new attachment.
+    QTest::newRow("refused commit") << "commit recusado"
+                                    << "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('G', 'A', 'v');\n"
+                                       "create table T_NOVA (A integer);\n"
+                                       "delete from COMMIT_RECUSADO;\n"
+                                       "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('G', 'B', 'v');";
+    QTest::newRow("lost link") << "shutdown"
+                               << "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('G', 'A', 'v');\n"
+                                  "select R from CORTA_LIGACAO;\n"
+                                  "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('G', 'B', 'v');\n"
+                                  "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('G', 'C', 'v');";
+}
+
+void TestSqlTransactions::scriptStopsWhenItsTransactionEnds()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, script);
+    std::unique_ptr<TCRSQLConnection> c(TestDatabase::openConnection(m_path));
+    if (cause == "commit recusado")
+        TestDatabase::refuseCommits(c.get(), true);
+    QStringList errors;
+    try {
+        TScriptRunner::run(c.get(), script, true, &errors);
+        QFAIL(qPrintable("the script went on after its transaction ended: " + errors.join(" / ")));
+    } catch (const EDatabaseError &e) {
+        QVERIFY2(e.message().contains(cause), qPrintable(e.message()));
+    }
+    QVERIFY(!c->InTransaction());
+    QCOMPARE(TestDatabase::scalar(m_path, "select count(*) from PARAM"), QString("0"));
 }
 
 QTEST_GUILESS_MAIN(TestSqlTransactions)

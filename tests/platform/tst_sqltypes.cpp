@@ -7,6 +7,7 @@
 #include "platform/db/SQLQuery.h"
 
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 // Every column type the layer knows, written through a parameter and read
@@ -19,6 +20,10 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void decimalsAddUpExactly();
+    void numericOutOfRangeIsRefused_data();
+    void numericOutOfRangeIsRefused();
+    void emptyDateParameterIsNull_data();
+    void emptyDateParameterIsNull();
 
 private:
     QVariant writeAndRead(const QString &column, const QVariant &value);
@@ -71,6 +76,11 @@ void TestSqlTypes::roundTrip_data()
     QTest::newRow("numeric(18,4) smallest") << "N18_4" << dec(-999999999999999999, 4) << dec(-999999999999999999, 4) << QString("-99999999999999.9999");
     QTest::newRow("numeric from exact text") << "N18_4" << QVariant("12345678901234.5678") << dec(123456789012345678, 4) << QString("12345678901234.5678");
     QTest::newRow("numeric from a double") << "N9_2" << QVariant(0.1 + 0.2) << dec(30, 2) << QString("0.3000");
+    // a double rounds as the number written, as the dataset rounds it
+    QTest::newRow("numeric from a double half") << "N9_2" << QVariant(1.005) << dec(101, 2) << QString("1.0100");
+    QTest::newRow("numeric from a negative double half") << "N9_2" << QVariant(-2.675) << dec(-268, 2) << QString("-2.6800");
+    QTest::newRow("numeric from a double in a text") << "N9_2" << QVariant("1.005e0") << dec(101, 2) << QString("1.0100");
+    QTest::newRow("numeric from a tiny double") << "N18_4" << QVariant(1e-300) << dec(0, 4) << QString("0.0000");
     QTest::newRow("numeric rounds to its scale") << "N9_2" << dec(12345, 3) << dec(1235, 2) << QString("12.3500");
     QTest::newRow("numeric(18,6) half rounds up to currency") << "N18_6" << dec(1234565, 6) << dec(1234565, 6) << QString("1.2346");
     QTest::newRow("numeric(18,6) negative half rounds away from zero") << "N18_6" << dec(-1234565, 6) << dec(-1234565, 6) << QString("-1.2346");
@@ -92,6 +102,12 @@ void TestSqlTypes::roundTrip_data()
     QTest::newRow("timestamp with milliseconds") << "TS" << QVariant(moment) << QVariant(moment) << QString("");
     QTest::newRow("char padded to its length") << "C" << QVariant("ab") << QVariant("ab   ") << QString("");
     QTest::newRow("char of multi-byte letters") << "C" << QVariant("ÇÃÕÉ") << QVariant("ÇÃÕÉ ") << QString("");
+    // characters outside the basic plane take two UTF-16 units each
+    QTest::newRow("char of characters past the basic plane") << "C" << QVariant("😀😀😀😀😀") << QVariant("😀😀😀😀😀") << QString("");
+    QTest::newRow("char padded after a character past the basic plane") << "C" << QVariant("a😀") << QVariant("a😀   ") << QString("");
+    QTest::newRow("empty date is null") << "DT" << QVariant(QDate()) << QVariant() << QString("");
+    QTest::newRow("empty timestamp is null") << "TS" << QVariant(QDateTime()) << QVariant() << QString("");
+    QTest::newRow("empty time is null") << "TM" << QVariant(QTime()) << QVariant() << QString("");
     QTest::newRow("varchar with NUL inside") << "VC" << QVariant(QString::fromUtf8("a\0b\0c", 5)) << QVariant(QString::fromUtf8("a\0b\0c", 5)) << QString("");
     QString text;
     for (int i = 0; text.size() < 1024 * 1024; ++i)
@@ -146,6 +162,50 @@ void TestSqlTypes::decimalsAddUpExactly()
     QCOMPARE(q.FieldByName("M").Value().value<TDecimal>().toString(), QString("922337203685477.5807"));
     QCOMPARE(q.FieldByName("M").AsString(), QString("922337203685477") + QLocale().decimalPoint() + "5807");
     QCOMPARE(q.FieldByName("A").AsString(), QString("0") + QLocale().decimalPoint() + "1");
+}
+
+void TestSqlTypes::numericOutOfRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("written");
+    QTest::newRow("double past 64 bits at the scale") << "N18_4" << QVariant(1e15);
+    QTest::newRow("huge double") << "N18_4" << QVariant(1.5e300);
+    QTest::newRow("double past the column's digits") << "N9_2" << QVariant(1e8);
+    QTest::newRow("text of a huge double") << "N18_4" << QVariant("1e300");
+    QTest::newRow("not a number") << "N18_4" << QVariant(std::nan(""));
+}
+
+void TestSqlTypes::numericOutOfRangeIsRefused()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, written);
+    writeAndRead(column, TDecimal::variant(TDecimal(7, 0)));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, writeAndRead(column, written));
+    TSQLQuery read;
+    read.SQLConnection = m_connection.get();
+    read.SQL << "select " + column + " from T_TIPOS where ID = 1";
+    read.Open();
+    QCOMPARE(read.Fields(0).AsString(), QString("7"));
+}
+
+void TestSqlTypes::emptyDateParameterIsNull_data()
+{
+    QTest::addColumn<QVariant>("empty");
+    QTest::newRow("date") << QVariant(QDate());
+    QTest::newRow("date-time") << QVariant(QDateTime());
+}
+
+void TestSqlTypes::emptyDateParameterIsNull()
+{
+    QFETCH(QVariant, empty);
+    writeAndRead("DT", QVariant(QDate(2024, 5, 1)));
+    // the usual optional criterion: an empty date means no limit
+    TSQLQuery q;
+    q.SQLConnection = m_connection.get();
+    q.SQL << "select count(*) from T_TIPOS where (cast(:D as date) is null or DT = :D)";
+    q.ParamByName("D").setValue(empty);
+    q.Open();
+    QCOMPARE(q.Fields(0).AsInteger(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSqlTypes)

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void pendingNumbers();
     void devartNames_data();
     void devartNames();
+    void connectionOptionsFromTheSettings();
     void legacyConfigurations_data();
     void legacyConfigurations();
     void unknownDriverConfiguresNothing();
@@ -241,6 +242,20 @@ void TestSistema::devartNames()
     QCOMPARE(s->ConexaoDB->paramValue("Database"), QString("a:b.fdb"));
     QCOMPARE(s->ConexaoCons->paramValue("Database"), QString("c:d.fdb"));
     QCOMPARE(s->ConexaoDB->paramValue("Password"), QString("masterkey"));
+}
+
+void TestSistema::connectionOptionsFromTheSettings()
+{
+    TSistema *s = criar("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCharset=WIN1252\nCodePageLegado=ISO8859_1\n"
+                        "TimeoutConexao=4\n[Paths]\nDB=a:b.fdb\n");
+    s->CriarConexoes();
+    s->ConfigurarConexoes();
+    for (TCRSQLConnection *c : {s->ConexaoDB, s->ConexaoCons, s->ConexaoXML}) {
+        QCOMPARE(c->Params.size(), 18);
+        QCOMPARE(c->paramValue("Charset"), QString("WIN1252"));
+        QCOMPARE(c->paramValue("LegacyCodePage"), QString("ISO8859_1"));
+        QCOMPARE(c->ConnectTimeout(), 4);
+    }
 }
 
 void TestSistema::legacyConfigurations_data()

@@ -159,4 +159,31 @@ int openTransactions(TCRSQLConnection *connection)
     return q.Fields(0).AsInteger();
 }
 
+void dropAttachment(TCRSQLConnection *connection)
+{
+    const qint64 attachment = attachmentOf(connection);
+    std::unique_ptr<TCRSQLConnection> other = besides(connection);
+    TSQLQuery q;
+    q.SQLConnection = other.get();
+    q.SQL << "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ATT";
+    q.ParamByName("ATT").setValue(attachment);
+    q.ExecSQL();
+}
+
+QStringList linkCutSql(const QString &path)
+{
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return {
+        "create table CORTES (N integer)",
+        QStringLiteral("SET TERM ^ ;\ncreate procedure CORTA_LIGACAO returns (R integer) as begin "
+                       "in autonomous transaction do insert into CORTES (N) values (1); "
+                       "begin execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' "
+                       "|| current_connection on external '%1' as user 'SYSDBA' password 'masterkey'; "
+                       "when any do begin end end "
+                       "R = 1; suspend; end^\nSET TERM ; ^")
+            .arg(quoted),
+    };
+}
+
 } // namespace TestDatabase

@@ -37,6 +37,15 @@ QStringList commitFailureSql();
 // through an attachment of its own, so that every commit of connection fails
 // from now on, or succeeds again.
 void refuseCommits(TCRSQLConnection *connection, bool refuse);
+// Ends the attachment of connection from another one, as a server restart
+// would: its next call meets a lost link.
+void dropAttachment(TCRSQLConnection *connection);
+// Statements (for exec on the database at path) that let a test lose the
+// link in the middle of a statement: the selectable procedure CORTA_LIGACAO
+// logs its run in CORTES (in a transaction of its own, so the row stays),
+// then ends its own attachment and returns one row; the statement itself
+// succeeds, the next call of the attachment (its commit) meets a lost link.
+QStringList linkCutSql(const QString &path);
 // Transactions the attachment of connection has open (monitoring tables,
 // read through a fresh attachment of its own).
 int openTransactions(TCRSQLConnection *connection);

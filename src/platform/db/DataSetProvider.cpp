@@ -1,6 +1,7 @@
 #include "platform/db/DataSetProvider.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/FieldValues.h"
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
 
@@ -106,7 +107,7 @@ public:
         Statement s;
         QStringList names, marks;
         for (int i = 0; i < m_defs.Count(); ++i) {
-            if (!m_insert[i] || row.values.value(i).isNull())
+            if (!m_insert[i] || FieldValues::isNull(row.values.value(i)))
                 continue;
             names << quoteName(m_defs[i].Name);
             marks << QStringLiteral("?");
@@ -152,7 +153,7 @@ private:
             if (!m_where[i])
                 continue;
             const QVariant v = row.values.value(i);
-            if (v.isNull()) {
+            if (FieldValues::isNull(v)) {
                 conditions << quoteName(m_defs[i].Name) + QStringLiteral(" IS NULL");
             } else {
                 conditions << quoteName(m_defs[i].Name) + QStringLiteral(" = ?");

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 
+#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -45,10 +46,18 @@ bool registerConversions()
 
 TDecimal TDecimal::fromDouble(double value, int scale)
 {
-    const double scaled = std::round(value * double(powerOfTen(scale)));
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2e18)
+    // Rounded from the shortest decimal that reads back as the same double
+    // (the number as written): 1.005 is 1.01 at two decimals, not the 1.00 a
+    // product by 100 in binary would give.
+    TDecimal exact;
+    QString text = std::isfinite(value) ? QString::number(value, 'f', QLocale::FloatingPointShortest) : QString();
+    // digits past the thirtieth decimal cannot change a value of at most 18 decimals
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0 && text.size() - point - 1 > 30)
+        text.truncate(point + 31);
+    if (!fromString(text, exact, scale))
         throw EConvertError(QStringLiteral("'%1' não cabe em um número de %2 decimais").arg(value).arg(scale));
-    return TDecimal(qint64(scaled), scale);
+    return exact;
 }
 
 bool TDecimal::fromString(const QString &text, TDecimal &out, int scale)

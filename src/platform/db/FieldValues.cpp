@@ -97,9 +97,23 @@ QVariant toDecimal(const QVariant &value, bool text)
 
 } // namespace
 
+bool isNull(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return !value.toDate().isValid();
+    case QMetaType::QDateTime:
+        return !value.toDateTime().isValid();
+    case QMetaType::QTime:
+        return !value.toTime().isValid();
+    default:
+        return value.isNull() || !value.isValid();
+    }
+}
+
 QVariant coerce(const QVariant &value, TFieldType type)
 {
-    if (value.isNull() || !value.isValid())
+    if (isNull(value))
         return QVariant();
     const int id = value.typeId();
     const bool text = id == QMetaType::QString || id == QMetaType::QByteArray;

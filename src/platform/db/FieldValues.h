@@ -7,6 +7,10 @@
 // Value rules shared by dataset fields, indexes, filters and the grid model.
 namespace FieldValues {
 
+// A null, or an empty (invalid) date, time or date-time: what the database
+// keeps as NULL.
+bool isNull(const QVariant &value);
+
 // The value in the form a field of the given type keeps it (null stays null).
 // Throws EConvertError for a text that is not a valid value of the type.
 QVariant coerce(const QVariant &value, TFieldType type);

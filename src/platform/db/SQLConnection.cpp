@@ -46,6 +46,19 @@ void TCRSQLConnection::setParamValue(const QString &name, const QString &value)
     Params << name + QLatin1Char('=') + value;
 }
 
+QString TCRSQLConnection::textParam(const QString &name, const QString &fallback) const
+{
+    const QString value = paramValue(name).trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
+int TCRSQLConnection::ConnectTimeout() const
+{
+    bool ok = false;
+    const int seconds = paramValue(QStringLiteral("ConnectTimeout")).trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : DefaultConnectTimeout;
+}
+
 bool TCRSQLConnection::Connected() const
 {
     return m_attachment != nullptr;
@@ -76,6 +89,9 @@ void TCRSQLConnection::Open()
     bool ok = false;
     const int dialect = paramValue(QStringLiteral("SQLDialect")).trimmed().toInt(&ok);
     options.dialect = ok && (dialect == 1 || dialect == 3) ? static_cast<unsigned short>(dialect) : 3;
+    options.encoding = Fb::TextEncoding(textParam(QStringLiteral("Charset"), QStringLiteral("UTF8")),
+                                        textParam(QStringLiteral("LegacyCodePage"), QStringLiteral("WIN1252")));
+    options.connectTimeout = ConnectTimeout();
     m_attachment = std::make_unique<Fb::Attachment>(options);
 }
 
@@ -173,7 +189,8 @@ TStatementResult TCRSQLConnection::executeOnce(const QString &sql, QVector<QVari
     isc_tr_handle *prepareIn = m_transaction ? m_transaction->handle() : attachment.readTransaction();
     std::shared_ptr<Fb::Statement> statement
         = cache ? attachment.prepared(sql, prepareIn)
-                : std::make_shared<Fb::Statement>(attachment.handle(), prepareIn, sql, attachment.dialect());
+                : std::make_shared<Fb::Statement>(attachment.handle(), prepareIn, sql, attachment.dialect(),
+                                                   attachment.encoding());
 
     TStatementResult result;
     result.columns = statement->outputs();
@@ -219,54 +236,70 @@ TStatementResult TCRSQLConnection::executeOnce(const QString &sql, QVector<QVari
 std::unique_ptr<TSQLCursor> TCRSQLConnection::OpenCursor(const QString &sql, const QVector<QVariant> &values,
                                                          const TParamFilter &filter)
 {
+    // Inside the explicit transaction the rows are read whole, in it; a lost
+    // link there is raised, never answered by a run outside the transaction.
+    if (InTransaction())
+        return wholeCursor(sql, values, filter, true);
     for (int attempt = 0;; ++attempt) {
         const bool wasOpen = Connected();
+        bool mayWrite = false;
         try {
-            return openCursorOnce(sql, values, filter);
+            return openCursorOnce(sql, values, filter, mayWrite);
         } catch (const EFbError &e) {
             if (!e.ConnectionLost())
                 throw;
             Close();
-            if (wasOpen && attempt == 0)
-                continue; // a read: run once more on a fresh attachment
+            // Only a plain read is run once more on a fresh attachment.
+            if (!mayWrite && wasOpen && attempt == 0)
+                continue;
             throw;
         }
     }
 }
 
-std::unique_ptr<TSQLCursor> TCRSQLConnection::openCursorOnce(const QString &sql, const QVector<QVariant> &values,
-                                                             const TParamFilter &filter)
+std::unique_ptr<TSQLCursor> TCRSQLConnection::wholeCursor(const QString &sql, const QVector<QVariant> &values,
+                                                          const TParamFilter &filter, bool read)
 {
-    const auto whole = [&] {
-        TStatementResult r = Execute(sql, values, true, filter);
-        return std::make_unique<TSQLCursor>(std::move(r.columns), std::move(r.rows));
-    };
-    if (InTransaction())
-        return whole();
+    TStatementResult r = Execute(sql, values, read, filter);
+    return std::make_unique<TSQLCursor>(std::move(r.columns), std::move(r.rows));
+}
+
+std::unique_ptr<TSQLCursor> TCRSQLConnection::openCursorOnce(const QString &sql, const QVector<QVariant> &values,
+                                                             const TParamFilter &filter, bool &mayWrite)
+{
     Open();
     Fb::Attachment &attachment = *m_attachment;
     isc_tr_handle *tr = attachment.readTransaction();
     // Prepared for this cursor alone: a cached statement would be needed
     // again by another query while its cursor is still open.
-    auto statement = std::make_shared<Fb::Statement>(attachment.handle(), tr, sql, attachment.dialect());
+    auto statement = std::make_shared<Fb::Statement>(attachment.handle(), tr, sql, attachment.dialect(),
+                                                     attachment.encoding());
     if (!statement->isRead()) {
         statement.reset();
-        return whole();
+        mayWrite = true;
+        return wholeCursor(sql, values, filter, false);
     }
     QVector<QVariant> bound = values;
     if (filter && !filter(statement->inputs(), bound))
         return std::make_unique<TSQLCursor>(statement->outputs(), QVector<QVector<QVariant>>());
+    QVector<QVector<QVariant>> firstRow;
+    bool more = false;
     try {
+        // a selectable procedure runs its body at the fetch: the first row
+        // tells whether it needs a transaction that may write
         statement->execute(tr, bound);
+        more = statement->fetch(tr, 1, firstRow);
     } catch (const EFbError &e) {
-        // a selectable procedure that writes needs a transaction that may
         if (!e.ReadOnlyTransaction())
             throw;
         statement.reset();
-        return whole();
+        mayWrite = true;
+        return wholeCursor(sql, values, filter, false);
     }
     const TColumns columns = statement->outputs();
-    return std::make_unique<TSQLCursor>(this, columns, std::move(statement));
+    if (!more)
+        return std::make_unique<TSQLCursor>(columns, std::move(firstRow));
+    return std::make_unique<TSQLCursor>(this, columns, std::move(statement), std::move(firstRow));
 }
 
 void TCRSQLConnection::registerCursor(TSQLCursor *cursor)

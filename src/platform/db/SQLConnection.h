@@ -34,7 +34,10 @@ using TParamFilter = std::function<bool(const TColumns &inputs, QVector<QVariant
 // the driver, its libraries and a Name=Value parameter list, in order) and
 // attaches to a Firebird database through the Firebird client library on
 // first use, from the parameters Database, User_Name, Password, RoleName and
-// SQLDialect, always in the UTF8 character set.
+// SQLDialect. Charset is the connection character set (UTF8 when not given);
+// text kept in character set NONE is read and written in the code page
+// LegacyCodePage (WIN1252 when not given). ConnectTimeout (seconds, 10 when
+// not given) bounds the wait for a server that does not answer.
 //
 // Transactions:
 // - a writing statement runs in a transaction of its own, committed at once
@@ -52,8 +55,9 @@ using TParamFilter = std::function<bool(const TColumns &inputs, QVector<QVariant
 //
 // When the link to the server is gone the connection drops its attachment;
 // the next statement attaches again, so a workstation survives a server
-// restart. A read that meets a dead link is run once more on a fresh
-// attachment; a write never is.
+// restart. A plain read that meets a dead link is run once more on a fresh
+// attachment; a statement that may write, or that ran inside the explicit
+// transaction, never is: its error is raised.
 class TCRSQLConnection : public QObject {
     Q_OBJECT
 public:
@@ -105,14 +109,22 @@ public:
     // Statements prepared and kept for reuse (0 while closed).
     int PreparedStatements() const;
 
+    static constexpr int DefaultConnectTimeout = 10;
+    // Seconds an attach waits for a server that does not answer.
+    int ConnectTimeout() const;
+
 private:
     friend class TSQLCursor;
     void registerCursor(TSQLCursor *cursor);
     void unregisterCursor(TSQLCursor *cursor);
     // Reads the rest of every open cursor, before its transaction ends.
     void detachCursors() noexcept;
+    // mayWrite tells a failure of a statement that may have written.
     std::unique_ptr<TSQLCursor> openCursorOnce(const QString &sql, const QVector<QVariant> &values,
-                                               const TParamFilter &filter);
+                                               const TParamFilter &filter, bool &mayWrite);
+    std::unique_ptr<TSQLCursor> wholeCursor(const QString &sql, const QVector<QVariant> &values,
+                                            const TParamFilter &filter, bool read);
+    QString textParam(const QString &name, const QString &fallback) const;
 
     TStatementResult executeOnce(const QString &sql, QVector<QVariant> values, const TParamFilter &filter,
                                  bool cache, bool &wrote);

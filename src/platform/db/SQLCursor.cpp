@@ -12,8 +12,10 @@ TSQLCursor::TSQLCursor(TColumns columns, QVector<QVector<QVariant>> rows)
 {
 }
 
-TSQLCursor::TSQLCursor(TCRSQLConnection *connection, TColumns columns, std::shared_ptr<Fb::Statement> statement)
-    : m_connection(connection), m_columns(std::move(columns)), m_statement(std::move(statement))
+TSQLCursor::TSQLCursor(TCRSQLConnection *connection, TColumns columns, std::shared_ptr<Fb::Statement> statement,
+                       QVector<QVector<QVariant>> firstRows)
+    : m_connection(connection), m_columns(std::move(columns)), m_statement(std::move(statement)),
+      m_pending(std::move(firstRows))
 {
     m_connection->registerCursor(this);
 }

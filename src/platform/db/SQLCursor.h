@@ -21,7 +21,9 @@ class TSQLCursor {
 public:
     // A result already read whole (a statement that cannot stay open).
     TSQLCursor(TColumns columns, QVector<QVector<QVariant>> rows);
-    TSQLCursor(TCRSQLConnection *connection, TColumns columns, std::shared_ptr<Fb::Statement> statement);
+    // An open cursor of the server, with the rows read from it already.
+    TSQLCursor(TCRSQLConnection *connection, TColumns columns, std::shared_ptr<Fb::Statement> statement,
+               QVector<QVector<QVariant>> firstRows = {});
     ~TSQLCursor();
     TSQLCursor(const TSQLCursor &) = delete;
     TSQLCursor &operator=(const TSQLCursor &) = delete;

@@ -83,8 +83,11 @@ void TScriptRunner::run(TCRSQLConnection *connection, const QString &script, boo
                 if (connection->Execute(statement, {}, false, {}, false).changedMetadata)
                     connection->Commit();
             } catch (const EDatabaseError &e) {
-                // a failed statement is undone on its own; the transaction goes on
-                if (!skipErrors)
+                // A failed statement is undone on its own and the transaction
+                // goes on; a refused commit or a lost link ends the
+                // transaction with everything since the last commit: that
+                // stops the script, whatever errors it may skip.
+                if (!skipErrors || !connection->InTransaction())
                     throw;
                 if (errors)
                     errors->append(e.message());

@@ -19,7 +19,9 @@ public:
     static QStringList splitStatements(const QString &script);
 
     // Runs every statement; on failure either stops with the database error
-    // (skipErrors false) or records it in errors and goes on.
+    // (skipErrors false) or records it in errors and goes on. A commit the
+    // server refuses and a lost link always stop the script with their error:
+    // the work since the last commit is gone with the transaction.
     static void run(TCRSQLConnection *connection, const QString &script, bool skipErrors,
                     QStringList *errors = nullptr);
     static void runFile(TCRSQLConnection *connection, const QString &fileName, bool skipErrors,

@@ -1,6 +1,7 @@
 #include "platform/db/firebird/FbAttachment.h"
 
 #include "platform/db/firebird/FbError.h"
+#include "platform/db/firebird/FbReachability.h"
 
 namespace Fb {
 
@@ -15,7 +16,7 @@ void addText(QByteArray &dpb, char item, const QByteArray &value)
 
 } // namespace
 
-Attachment::Attachment(const Options &options) : m_dialect(options.dialect)
+Attachment::Attachment(const Options &options) : m_dialect(options.dialect), m_encoding(options.encoding)
 {
     QByteArray dpb;
     dpb += char(isc_dpb_version1);
@@ -25,11 +26,18 @@ Attachment::Attachment(const Options &options) : m_dialect(options.dialect)
         addText(dpb, isc_dpb_password, options.password.toUtf8());
     if (!options.role.isEmpty())
         addText(dpb, isc_dpb_sql_role_name, options.role.toUtf8());
-    addText(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    addText(dpb, isc_dpb_lc_ctype, m_encoding.connectionCharset());
+    if (options.connectTimeout > 0) {
+        dpb += char(isc_dpb_connect_timeout);
+        dpb += char(4);
+        for (int i = 0; i < 4; ++i)
+            dpb += char((options.connectTimeout >> (8 * i)) & 0xFF);
+    }
     dpb += char(isc_dpb_sql_dialect);
     dpb += char(1);
     dpb += char(m_dialect);
 
+    waitForServer(options.location, options.connectTimeout);
     ISC_STATUS_ARRAY status;
     const QByteArray location = options.location.toUtf8();
     isc_attach_database(status, short(location.size()), location.constData(), &m_handle, short(dpb.size()),
@@ -76,7 +84,7 @@ std::shared_ptr<Statement> Attachment::prepared(const QString &text, isc_tr_hand
         m_lru.splice(m_lru.begin(), m_lru, found.value());
         return m_lru.front();
     }
-    auto statement = std::make_shared<Statement>(&m_handle, tr, text, m_dialect);
+    auto statement = std::make_shared<Statement>(&m_handle, tr, text, m_dialect, m_encoding);
     m_lru.push_front(statement);
     m_byText.insert(text, m_lru.begin());
     while (int(m_lru.size()) > CacheSize) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/firebird/FbStatement.h"
+#include "platform/db/firebird/FbText.h"
 #include "platform/db/firebird/FbTransaction.h"
 
 #include <QHash>
@@ -12,8 +13,8 @@
 namespace Fb {
 
 // One attachment to a database through the client library (a server
-// "host[/port]:path" or a local file for the embedded engine), in the UTF8
-// connection character set. It keeps the shared read-only transaction of the
+// "host[/port]:path" or a local file for the embedded engine), in the
+// connection character set of its options. It keeps the shared read-only transaction of the
 // connection's reads and a bounded cache of prepared statements, the least
 // recently used dropped first.
 class Attachment {
@@ -24,6 +25,9 @@ public:
         QString password;
         QString role;
         unsigned short dialect = 3;
+        TextEncoding encoding;
+        // Seconds to wait for a server to answer the attach (0: the system's own).
+        int connectTimeout = 0;
     };
 
     explicit Attachment(const Options &options);
@@ -33,6 +37,7 @@ public:
 
     isc_db_handle *handle() { return &m_handle; }
     unsigned short dialect() const { return m_dialect; }
+    const TextEncoding &encoding() const { return m_encoding; }
 
     // The read-only read committed transaction, started on first use and
     // kept open until the attachment closes.
@@ -54,6 +59,7 @@ public:
 private:
     isc_db_handle m_handle = 0;
     unsigned short m_dialect;
+    TextEncoding m_encoding;
     std::unique_ptr<Transaction> m_read;
     std::list<std::shared_ptr<Statement>> m_lru; // most recent first
     QHash<QString, std::list<std::shared_ptr<Statement>>::iterator> m_byText;

@@ -18,6 +18,7 @@ bool EFbError::ConnectionLost() const
     case isc_net_read_err:
     case isc_net_write_err:
     case isc_conn_lost:
+    case isc_lost_db_connection: // a local connection's
     case isc_shutdown:
     case isc_att_shutdown:
     case isc_bad_db_handle:

@@ -1,5 +1,6 @@
 #include "platform/db/firebird/FbStatement.h"
 
+#include "platform/db/FieldValues.h"
 #include "platform/db/firebird/FbError.h"
 #include "platform/db/firebird/FbValues.h"
 
@@ -39,14 +40,15 @@ int infoInteger(const char *at, int length)
 
 } // namespace
 
-Statement::Statement(isc_db_handle *db, isc_tr_handle *tr, const QString &text, unsigned short dialect)
-    : m_db(db), m_text(text), m_dialect(dialect)
+Statement::Statement(isc_db_handle *db, isc_tr_handle *tr, const QString &text, unsigned short dialect,
+                     const TextEncoding &encoding)
+    : m_db(db), m_text(text), m_dialect(dialect), m_encoding(encoding)
 {
+    const QByteArray sql = m_encoding.encodeStatement(text);
     ISC_STATUS_ARRAY status;
     isc_dsql_allocate_statement(status, m_db, &m_handle);
     check(status);
     m_out = newSqlda(InitialColumns);
-    const QByteArray sql = text.toUtf8();
     if (isc_dsql_prepare(status, tr, &m_handle, 0, sql.constData(), m_dialect, sqldaOf(m_out))) {
         const EFbError error = errorOf(status);
         isc_dsql_free_statement(status, &m_handle, DSQL_drop);
@@ -140,7 +142,7 @@ struct BoundInput {
 };
 
 BoundInput bindInput(const std::unique_ptr<char[]> &described, const TColumns &inputs,
-                            const QVector<QVariant> &values, const BlobContext &blobs)
+                            const QVector<QVariant> &values, const ValueContext &blobs)
 {
     const short count = short(inputs.count());
     if (values.size() != count)
@@ -155,7 +157,7 @@ BoundInput bindInput(const std::unique_ptr<char[]> &described, const TColumns &i
     b.nulls = QVector<short>(count, 0);
     for (int i = 0; i < count; ++i) {
         XSQLVAR &var = in->sqlvar[i];
-        if (values[i].isNull()) {
+        if (FieldValues::isNull(values[i])) {
             b.storage[i] = QByteArray(dataSize(var), '\0');
             var.sqldata = b.storage[i].data();
             b.nulls[i] = -1;
@@ -176,7 +178,7 @@ Statement::Result Statement::run(isc_tr_handle *tr, const QVector<QVariant> &val
     Result result;
     XSQLDA *out = sqldaOf(m_out);
     if (m_kind == ExecProcedure && out->sqld > 0) {
-        const BoundInput in = bindInput(m_in, m_inputs, values, BlobContext{m_db, tr});
+        const BoundInput in = bindInput(m_in, m_inputs, values, ValueContext{m_db, tr, &m_encoding});
         isc_dsql_execute2(status, tr, &m_handle, SQLDA_VERSION1, in.sqlda(), out);
         check(status);
         result.rows << currentRow(tr);
@@ -198,7 +200,7 @@ void Statement::execute(isc_tr_handle *tr, const QVector<QVariant> &values)
     if (m_cursorOpen)
         throw EDatabaseError(QStringLiteral("O comando já tem um cursor aberto."));
     ISC_STATUS_ARRAY status;
-    const BoundInput in = bindInput(m_in, m_inputs, values, BlobContext{m_db, tr});
+    const BoundInput in = bindInput(m_in, m_inputs, values, ValueContext{m_db, tr, &m_encoding});
     isc_dsql_execute(status, tr, &m_handle, SQLDA_VERSION1, in.sqlda());
     check(status);
     m_cursorOpen = m_kind == Select || m_kind == SelectForUpdate;
@@ -240,7 +242,7 @@ void Statement::closeCursor() noexcept
 
 QVector<QVariant> Statement::currentRow(isc_tr_handle *tr)
 {
-    const BlobContext blobs{m_db, tr};
+    const ValueContext blobs{m_db, tr, &m_encoding};
     const XSQLDA *out = sqldaOf(m_out);
     QVector<QVariant> row(out->sqld);
     for (int c = 0; c < out->sqld; ++c)

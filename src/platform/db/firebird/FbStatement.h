@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ColumnInfo.h"
+#include "platform/db/firebird/FbText.h"
 
 #include <QString>
 #include <QVariant>
@@ -17,7 +18,8 @@ class Statement {
 public:
     enum Kind { Select, SelectForUpdate, ExecProcedure, Ddl, Other };
 
-    Statement(isc_db_handle *db, isc_tr_handle *tr, const QString &text, unsigned short dialect);
+    Statement(isc_db_handle *db, isc_tr_handle *tr, const QString &text, unsigned short dialect,
+              const TextEncoding &encoding);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -56,6 +58,7 @@ private:
     isc_stmt_handle m_handle = 0;
     QString m_text;
     unsigned short m_dialect;
+    TextEncoding m_encoding;
     Kind m_kind = Other;
     TColumns m_inputs;
     TColumns m_outputs;

@@ -31,6 +31,11 @@ QVariant scaledValue(qint64 raw, short scale)
     return TDecimal::variant(TDecimal(raw, -scale));
 }
 
+QByteArrayView columnName(const XSQLVAR &var)
+{
+    return QByteArrayView(var.aliasname, var.aliasname_length);
+}
+
 [[noreturn]] void overflow()
 {
     throw EDatabaseError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation"),
@@ -72,6 +77,17 @@ QDateTime parseDateTime(const QString &text)
     return QDateTime();
 }
 
+// A double goes through the decimal the user wrote (its shortest form), so
+// it rounds as the dataset rounds it: half away from zero at the column's scale.
+qint64 scaledFromDouble(double value, short scale)
+{
+    try {
+        return TDecimal::fromDouble(value, -scale).scaled();
+    } catch (const EConvertError &) {
+        overflow();
+    }
+}
+
 qint64 scaledFromValue(const QVariant &value, short scale)
 {
     if (TDecimal::isDecimal(value)) {
@@ -100,7 +116,7 @@ qint64 scaledFromValue(const QVariant &value, short scale)
         bool ok = false;
         const double d = value.toString().trimmed().toDouble(&ok);
         if (ok && std::isfinite(d))
-            return qint64(std::llround(d * double(powerOfTen(-scale))));
+            return scaledFromDouble(d, scale);
         throw EDatabaseError(QStringLiteral("conversion error from string \"%1\"").arg(value.toString()),
                              QStringLiteral("-413"));
     }
@@ -111,7 +127,7 @@ qint64 scaledFromValue(const QVariant &value, short scale)
     const double d = value.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         throw EDatabaseError(QStringLiteral("conversion error from \"%1\"").arg(value.toString()), QStringLiteral("-413"));
-    return qint64(std::llround(d * double(powerOfTen(-scale))));
+    return scaledFromDouble(d, scale);
 }
 
 QByteArray bytesOf(const QVariant &value)
@@ -149,6 +165,31 @@ template <typename T> void store(XSQLVAR &var, QByteArray &storage, short type, 
     var.sqldata = storage.data();
 }
 
+// The bytes of a text parameter in the character set the server expects
+// for it (the described one); bytes given as bytes go as they are.
+QByteArray textBytes(const QVariant &value, int charset, const ValueContext &context)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray();
+    const QByteArray plain = bytesOf(value);
+    if (value.typeId() != QMetaType::QString)
+        return plain; // numbers, dates and flags are plain ASCII
+    return context.text->encode(value.toString(), charset);
+}
+
+// A CHAR is padded with blanks to its length in bytes; it holds at most as
+// many characters (not UTF-16 units) as it was declared with.
+QString cutToCharacters(QString text, int characters)
+{
+    if (text.size() <= characters)
+        return text;
+    qsizetype at = 0;
+    for (int n = 0; n < characters && at < text.size(); ++n)
+        at += (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) ? 2 : 1;
+    text.truncate(at);
+    return text;
+}
+
 void storeText(XSQLVAR &var, QByteArray &storage, const QByteArray &bytes)
 {
     if (bytes.size() > 32767)
@@ -164,7 +205,7 @@ void storeText(XSQLVAR &var, QByteArray &storage, const QByteArray &bytes)
 
 } // namespace
 
-QByteArray BlobContext::read(const ISC_QUAD &id) const
+QByteArray ValueContext::read(const ISC_QUAD &id) const
 {
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
@@ -190,7 +231,7 @@ QByteArray BlobContext::read(const ISC_QUAD &id) const
     return out;
 }
 
-ISC_QUAD BlobContext::write(const QByteArray &bytes) const
+ISC_QUAD ValueContext::write(const QByteArray &bytes) const
 {
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
@@ -223,7 +264,7 @@ TColumnInfo describe(const XSQLVAR &var)
     return c;
 }
 
-QVariant readValue(const XSQLVAR &var, const BlobContext &blobs)
+QVariant readValue(const XSQLVAR &var, const ValueContext &context)
 {
     if ((var.sqltype & 1) && var.sqlind && *var.sqlind < 0)
         return QVariant();
@@ -232,18 +273,15 @@ QVariant readValue(const XSQLVAR &var, const BlobContext &blobs)
     case SQL_TEXT: {
         if ((var.sqlsubtype & 0xFF) == CharsetOctets)
             return QByteArray(data, var.sqllen);
-        // A CHAR is padded with blanks to its length in bytes; it holds as
-        // many characters as it was declared with.
-        const QString text = QString::fromUtf8(data, var.sqllen);
-        const int characters = describe(var).Characters();
-        return text.size() > characters ? text.left(characters) : text;
+        return cutToCharacters(context.text->decode(data, var.sqllen, var.sqlsubtype & 0xFF, columnName(var)),
+                               describe(var).Characters());
     }
     case SQL_VARYING: {
         short length = 0;
         std::memcpy(&length, data, sizeof length);
         if ((var.sqlsubtype & 0xFF) == CharsetOctets)
             return QByteArray(data + 2, length);
-        return QString::fromUtf8(data + 2, length);
+        return context.text->decode(data + 2, length, var.sqlsubtype & 0xFF, columnName(var));
     }
     case SQL_SHORT: {
         short v;
@@ -293,9 +331,10 @@ QVariant readValue(const XSQLVAR &var, const BlobContext &blobs)
     case SQL_BLOB: {
         ISC_QUAD id;
         std::memcpy(&id, data, sizeof id);
-        const QByteArray bytes = blobs.read(id);
+        const QByteArray bytes = context.read(id);
+        // a text blob's character set is given in its scale
         if (var.sqlsubtype == 1)
-            return QString::fromUtf8(bytes);
+            return context.text->decode(bytes.constData(), bytes.size(), var.sqlscale & 0xFF, columnName(var));
         return bytes;
     }
     case SQL_NULL:
@@ -307,13 +346,13 @@ QVariant readValue(const XSQLVAR &var, const BlobContext &blobs)
     }
 }
 
-void writeValue(XSQLVAR &var, const QVariant &value, QByteArray &storage, const BlobContext &blobs)
+void writeValue(XSQLVAR &var, const QVariant &value, QByteArray &storage, const ValueContext &context)
 {
     const short type = short(var.sqltype & ~1);
     switch (type) {
     case SQL_TEXT:
     case SQL_VARYING:
-        storeText(var, storage, bytesOf(value));
+        storeText(var, storage, textBytes(value, var.sqlsubtype & 0xFF, context));
         return;
     case SQL_SHORT:
     case SQL_LONG:
@@ -376,7 +415,8 @@ void writeValue(XSQLVAR &var, const QVariant &value, QByteArray &storage, const 
         store(var, storage, SQL_BOOLEAN, static_cast<unsigned char>(booleanOf(value) ? 1 : 0));
         return;
     case SQL_BLOB:
-        store(var, storage, SQL_BLOB, blobs.write(bytesOf(value)));
+        store(var, storage, SQL_BLOB,
+              context.write(var.sqlsubtype == 1 ? textBytes(value, var.sqlscale & 0xFF, context) : bytesOf(value)));
         return;
     case SQL_NULL:
         store(var, storage, SQL_NULL, char(0));
