@@ -1,18 +1,18 @@
 #pragma once
 
+#include "platform/net/HttpClient.h"
 #include "registry/RespostaConsulta.h"
 
-#include <QPointer>
-#include <QThread>
-#include <functional>
+#include <QDateTime>
+#include <QString>
 
-class HttpClient;
+class JobControl;
 
-// Runs one registry query away from the window: the request, the answer
-// file and its reading. It touches no widget; its outputs reach the window
-// through the callback, called once on the thread that owns the receiver.
-class TConsultaThread : public QThread {
-    Q_OBJECT
+// The work of one registry query, run as a job away from the window: the
+// request, the answer file and its reading. It touches no widget and uses
+// its own copy of the window's HTTP client; the window gets the outputs
+// when the job delivers them.
+class TConsultaThread {
 public:
     struct TEntrada {
         QString Cnpj; // digits only
@@ -20,25 +20,13 @@ public:
         QString CodEmpresa;
         QString Usuario;
         QString PastaTemp;
-        HttpClient *Cliente = nullptr; // the window's; nothing else uses it meanwhile
+        HttpClient Cliente; // a copy: the window's own is not shared with the worker
     };
-    using TRetorno = std::function<void(const TDadosConsulta &dados, bool sucesso)>;
 
-    // Frees itself once finished and its callback has run.
-    TConsultaThread(TEntrada entrada, QObject *receptor, TRetorno retorno);
+    // The outputs; all empty after a failed query, whose error text went to
+    // the error file instead. A cancel (program exit) writes no file at all.
+    static TDadosConsulta Executar(TEntrada entrada, JobControl &controle);
 
     // "#0.00000" of the day number (days since 30/12/1899) of the moment.
     static QString CarimboTempo(const QDateTime &momento);
-
-protected:
-    void run() override;
-
-private:
-    void Executar();
-
-    TEntrada m_entrada;
-    QPointer<QObject> m_receptor;
-    TRetorno m_retorno;
-    TDadosConsulta m_saida;
-    bool m_sucesso = false;
 };

@@ -1,11 +1,13 @@
 #include "registry/DmTabelaTIPI.h"
 
 #include "textutil/Documento.h"
+#include "registry/BaixaTabelaTIPI.h"
 #include "registry/LinhasTabelaTIPI.h"
 
 #include "data/DmGlobal.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Job.h"
 #include "platform/core/IniFile.h"
 #include "platform/net/HttpError.h"
 #include "platform/ui/ErrorDisplay.h"
@@ -14,6 +16,7 @@
 #include "reports/Progresso.h"
 #include "session/Sistema.h"
 #include "support/LeitorJson.h"
+#include "support/ServicosZenvik.h"
 #include "support/VXDownloadList.h"
 #include "textutil/TextoUtil.h"
 
@@ -24,6 +27,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+
+#include <memory>
 
 namespace {
 
@@ -126,9 +131,13 @@ TdmTabelaTIPI::TdmTabelaTIPI(QObject *owner) : QObject(owner)
         item->Tipo = tdSempreBaixar;
         item->Enabled = true;
     }
-    connect(dwTabelaTipi, &TVXDownloadList::OnProgress, this, [this] { dwTabelaTipiProgress(); });
-    connect(dwTabelaTipi, &TVXDownloadList::OnDownloadComplete, this, [this] { dwTabelaTipiDownloadComplete(); });
     DataModuleCreate();
+}
+
+TdmTabelaTIPI::~TdmTabelaTIPI()
+{
+    // a refresh still running goes with the module (its job is a child); so does its display
+    delete m_progresso.data();
 }
 
 void TdmTabelaTIPI::DataModuleCreate()
@@ -168,30 +177,45 @@ void TdmTabelaTIPI::AbrirItens(const QString &secao)
     titulos(cdsTabTipi);
 }
 
-void TdmTabelaTIPI::AtualizarTabela(TProgresso *progresso)
+Job *TdmTabelaTIPI::AtualizarTabela(TProgresso *progresso)
 {
-    m_progresso = progresso;
-    m_contador = 0;
+    // the display is this run's whatever happens next
+    std::unique_ptr<TProgresso> display(progresso);
+    if (m_atualizacao)
+        throw Exception(QStringLiteral("A tabela NCM já está sendo atualizada."));
+    BaixaTabelaTIPI::TPedido pedido;
+    for (int i = 0; i < dwTabelaTipi->Arquivos().Count(); ++i) {
+        const TVXDownloadItem &item = *dwTabelaTipi->Arquivos().Items(i);
+        pedido.Arquivos.append({dwTabelaTipi->UrlServidor + item.Arquivo, TVXDownloadList::CaminhoLocal(item)});
+    }
+    pedido.CertificadoCA = TServicosZenvik::Carregar().CertificadoCA();
     progresso->ModoAnimado(true);
-    progresso->DefinirMaximo(3);
+    progresso->DefinirMaximo(int(pedido.Arquivos.size()));
     progresso->Mensagem(QStringLiteral("Baixando Arquivos Tabela TIPI - NCM..."));
-    dwTabelaTipi->Iniciar();
+    m_progresso = display.release();
+    m_atualizacao = Job::start(
+        this, [pedido](JobControl &controle) { return BaixaTabelaTIPI::Baixar(pedido, controle); },
+        [this](int) { ImportarArquivos(); });
+    connect(m_atualizacao, &Job::progressed, this, [this](const QString &, qint64 feitos, qint64) {
+        if (m_progresso)
+            m_progresso->Posicionar(int(feitos));
+    });
+    connect(m_atualizacao, &Job::finished, this, [this] { FimAtualizacao(); });
+    return m_atualizacao;
 }
 
-void TdmTabelaTIPI::dwTabelaTipiProgress()
-{
-    ++m_contador;
-    if (m_progresso)
-        m_progresso->Posicionar(m_contador);
-}
-
-void TdmTabelaTIPI::dwTabelaTipiDownloadComplete()
+void TdmTabelaTIPI::ImportarArquivos()
 {
     ErrorDisplay::guarded([this] {
         ImportarListaNCM();
         AtualizarUnidades();
         AtualizarSecoes();
     });
+}
+
+void TdmTabelaTIPI::FimAtualizacao()
+{
+    m_atualizacao = nullptr;
     if (m_progresso) {
         m_progresso->Finalizar();
         delete m_progresso.data();
@@ -263,7 +287,26 @@ void TdmTabelaTIPI::AtualizarUnidades()
 
 void TdmTabelaTIPI::AplicarItens()
 {
-    cdsTabTipi->ApplyUpdates(0);
+    try {
+        cdsTabTipi->ApplyUpdates(0);
+    } catch (...) {
+        // A change the database refused must not stay pending: every later
+        // save, and "Fechar", would meet it again. The error carries the
+        // database's message to the user.
+        cdsTabTipi->CancelUpdates();
+        throw;
+    }
+}
+
+bool TdmTabelaTIPI::NCMCadastrado(const QString &codigo) const
+{
+    // the whole table, not the rows the grid's filter shows
+    TSQLQuery q;
+    q.SQLConnection = Sistema()->ConexaoDB;
+    q.SQL << QStringLiteral("select count(*) from TABELA_TIPI where CODIGO_TT = :COD");
+    q.ParamByName(QStringLiteral("COD")).setAsString(codigo);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
 }
 
 bool TdmTabelaTIPI::IncluirNCM(const QString &codigo, const QString &descricao, const QString &unidade)
@@ -272,7 +315,7 @@ bool TdmTabelaTIPI::IncluirNCM(const QString &codigo, const QString &descricao, 
         Alerta(QStringLiteral("Código NCM inválido."));
         return false;
     }
-    if (cdsTabTipi->Locate(QStringLiteral("CODIGO_TT"), codigo)) {
+    if (NCMCadastrado(codigo)) {
         Alerta(QStringLiteral("O NCM informado já está cadastrado."));
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbaccess/VXClientDataSet.h"
+#include "platform/core/Job.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/net/HttpClient.h"
 
@@ -21,13 +22,17 @@ public:
     static constexpr int LinhasPorLote = 500;
 
     explicit TdmTabelaTIPI(QObject *owner = nullptr);
+    ~TdmTabelaTIPI() override;
 
     void DataModuleCreate();
     void AtualizarSecoes();
     void AbrirItens(const QString &secao);
-    // Starts the downloads; the imports follow their completion, then the
-    // display is finished and freed (it belongs to the module from here).
-    void AtualizarTabela(TProgresso *progresso);
+    // Starts the refresh as a job of this module: the files are fetched on a
+    // worker, then imported here, on the window's thread. The display belongs
+    // to the module from here: it is finished and freed when the run ends,
+    // fails or is cancelled. Refused while a refresh runs.
+    Job *AtualizarTabela(TProgresso *progresso);
+    bool AtualizacaoEmAndamento() const { return m_atualizacao != nullptr; }
     void ImportarListaNCM();
     void AtualizarUnidades();
     bool IncluirNCM(const QString &codigo, const QString &descricao, const QString &unidade);
@@ -45,20 +50,22 @@ public:
     TVXClientDataSet *cdsSecao;
     TVXClientDataSet *cdsTabTipi;
     TClientDataSet *cdsTabNCM;
+    // The published files: their address and where each is kept.
     TVXDownloadList *dwTabelaTipi;
     HttpClient Conexao;
 
 Q_SIGNALS:
-    // The refresh's imports are done (or failed: the error was shown).
+    // The refresh ended: imported, failed (the error was shown) or cancelled.
     void AtualizacaoConcluida();
 
 private:
-    void dwTabelaTipiProgress();
-    void dwTabelaTipiDownloadComplete();
+    void ImportarArquivos();
+    void FimAtualizacao();
     void AplicarItens();
+    bool NCMCadastrado(const QString &codigo) const;
 
     QString m_appKey;
     QString m_appSecret;
     QPointer<TProgresso> m_progresso;
-    int m_contador = 0;
+    QPointer<Job> m_atualizacao;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/MessageBox.h"
 #include "registry/ConsultaThread.h"
+#include "platform/core/Job.h"
 #include "reports/ImagensJanela.h"
 #include "session/Sistema.h"
 #include "support/HttpZpx.h"
@@ -108,10 +109,8 @@ TfrmAtualizarCadClienteSintegra::TfrmAtualizarCadClienteSintegra(QWidget *owner)
 
 TfrmAtualizarCadClienteSintegra::~TfrmAtualizarCadClienteSintegra()
 {
-    // the query uses this window's HTTP client: it ends before the client
-    // goes; its callback then finds no window and reports to nobody
-    if (m_thread)
-        m_thread->wait();
+    // a query still running is a child job: it goes with the window, and its
+    // answer with it
     FormDestroy();
 }
 
@@ -329,14 +328,15 @@ void TfrmAtualizarCadClienteSintegra::ConsultarCadastro()
     // only the CNPJ's digits go into the address and the file names
     const QString cnpj = CnpjParaConsulta(m_cnpj);
     MostrarEspera(true);
-    TConsultaThread::TEntrada entrada{cnpj, m_token, Sistema()->CodEmpresa, Sistema()->Usuario, PastaTemp(), &Conexao};
-    QPointer<TfrmAtualizarCadClienteSintegra> janela = this;
-    auto *thread = new TConsultaThread(std::move(entrada), this, [janela](const TDadosConsulta &dados, bool) {
-        if (janela)
-            ErrorDisplay::guarded([&] { janela->PreencherConsulta(dados); });
+    TConsultaThread::TEntrada entrada{cnpj, m_token, Sistema()->CodEmpresa, Sistema()->Usuario, PastaTemp(), Conexao};
+    m_consulta = Job::start(
+        this, [entrada = std::move(entrada)](JobControl &controle) { return TConsultaThread::Executar(entrada, controle); },
+        [this](const TDadosConsulta &dados) { ErrorDisplay::guarded([&] { PreencherConsulta(dados); }); });
+    // the work reports its own failures (the error file); nothing else reaches here but a bug
+    m_consulta->onFailed([this](const std::exception &e) {
+        MostrarEspera(false);
+        ErrorDisplay::show(e);
     });
-    m_thread = thread;
-    thread->start();
 }
 
 void TfrmAtualizarCadClienteSintegra::FormClose(TCloseAction &action)

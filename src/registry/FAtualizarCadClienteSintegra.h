@@ -2,6 +2,7 @@
 
 #include "components/FMdiChild.h"
 #include "components/TVXButton.h"
+#include "platform/core/Job.h"
 #include "platform/net/HttpClient.h"
 #include "registry/RespostaConsulta.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 
 class QComboBox;
-class TConsultaThread;
 class QLabel;
 class QLineEdit;
 
@@ -102,7 +102,7 @@ private:
     QHash<QString, QString> m_atual;
     QList<TCampo> m_campos;
     QWidget *m_espera = nullptr;
-    QPointer<TConsultaThread> m_thread;
+    QPointer<Job> m_consulta;
 };
 
 // Lets the customer finder and the supplier search open the consultation

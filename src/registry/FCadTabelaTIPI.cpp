@@ -8,6 +8,7 @@
 #include "platform/db/DataSetSelectionSync.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/JobWait.h"
 #include "registry/DmTabelaTIPI.h"
 #include "registry/ModeloItensTIPI.h"
 #include "reports/ImagensJanela.h"
@@ -296,10 +297,26 @@ void TfrmCadTabelaTIPI::btExcluirClick()
 
 void TfrmCadTabelaTIPI::btAtualizarClick()
 {
+    if (dm->AtualizacaoEmAndamento())
+        return; // one run at a time; its button is disabled meanwhile
     btInserir->hide();
     btExcluir->hide();
     btSelec->hide();
-    dm->AtualizarTabela(new TProgresso(pnButton, true));
+    auto *progresso = new TProgresso(pnButton, true);
+    QWidget *folha = progresso->Folha() ? static_cast<QWidget *>(progresso->Folha()) : this;
+    Job *job = dm->AtualizarTabela(progresso);
+    // the display covers the window and its buttons: "Cancelar" goes on the
+    // display, and goes with it
+    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), folha);
+    cancelar->setObjectName(QStringLiteral("btCancelarAtualizacao"));
+    cancelar->adjustSize();
+    cancelar->move(folha->width() - cancelar->width() - 8, folha->height() - cancelar->height() - 8);
+    cancelar->show();
+    cancelar->raise();
+    // queued: the cancel frees the display, and the button with it
+    connect(cancelar, &QPushButton::clicked, job, &Job::cancel, Qt::QueuedConnection);
+    connect(job, &Job::finished, cancelar, &QObject::deleteLater);
+    JobBusy::attach(job, this, {btAtualizar, btGeraArqListaNCM});
 }
 
 void TfrmCadTabelaTIPI::btGeraArqListaNCMClick()

@@ -1,7 +1,9 @@
 #include "BotoesJanela.h"
 #include "MakerPeers.h"
+#include "StallMeter.h"
 #include "TestDatabase.h"
 #include "data/DmGlobal.h"
+#include "platform/core/Job.h"
 #include "finders/FFind.h"
 #include "finders/FFindCliente.h"
 #include "platform/ui/MessageBox.h"
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 
 namespace {
@@ -38,6 +42,7 @@ public:
         });
         servidor->server().Get("/v2/index.php/empresa/consulta", [this](const httplib::Request &req,
                                                                          httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(atrasoMs.load()));
             std::lock_guard l(mutex);
             ++consultas;
             alvo = req.target;
@@ -54,6 +59,7 @@ public:
     std::string resposta = RespostaCompleta.toStdString();
     int status = 200;
     int consultas = 0;
+    std::atomic<int> atrasoMs{0}; // a slow registry
     std::string alvo;
 };
 
@@ -87,6 +93,8 @@ private Q_SLOTS:
     void supplierIsSavedToItsTable();
     void findersOpenTheConsultation();
     void hostileAnswerIsCutToTheColumns();
+    void slowQueryKeepsTheWindowResponsive();
+    void programExitMidQueryLeavesNoWorker();
 
 private:
     TfrmAtualizarCadClienteSintegra *abrir(const QString &tipo = "Cliente", const QString &cnpj = "12.345.678/0001-90",
@@ -482,6 +490,34 @@ void TestAtualizarCadastro::hostileAnswerIsCutToTheColumns()
     QCOMPARE(MessageBox::recorded().last().text, QString("O Cliente foi atualizado."));
     QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "select char_length(NOME_CL), UF_CL from CLIENTE where COD_CL = 7"),
              QStringList{"60|RS"});
+}
+
+void TestAtualizarCadastro::slowQueryKeepsTheWindowResponsive()
+{
+    m_api->atrasoMs = 1500;
+    std::unique_ptr<TfrmAtualizarCadClienteSintegra> j(abrir());
+    StallMeter medidor;
+    pesquisar(j.get());
+    QVERIFY2(medidor.longestGapMs() < 1000, qPrintable(QString::number(medidor.longestGapMs())));
+    QCOMPARE(j->edtNome->text(), QString("CALÇADOS ÁVILA LTDA"));
+    QCOMPARE(Job::activeWorks(), 0);
+}
+
+void TestAtualizarCadastro::programExitMidQueryLeavesNoWorker()
+{
+    m_api->atrasoMs = 5000;
+    std::unique_ptr<TfrmAtualizarCadClienteSintegra> j(abrir());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(j->btPesquisar, Qt::LeftButton);
+    QTest::qWait(300);
+    QVERIFY(Job::activeWorks() > 0);
+    // what the program does on its way out
+    Job::cancelAll();
+    QVERIFY(Job::waitForAll(2000));
+    QCOMPARE(Job::activeWorks(), 0);
+    j.reset();
+    // a cancelled query is no failed query: no error file
+    QCOMPARE(arquivosTemp(), QStringList());
 }
 
 QTEST_MAIN(TestAtualizarCadastro)

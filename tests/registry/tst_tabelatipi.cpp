@@ -1,10 +1,13 @@
 #include "BotoesJanela.h"
 #include "LocalWebServer.h"
+#include "MisbehavingPeer.h"
+#include "StallMeter.h"
 #include "TestDatabase.h"
 #include "TestFolder.h"
 #include "components/TVXDesignPanel.h"
 #include "components/TVXPanelForm.h"
 #include "data/DmGlobal.h"
+#include "platform/core/Job.h"
 #include "platform/ui/MessageBox.h"
 #include "registry/DmTabelaTIPI.h"
 #include "registry/FCadTabelaTIPI.h"
@@ -13,6 +16,7 @@
 #include "support/VXDownloadList.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -74,6 +78,12 @@ private Q_SLOTS:
     void buttonLine_data();
     void buttonLine();
     void newItemDialog();
+    void existingItemOutsideTheFilterIsRefused();
+    void refusedInsertLeavesNoPendingChange();
+    void refreshRunsOnceAtATime();
+    void refreshKeepsTheWindowResponsive_data();
+    void refreshKeepsTheWindowResponsive();
+    void closingTheWindowMidRefresh();
 
 private:
     TfrmCadTabelaTIPI *abrirJanela(QMainWindow &principal);
@@ -631,6 +641,160 @@ void TestTabelaTIPI::newItemDialog()
     QVERIFY(!t->pfNovo->Form()->isVisible());
     QCOMPARE(rows("select count(*) from TABELA_TIPI"), QStringList{"4"}); // closing adds nothing
     t->subWindow()->close();
+}
+
+void TestTabelaTIPI::existingItemOutsideTheFilterIsRefused()
+{
+    abrirSessao();
+    TdmTabelaTIPI dm;
+    dm.AbrirItens("0101");
+    // the grid shows only "ASININOS"; 01012900 exists all the same
+    dm.cdsTabTipi->setFilter("upper(DESC_TT) like '%ASIN%'");
+    dm.cdsTabTipi->setFiltered(true);
+    QCOMPARE(dm.cdsTabTipi->RecordCount(), 1);
+    QVERIFY(!dm.IncluirNCM("01012900", "OUTRA", "UN"));
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QCOMPARE(MessageBox::recorded().first().text, QString("O NCM informado já está cadastrado."));
+    QCOMPARE(rows("select DESC_TT from TABELA_TIPI where CODIGO_TT = '01012900'"), QStringList{"OUTROS"});
+    QCOMPARE(dm.cdsTabTipi->ChangeCount(), 0);
+}
+
+void TestTabelaTIPI::refusedInsertLeavesNoPendingChange()
+{
+    abrirSessao();
+    TestDatabase::exec(Sistema()->PathDB,
+                       {"create exception E_NCM_BLOQUEADO 'NCM bloqueado pelo fisco'",
+                        "SET TERM ^ ;\ncreate trigger T_NCM_BLOQUEADO for TABELA_TIPI before insert as begin "
+                        "if (new.CODIGO_TT = '01019999') then exception E_NCM_BLOQUEADO; end^\nSET TERM ; ^"});
+    TdmTabelaTIPI dm;
+    dm.AbrirItens("0101");
+    try {
+        dm.IncluirNCM("01019999", "RECUSADO", "UN");
+        QFAIL("the refused insert was reported as done");
+    } catch (const Exception &e) {
+        QVERIFY2(e.message().contains("NCM bloqueado pelo fisco"), qPrintable(e.message()));
+    }
+    QCOMPARE(dm.cdsTabTipi->ChangeCount(), 0);
+    QCOMPARE(dm.cdsTabTipi->RecordCount(), 3);
+    // later saves do not meet the refused row again
+    QVERIFY(dm.IncluirNCM("01014000", "MULAS", "UN"));
+    QCOMPARE(rows("select CODIGO_TT from TABELA_TIPI where CODIGO_TT starting with '0101' and TIPO_TT = 'I' order by 1"),
+             (QStringList{"01012100", "01012900", "01013000", "01014000"}));
+}
+
+namespace {
+
+int folhasDeProgresso(QWidget *janela)
+{
+    return int(janela->findChildren<TPanelDraw *>().size());
+}
+
+// The "Cancelar" of a refresh, while one runs.
+QPushButton *botaoCancelar(QWidget *janela)
+{
+    return janela->findChild<QPushButton *>("btCancelarAtualizacao");
+}
+
+// Files of the table's folder, temporary ones included.
+QStringList arquivosDaTabela()
+{
+    return QDir(TdmTabelaTIPI::PastaTabela()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+void TestTabelaTIPI::refreshRunsOnceAtATime()
+{
+    MisbehavingPeer servidor(MisbehavingPeer::Mode::Silent);
+    abrirSessao("[ServicosZenvik]\nDownloads=" + (servidor.url() + "/dw/").toUtf8() + "\n");
+    QMainWindow principal;
+    TfrmCadTabelaTIPI *t = abrirJanela(principal);
+    QTest::mouseClick(t->btAtualizar, Qt::LeftButton);
+    QVERIFY(t->dm->AtualizacaoEmAndamento());
+    QVERIFY(!t->btAtualizar->isEnabled());
+    QVERIFY(botaoCancelar(t) && botaoCancelar(t)->isVisible());
+    QCOMPARE(folhasDeProgresso(&principal), 1);
+    // a second start is refused and leaves no display of its own behind
+    t->btAtualizarClick();
+    QVERIFY_THROWS_EXCEPTION(Exception, t->dm->AtualizarTabela(new TProgresso(t->pnButton, true)));
+    QCOMPARE(folhasDeProgresso(&principal), 1);
+
+    QSignalSpy concluida(t->dm, &TdmTabelaTIPI::AtualizacaoConcluida);
+    QTest::mouseClick(botaoCancelar(t), Qt::LeftButton);
+    QTRY_COMPARE(concluida.size(), 1);
+    QCOMPARE(folhasDeProgresso(&principal), 0);
+    QVERIFY(t->btAtualizar->isEnabled());
+    QVERIFY(t->btAtualizar->isVisible());
+    QTRY_VERIFY(!botaoCancelar(t));
+    QVERIFY(!t->dm->AtualizacaoEmAndamento());
+    QTRY_COMPARE_WITH_TIMEOUT(Job::activeWorks(), 0, 5000);
+    t->subWindow()->close();
+}
+
+void TestTabelaTIPI::refreshKeepsTheWindowResponsive_data()
+{
+    QTest::addColumn<int>("modo");
+    QTest::newRow("silent server") << int(MisbehavingPeer::Mode::Silent);
+    QTest::newRow("one byte a second") << int(MisbehavingPeer::Mode::Trickle);
+    QTest::newRow("closes mid-answer") << int(MisbehavingPeer::Mode::CloseMidAnswer);
+}
+
+void TestTabelaTIPI::refreshKeepsTheWindowResponsive()
+{
+    QFETCH(int, modo);
+    MisbehavingPeer servidor(MisbehavingPeer::Mode(modo),
+                             "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nNCM;DESCRICAO\n0199;PARCIAL\n");
+    abrirSessao("[ServicosZenvik]\nDownloads=" + (servidor.url() + "/dw/").toUtf8() + "\n");
+    escrever("LISTA_NCM.csv", "NCM;DESCRICAO\n0105;AVES\n");
+    QMainWindow principal;
+    TfrmCadTabelaTIPI *t = abrirJanela(principal);
+    QSignalSpy concluida(t->dm, &TdmTabelaTIPI::AtualizacaoConcluida);
+    StallMeter medidor;
+    QTest::mouseClick(t->btAtualizar, Qt::LeftButton);
+    QTest::qWait(1500);
+    if (MisbehavingPeer::Mode(modo) == MisbehavingPeer::Mode::CloseMidAnswer) {
+        // every file cut short: the run ends by itself with the files it had
+        QTRY_COMPARE_WITH_TIMEOUT(concluida.size(), 1, 10000);
+        QVERIFY2(medidor.longestGapMs() < 1000, qPrintable(QString::number(medidor.longestGapMs())));
+        QCOMPARE(rows("select CODIGO_TT from TABELA_TIPI where TIPO_TT = 'S' order by 1"),
+                 (QStringList{"0101", "0105"}));
+    } else {
+        QVERIFY(t->dm->AtualizacaoEmAndamento());
+        QVERIFY2(medidor.longestGapMs() < 1000, qPrintable(QString::number(medidor.longestGapMs())));
+        QElapsedTimer relogio;
+        relogio.start();
+        QTest::mouseClick(botaoCancelar(t), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Job::activeWorks(), 0, 2000);
+        QVERIFY2(relogio.elapsed() < 2000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(concluida.size(), 1);
+        // nothing written: no rows, no file replaced, no partial file left
+        QCOMPARE(rows("select CODIGO_TT from TABELA_TIPI where TIPO_TT = 'S' order by 1"), QStringList{"0101"});
+    }
+    QCOMPARE(arquivosDaTabela(), QStringList{"LISTA_NCM.csv"});
+    QFile f(QDir(TdmTabelaTIPI::PastaTabela()).filePath("LISTA_NCM.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("NCM;DESCRICAO\n0105;AVES\n"));
+    QCOMPARE(folhasDeProgresso(&principal), 0);
+    t->subWindow()->close();
+}
+
+void TestTabelaTIPI::closingTheWindowMidRefresh()
+{
+    MisbehavingPeer servidor(MisbehavingPeer::Mode::Trickle);
+    abrirSessao("[ServicosZenvik]\nDownloads=" + (servidor.url() + "/dw/").toUtf8() + "\n");
+    QMainWindow principal;
+    QPointer<TfrmCadTabelaTIPI> t = abrirJanela(principal);
+    QTest::mouseClick(t->btAtualizar, Qt::LeftButton);
+    QTest::qWait(300);
+    QVERIFY(Job::activeWorks() > 0);
+    QElapsedTimer relogio;
+    relogio.start();
+    t->subWindow()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Job::activeWorks(), 0, 2000);
+    QVERIFY2(relogio.elapsed() < 2000, qPrintable(QString::number(relogio.elapsed())));
+    QCOMPARE(arquivosDaTabela(), QStringList());
+    QCOMPARE(rows("select count(*) from TABELA_TIPI"), QStringList{"4"});
 }
 
 QTEST_MAIN(TestTabelaTIPI)
