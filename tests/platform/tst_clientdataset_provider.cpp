@@ -139,6 +139,33 @@ private Q_SLOTS:
         QCOMPARE(f.column("SELECT QTD || ':' || OBS FROM PRODUTO_T WHERE ID = 1"), QStringList{"9:de outro"});
     }
 
+    void emptyDateIsSavedAsNull_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("empty");
+        QTest::newRow("date") << "CADASTRO" << QVariant(QDate());
+        QTest::newRow("date-time") << "ALTERADO" << QVariant(QDateTime());
+    }
+
+    void emptyDateIsSavedAsNull()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, empty);
+        Fixture f;
+        f.connection->Close();
+        TestDatabase::exec(f.path, {"UPDATE PRODUTO_T SET ALTERADO = '2024-03-01 10:00' WHERE ID = 1"});
+        f.ds.Close();
+        f.ds.Open();
+        f.ds.First();
+        f.ds.Edit();
+        f.ds.FieldByName(field)->setValue(empty);
+        f.ds.Post();
+        QVERIFY(f.ds.FieldByName(field)->IsNull());
+        f.ds.ApplyUpdates();
+        QCOMPARE(f.column("SELECT coalesce(cast(" + field + " as varchar(30)), 'null') FROM PRODUTO_T WHERE ID = 1"),
+                 QStringList{"null"});
+    }
+
     void failedApplyKeepsChangeLogAndRaisesDatabaseText()
     {
         Fixture f;
