@@ -8,6 +8,7 @@
 #include "app/FExpedora.h"
 #include "app/FHistoricoEmbarques.h"
 #include "components/CurrencyEdit.h"
+#include "components/TVXButton.h"
 #include "platform/core/Exception.h"
 #include "platform/db/SQLConnection.h"
 #include "platform/ui/MessageBox.h"
@@ -143,7 +144,6 @@ private slots:
     {
         MessageBox::stopRecording();
         MessageBox::clearRecorded();
-        Sistema()->Usuario.clear();
     }
     void listsTheDayNewestFirstWithTotals();
     void filterLineNarrowsListAndTotals();
@@ -231,7 +231,9 @@ void TestHistorico::branchUserAndDayChoices()
 
 void TestHistorico::followsThisStationAndRefreshesOnDemand()
 {
-    ScanFixture f(Ajustes(), EmbarquesAnteriores());
+    ScanFixture f(Ajustes(), EmbarquesAnteriores()
+                                 << "insert into NOTASAI (FILIAL_NS, DOCTO_NS, SERIE_NS, CODIGO_NS, NOME_NS, QTVOLUME_NS) "
+                                    "values (1, '500', '1', 82, 'OUTRA ESTACAO', 2)");
     f.start();
     f.janela()->findChild<QAction *>("acHistoricoEmbarques")->trigger();
     TfrmHistoricoEmbarques *h = Historico();
@@ -240,10 +242,10 @@ void TestHistorico::followsThisStationAndRefreshesOnDemand()
     QTRY_COMPARE(Coluna(h, ColNota).value(0), QString("12345"));
     QCOMPARE(Totais(h), QString("Notas: 4    Volumes: 11"));
     // another station's scan shows after Atualizar (F5)
-    TestDatabase::exec(f.dbPath(), {"insert into NOTASAI_EMBARQUE values (1, '201', '1', '" + Hoje("23:59:59") + "', 'ANA')"});
+    TestDatabase::exec(f.dbPath(), {"insert into NOTASAI_EMBARQUE values (1, '500', '1', '" + Hoje("23:59:59") + "', 'ANA')"});
     QCOMPARE(Coluna(h, ColNota).size(), 4);
     QTest::keyClick(Controle<QLineEdit>(h, "edFiltro"), Qt::Key_F5);
-    QCOMPARE(Coluna(h, ColNota).value(0), QString("201"));
+    QCOMPARE(Coluna(h, ColNota).value(0), QString("500"));
     QCOMPARE(Totais(h), QString("Notas: 5    Volumes: 13"));
 }
 
@@ -367,7 +369,7 @@ void TestHistorico::undoFromHistoryIsAuditedAndRescannable()
         QCOMPARE(motivo.vezes, 1);
     }
     QCOMPARE(Coluna(h, ColNota), (QStringList{"12345", "400", "200"}));
-    QCOMPARE(f.shipments(), (QStringList{"1-12345-1", "1-200-1", "1-400-1"}));
+    QCOMPARE(f.shipments(), (QStringList{"1-12345-1", "1-200-1", "1-201-1", "1-400-1"}));
     QCOMPARE(Total(f, "ceTotVol"), 3);
     QCOMPARE(Auditoria(f.dbPath()).value(1), QString("2|300|2|NOTASAI_EMBARQUE|MOTIVO|SUPER||nota cancelada"));
     // this station's own scan: the totals follow
@@ -391,7 +393,7 @@ void TestHistorico::undoFromHistoryIsAuditedAndRescannable()
     }
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(MessageBox::recorded().first().text.startsWith("Informe o motivo"));
-    QCOMPARE(f.shipments(), (QStringList{"1-200-1", "1-400-1"}));
+    QCOMPARE(f.shipments(), (QStringList{"1-200-1", "1-201-1", "1-400-1"}));
     QCOMPARE(Auditoria(f.dbPath()).size(), 4);
 }
 
