@@ -28,6 +28,7 @@ TfrmHistoricoEmbarques::TfrmHistoricoEmbarques(QWidget *owner)
     m_modelo = new TDataSetTableModel(cdsEmbarques, ui->dbgEmbarques);
     ui->dbgEmbarques->setModel(m_modelo);
     ui->dbgEmbarques->verticalHeader()->hide();
+    ui->dbgEmbarques->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     ui->dbgEmbarques->horizontalHeader()->setStretchLastSection(true);
     ui->dtDia->setDate(QDate::currentDate());
     ui->cbUsuario->addItem(Todos);

@@ -94,6 +94,15 @@ constexpr int ColHora = 0;
 constexpr int ColNota = 1;
 constexpr int ColUsuario = 7;
 
+// With EXPEDORA_SCREENSHOTS set to a folder, the windows the README shows
+// are saved there as they are drawn offscreen.
+void Retrato(QWidget *janela, const char *arquivo)
+{
+    const QString pasta = qEnvironmentVariable("EXPEDORA_SCREENSHOTS");
+    if (!pasta.isEmpty())
+        janela->grab().save(pasta + QLatin1Char('/') + QString::fromLatin1(arquivo));
+}
+
 QString Totais(TfrmHistoricoEmbarques *h) { return Controle<QLabel>(h, "lbTotais")->text(); }
 
 // Answers the next reason dialog with the text (or cancels it).
@@ -106,6 +115,7 @@ struct Motivo {
                 return;
             ++vezes;
             d->setTextValue(m_texto);
+            Retrato(d, "estorno-motivo.png");
             m_aceitar ? d->accept() : d->reject();
         });
         m_timer.start(20);
@@ -247,6 +257,9 @@ void TestHistorico::followsThisStationAndRefreshesOnDemand()
     QTest::keyClick(Controle<QLineEdit>(h, "edFiltro"), Qt::Key_F5);
     QCOMPARE(Coluna(h, ColNota).value(0), QString("500"));
     QCOMPARE(Totais(h), QString("Notas: 5    Volumes: 13"));
+    h->subWindow()->resize(900, 360);
+    Controle<QTableView>(h, "dbgEmbarques")->resizeColumnsToContents();
+    Retrato(h->subWindow(), "historico-embarques.png");
 }
 
 void TestHistorico::exportsWhatIsShown()
