@@ -7,6 +7,7 @@
 #include "app/FExpedora.h"
 #include "app/FHistoricoEmbarques.h"
 #include "platform/core/Localidade.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/SQLConnection.h"
 #include "session/Sistema.h"
 
