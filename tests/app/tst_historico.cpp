@@ -18,6 +18,7 @@
 #include "reports/engine/ui/ReportPreviewWindow.h"
 #include "session/Sistema.h"
 
+#include "CorridaEstorno.h"
 #include "RespostasModais.h"
 
 #include <QAction>
@@ -33,7 +34,6 @@
 #include <QSysInfo>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -455,37 +455,13 @@ void TestHistorico::failedUndoChangesNothing()
 }
 
 // Two stations (two attachments to the same file) undo the same shipment at
-// the same moment: both wait behind a third that holds the row, then race.
+// the same moment.
 void TestHistorico::twoStationsUndoOnce()
 {
     ScanFixture f(Ajustes(), {"insert into NOTASAI_EMBARQUE values (1, '12345', '1', '" + Hoje("00:08:00") + "', 'JOAO')"});
-    TCRSQLConnection *bloqueio = TestDatabase::openConnection(f.dbPath(), this);
-    bloqueio->StartTransaction();
-    bloqueio->Execute("update NOTASAI_EMBARQUE set USUARIO_EM = USUARIO_EM where DOCTO_EM = '12345'", {}, false);
-
-    const TEmbarque embarque{1, "12345", "1"};
-    QStringList resultados(2);
-    QList<QThread *> estacoes;
-    for (int i = 0; i < 2; ++i) {
-        estacoes << QThread::create([&, i] {
-            std::unique_ptr<TCRSQLConnection> conexao(TestDatabase::openConnection(f.dbPath()));
-            try {
-                EstornoEmbarque::Estornar(conexao.get(), embarque, QString("EST%1").arg(i), QString("PC%1").arg(i),
-                                          "duplicado");
-                resultados[i] = "ok";
-            } catch (const Exception &e) {
-                resultados[i] = e.message();
-            }
-        });
-        estacoes.last()->start();
-    }
-    QThread::msleep(500);
-    bloqueio->Rollback();
-    for (QThread *t : estacoes) {
-        QVERIFY(t->wait(20000));
-        delete t;
-    }
-    delete bloqueio;
+    const QString db = f.dbPath();
+    const QStringList resultados = CorridaEstorno(
+        [db] { return std::unique_ptr<TCRSQLConnection>(TestDatabase::openConnection(db)); }, TEmbarque{1, "12345", "1"});
     QCOMPARE(resultados.count("ok"), 1);
     const QString recusa = resultados[resultados[0] == "ok" ? 1 : 0];
     QVERIFY2(recusa.contains("1-12345-1"), qPrintable(recusa));
