@@ -1,6 +1,6 @@
 // The dispatch desk's list windows on the database of 1 000 000 invoices
 // (scripts/make-bench-db 1m): 995 000 of them shipped over the last 200 days
-// (4 975 today, five users), the last 5 000 still to ship.
+// (4 975 a day, today's the newest, five users), the last 5 000 still to ship.
 //   open scan-history: N ms   the scan history of today, from the menu item
 //                             to the window shown with its list and totals
 #include "ScanBench.h"
@@ -27,23 +27,32 @@ qint64 contar(TCRSQLConnection *conexao, const QString &sql)
     return conexao->Execute(sql, {}, true).rows.value(0).value(0).toLongLong();
 }
 
-// The shipments hang on today's date: built again on another day.
+// The shipments hang on today's date: built again on another day. As at a
+// real desk, the oldest invoices were shipped first and each day's shipments
+// were recorded together: invoices 990 026-995 000 went today.
 void prepararHistorico(TCRSQLConnection *conexao)
 {
-    const QString hoje = QStringLiteral("select count(*) from NOTASAI_EMBARQUE where DT_EMBARQUE_EM >= 'TODAY'");
+    const int porDia = Embarcadas / DiasDeHistorico;
+    const QString primeiraDeHoje = QString::number(Embarcadas - porDia + 1);
     if (contar(conexao, QStringLiteral("select count(*) from NOTASAI_EMBARQUE")) == Embarcadas
-        && contar(conexao, hoje) == Embarcadas / DiasDeHistorico)
+        && contar(conexao, QStringLiteral("select count(*) from NOTASAI_EMBARQUE where DT_EMBARQUE_EM >= 'TODAY'"))
+               == porDia
+        && contar(conexao, QStringLiteral("select count(*) from NOTASAI_EMBARQUE where DOCTO_EM = '%1' and "
+                                          "DT_EMBARQUE_EM >= 'TODAY'")
+                               .arg(primeiraDeHoje))
+               == 1)
         return;
     std::fprintf(stderr, "recording %d shipments over %d days\n", Embarcadas, DiasDeHistorico);
     conexao->StartTransaction();
     conexao->Execute(QStringLiteral("delete from NOTASAI_EMBARQUE"), {}, false);
+    // NOTASAI is read in the order it was written: invoice 1 first
     conexao->Execute(QStringLiteral("insert into NOTASAI_EMBARQUE (FILIAL_EM, DOCTO_EM, SERIE_EM, DT_EMBARQUE_EM, "
                                     "USUARIO_EM) select FILIAL_NS, DOCTO_NS, SERIE_NS, "
-                                    "dateadd(-mod(cast(DOCTO_NS as integer), %1) day to dateadd(mod(cast(DOCTO_NS as "
-                                    "integer), 36000) second to cast('TODAY' as timestamp))), "
+                                    "dateadd(-((%2 - cast(DOCTO_NS as integer)) / %1) day to dateadd(mod(cast(DOCTO_NS "
+                                    "as integer), 36000) second to cast('TODAY' as timestamp))), "
                                     "'OPER' || mod(cast(DOCTO_NS as integer), 5) from NOTASAI where "
                                     "cast(DOCTO_NS as integer) <= %2")
-                         .arg(DiasDeHistorico)
+                         .arg(porDia)
                          .arg(Embarcadas),
                      {}, false);
     conexao->Commit();
