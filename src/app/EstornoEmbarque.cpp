@@ -72,22 +72,26 @@ void Estornar(TCRSQLConnection *conexao, const TEmbarque &embarque, const QStrin
     if (conexao->InTransaction())
         throw Exception(QStringLiteral("Estorno não realizado: há outra gravação em andamento."));
     conexao->StartTransaction();
+    auto desfazer = [conexao] {
+        try {
+            conexao->Rollback();
+        } catch (const std::exception &) {
+            // the link is gone: the server drops the transaction with it
+        }
+    };
     try {
         const QString antes = Remover(conexao, embarque);
         TdmLog log(nullptr, usuario, conexao);
         log.GravarLog(embarque.ChaveLog(), Tabela, CampoExcluido, antes, QStringLiteral("Estação: ") + estacao);
         log.GravarLog(embarque.ChaveLog(), Tabela, CampoMotivo, QString(), motivo);
         conexao->Commit();
-    } catch (const std::exception &e) {
-        try {
-            conexao->Rollback();
-        } catch (const std::exception &) {
-            // the link is gone: the server drops the transaction with it
-        }
-        if (dynamic_cast<const Exception *>(&e) && !dynamic_cast<const EDatabaseError *>(&e))
-            throw;
+    } catch (const EDatabaseError &e) {
+        desfazer();
         throw Exception(QStringLiteral("Estorno da Nota Fiscal %1 não realizado; nada foi alterado.\n%2")
                             .arg(embarque.Nome(), ErrorDisplay::textOf(e)));
+    } catch (...) {
+        desfazer();
+        throw;
     }
 }
 
