@@ -106,5 +106,38 @@ INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMUL
 </report>
 ', 'frmExpedora', 1, CURRENT_TIMESTAMP, 'USUARIO_EM;DT_EMBARQUE_EM', 5, NULL);
 
-ALTER SEQUENCE COD_REPORTS RESTART WITH 3;
+INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, DTALTER_RP, ORDEM_RP, SISTEMA_RP, USUARIO_RP) VALUES (20, 'Histórico de Embarques', NULL, '<report version="1" name="HistoricoEmbarques" base="RelatorioBase2.fr3">
+  <page name="Page1">
+    <band type="reportTitle" name="ReportTitle1" height="8">
+      <text name="mmData" width="190" height="6" fontSize="11">Embarques de [DATA_EMBARQUE] [FILTRO]</text>
+    </band>
+    <band type="columnHeader" name="ColumnHeader1" height="6">
+      <text name="hHora" width="16" height="5" bold="true">Hora</text>
+      <text name="hNota" left="17" width="17" height="5" bold="true">Nota</text>
+      <text name="hSerie" left="35" width="9" height="5" bold="true">Série</text>
+      <text name="hFilial" left="45" width="9" height="5" bold="true">Filial</text>
+      <text name="hCliente" left="55" width="55" height="5" bold="true">Cliente</text>
+      <text name="hTransp" left="111" width="45" height="5" bold="true">Transportadora</text>
+      <text name="hVolumes" left="157" width="14" height="5" bold="true" hAlign="right">Vol.</text>
+      <text name="hUsuario" left="172" width="18" height="5" bold="true">Usuário</text>
+    </band>
+    <band type="masterData" name="MasterData1" dataset="frxDBDataset1" height="5">
+      <text name="mmHora" width="16" height="5" formatKind="datetime" format="hh:mm:ss">[frxDBDataset1."DT_EMBARQUE_EM"]</text>
+      <text name="mmNota" left="17" width="17" height="5">[frxDBDataset1."DOCTO_NS"]</text>
+      <text name="mmSerie" left="35" width="9" height="5">[frxDBDataset1."SERIE_NS"]</text>
+      <text name="mmFilial" left="45" width="9" height="5">[frxDBDataset1."FILIAL_NS"]</text>
+      <text name="mmCliente" left="55" width="55" height="5" wordWrap="false">[frxDBDataset1."CLIENTE"]</text>
+      <text name="mmTransp" left="111" width="45" height="5" wordWrap="false">[frxDBDataset1."TRANSPORTADORA"]</text>
+      <text name="mmVolumes" left="157" width="14" height="5" hAlign="right" formatKind="number" format="#,##0">[frxDBDataset1."VOLUMES"]</text>
+      <text name="mmUsuario" left="172" width="18" height="5" wordWrap="false">[frxDBDataset1."USUARIO_EM"]</text>
+    </band>
+    <band type="reportSummary" name="ReportSummary1" height="8">
+      <text name="mmTotGeral" top="1" width="150" height="5" bold="true">Total: [COUNT(MasterData1)] nota(s)</text>
+      <text name="mmGeralVolumes" left="151" top="1" width="20" height="5" bold="true" hAlign="right" formatKind="number" format="#,##0">[SUM(frxDBDataset1."VOLUMES")]</text>
+    </band>
+  </page>
+</report>
+', 'frmHistoricoEmbarques', 1, CURRENT_TIMESTAMP, '', 5, NULL);
+
+ALTER SEQUENCE COD_REPORTS RESTART WITH 20;
 COMMIT;

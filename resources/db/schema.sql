@@ -50,6 +50,8 @@ CREATE TABLE NOTASAI_EMBARQUE (
     USUARIO_EM      VARCHAR(20),
     CONSTRAINT PK_NOTASAI_EMBARQUE PRIMARY KEY (FILIAL_EM, DOCTO_EM, SERIE_EM)
 );
+/* The scan history and the manifests read a day's shipments by time. */
+CREATE INDEX IDX_NOTASAI_EMBARQUE_DATA ON NOTASAI_EMBARQUE (DT_EMBARQUE_EM);
 
 /* ---- Sales orders ------------------------------------------------------- */
 

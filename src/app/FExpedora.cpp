@@ -1,6 +1,9 @@
 #include "app/FExpedora.h"
 
 #include "app/ConsultaNota.h"
+#include "app/EsquemaEmbarques.h"
+#include "app/EstornoEmbarque.h"
+#include "app/FHistoricoEmbarques.h"
 #include "app/LoginOperador.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
@@ -14,6 +17,8 @@
 #include <QAction>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QKeyEvent>
 
@@ -78,6 +83,14 @@ TfrmExpedora::TfrmExpedora(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmE
     // of the support menu
     connect(GerenciadordeRelatrios1, &QAction::triggered, this, &TfrmExpedora::AbrirRomaneio);
 
+    acHistoricoEmbarques = pmMenu->addAction(QStringLiteral("Histórico de embarques (F8)"));
+    acHistoricoEmbarques->setObjectName(QStringLiteral("acHistoricoEmbarques"));
+    connect(acHistoricoEmbarques, &QAction::triggered, this, &TfrmExpedora::AbrirHistorico);
+    acEstornarEmbarque = pmMenu->addAction(QStringLiteral("Estornar embarque"));
+    acEstornarEmbarque->setObjectName(QStringLiteral("acEstornarEmbarque"));
+    connect(acEstornarEmbarque, &QAction::triggered, this, &TfrmExpedora::EstornarUltimo);
+    connect(&AvisosEmbarque::instancia(), &AvisosEmbarque::estornado, this, &TfrmExpedora::EmbarqueEstornado);
+
     // operator login (when the desk requires it)
     acTrocarOperador = pmMenu->addAction(QStringLiteral("Trocar operador"));
     acTrocarOperador->setObjectName(QStringLiteral("acTrocarOperador"));
@@ -106,8 +119,51 @@ void TfrmExpedora::MostrarOperador()
     setWindowTitle(operador.isEmpty() ? titulo : titulo + QStringLiteral(" - Operador: ") + operador);
 }
 
+void TfrmExpedora::AbrirHistorico()
+{
+    ErrorDisplay::guarded([this] {
+        if (!m_historico) {
+            QWidget *principal = Sistema()->FormPrincipal ? Sistema()->FormPrincipal.data() : parentWidget();
+            m_historico = TfMdiChild::Criar<TfrmHistoricoEmbarques>(principal, QStringLiteral("Expedora.exe"));
+        } else if (QMdiSubWindow *sub = m_historico->subWindow()) {
+            sub->mdiArea()->setActiveSubWindow(sub);
+        } else {
+            m_historico->activateWindow();
+        }
+    });
+}
+
+void TfrmExpedora::EstornarUltimo()
+{
+    ErrorDisplay::guarded([this] {
+        if (m_ultimo.docto.isEmpty())
+            Sistema()->Alerta(QStringLiteral("Nenhum embarque gravado nesta janela para estornar."));
+        else
+            EstornoEmbarque::Executar(this, m_ultimo);
+    });
+    ui->edCodBar->setFocus();
+}
+
+void TfrmExpedora::EmbarqueEstornado(const TEmbarque &embarque)
+{
+    const auto contado = m_contados.constFind(embarque.Nome());
+    if (contado != m_contados.constEnd()) {
+        ui->ceTotVol->setValue(ui->ceTotVol->Value() - contado->volumes);
+        ui->ceTotPar->setValue(ui->ceTotPar->Value() - contado->pares);
+        m_contados.erase(contado);
+    }
+    if (embarque == m_ultimo) {
+        m_ultimo = TEmbarque();
+        LimparDisplays();
+    }
+}
+
 void TfrmExpedora::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_F8 && event->modifiers() == Qt::NoModifier) {
+        AbrirHistorico();
+        return;
+    }
     // the code field does not use F9, so the key reaches the window
     if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
         AbrirRomaneio();
@@ -136,6 +192,8 @@ void TfrmExpedora::FormCreate()
     SemSom = s->LerParametro(QStringLiteral("EXPEDORA"), QStringLiteral("DESABILITAR_SOM_MENSAGEM")) == QLatin1String("S");
     ValidarPedidoCliente =
         s->LerParametro(QStringLiteral("EXPEDORA"), QStringLiteral("VALIDAR_NUMERO_PEDIDO_CLIENTE")) == QLatin1String("S");
+    // databases made before the history get its index on the first start
+    ErrorDisplay::guarded([s] { EsquemaEmbarques::Atualizar(s->ConexaoDB); });
     LerAjustesDaBancada();
     const bool comLogin = LoginOperador::Exigido();
     acTrocarOperador->setVisible(comLogin);
@@ -298,6 +356,9 @@ void TfrmExpedora::GravarEmbarque()
 
     ui->ceTotVol->setValue(ui->ceTotVol->Value() + volumes);
     ui->ceTotPar->setValue(ui->ceTotPar->Value() + pares);
+    m_ultimo = TEmbarque{campo("FILIAL_NS").AsInteger(), campo("DOCTO_NS").AsString(), campo("SERIE_NS").AsString()};
+    m_contados.insert(m_ultimo.Nome(), TContado{volumes, pares});
+    emit AvisosEmbarque::instancia().gravado(m_ultimo);
     ui->lbMens->hide();
     ui->edCodBar->clear();
     Tocar(SinaisSonoros::Evento::Sucesso);

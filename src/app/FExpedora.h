@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/AvisosEmbarque.h"
 #include "app/LeitorCodigo.h"
 #include "app/SinaisSonoros.h"
 #include "components/FMdiChild.h"
 
+#include <QHash>
+#include <QPointer>
+
 class TSQLQuery;
+class TfrmHistoricoEmbarques;
 
 namespace Ui {
 class TfrmExpedora;
@@ -27,6 +32,10 @@ public:
     void AbrirRomaneio();
     // Shift change: another operator logs in without restarting the program.
     void TrocarOperador();
+    // The day's shipments (F8), opened once and brought forward afterwards.
+    void AbrirHistorico();
+    // Undoes the last shipment this window recorded.
+    void EstornarUltimo();
 
     bool SemSom = false;
     bool ValidarPedidoCliente = false;
@@ -52,7 +61,20 @@ private:
     void LerAjustesDaBancada();
 
     void MostrarOperador();
+    // The totals hold only what this window recorded: an undo of one of
+    // those takes its volumes and pairs off again.
+    void EmbarqueEstornado(const TEmbarque &embarque);
 
+    struct TContado {
+        qint64 volumes = 0;
+        qint64 pares = 0;
+    };
+    QHash<QString, TContado> m_contados;
+    TEmbarque m_ultimo;
+    QPointer<TfrmHistoricoEmbarques> m_historico;
+
+    QAction *acHistoricoEmbarques = nullptr;
+    QAction *acEstornarEmbarque = nullptr;
     QAction *acTrocarOperador = nullptr;
     QAction *acSenhasOperadores = nullptr;
     LeitorCodigo m_leitor;

@@ -12,6 +12,8 @@ namespace OpcoesAcesso {
 inline const QString GrupoExpedora = QStringLiteral("EXPEDORA");
 // sets and resets the operators' passwords
 inline const QString SenhasOperadores = QStringLiteral("SENHAS_OPERADORES");
+// undoes a shipment so the invoice can be scanned again
+inline const QString EstornarEmbarque = QStringLiteral("ESTORNAR_EMBARQUE");
 
 bool UsuarioTemOpcao(TCRSQLConnection *conexao, const QString &usuario, const QString &grupo, const QString &opcao);
 

@@ -5,6 +5,7 @@
 #include "app/FPrincExpedora.h"
 #include "session/Sistema.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QtTest>
 
@@ -62,6 +63,22 @@ QStringList ScanFixture::fixtureData()
         "SET TERM ^ ;\ncreate trigger T_RECUSA for NOTASAI_EMBARQUE before insert as begin "
         "if (new.DOCTO_EM = '999') then exception E_RECUSADA; end^\nSET TERM ; ^",
     };
+}
+
+QStringList ScanFixture::standardLayouts()
+{
+    QFile f(TestDatabase::sourceDir() + QStringLiteral("/resources/db/report-layouts.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList comandos;
+    for (QString c : QString::fromUtf8(f.readAll()).split(QStringLiteral(";\n"))) {
+        c = c.trimmed();
+        if (c.startsWith(QLatin1String("/*")))
+            c = c.mid(c.indexOf(QLatin1String("*/")) + 2).trimmed();
+        if (!c.isEmpty() && !c.startsWith(QLatin1String("COMMIT")))
+            comandos << c;
+    }
+    return comandos;
 }
 
 ScanFixture::ScanFixture(const QByteArray &settings, const QStringList &extraData)

@@ -27,6 +27,8 @@ public:
 
     static QByteArray defaultSettings();
     static QStringList fixtureData();
+    // The standard report layouts of the demo database, statement by statement.
+    static QStringList standardLayouts();
 
     void start();
     void scan(const QString &code);

@@ -23,25 +23,6 @@
 
 namespace {
 
-// The standard layouts of the demo database, statement by statement.
-QStringList layoutsPadrao()
-{
-    QFile f(TestDatabase::sourceDir() + QStringLiteral("/resources/db/report-layouts.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList comandos;
-    for (QString c : QString::fromUtf8(f.readAll()).split(QStringLiteral(";\n"))) {
-        c = c.trimmed();
-        if (c.startsWith(QLatin1String("/*")))
-            c = c.mid(c.indexOf(QLatin1String("*/")) + 2).trimmed();
-        if (!c.isEmpty() && c != QLatin1String("COMMIT") && !c.startsWith(QLatin1String("COMMIT")))
-            comandos << c;
-    }
-    return comandos;
-}
-
-
-
 void escolher(QWidget *w, const QString &descricao)
 {
     auto *m = qobject_cast<TfrmFastRepSelec *>(w);
@@ -80,7 +61,7 @@ private Q_SLOTS:
 
 void TestRomaneio::scansAppearGroupedByCarrier()
 {
-    ScanFixture f({ScanFixture::defaultSettings()}, layoutsPadrao());
+    ScanFixture f({ScanFixture::defaultSettings()}, ScanFixture::standardLayouts());
     f.start();
     f.scan("12345-1-1");
     f.scan("200-1-1");
@@ -131,7 +112,7 @@ void TestRomaneio::scansAppearGroupedByCarrier()
 
 void TestRomaneio::supportMenuOpensTheManagerForTheDay()
 {
-    ScanFixture f({ScanFixture::defaultSettings()}, layoutsPadrao());
+    ScanFixture f({ScanFixture::defaultSettings()}, ScanFixture::standardLayouts());
     f.start();
     f.scan("12345-1-1");
     QString impresso;
@@ -154,7 +135,7 @@ void TestRomaneio::supportMenuOpensTheManagerForTheDay()
 
 void TestRomaneio::perUserLayoutGroupsByUser()
 {
-    ScanFixture f({ScanFixture::defaultSettings()}, layoutsPadrao());
+    ScanFixture f({ScanFixture::defaultSettings()}, ScanFixture::standardLayouts());
     f.start();
     // the day's scans by two users, mixed; the data comes in carrier order
     Sistema()->Usuario = QStringLiteral("ZULMIRA");

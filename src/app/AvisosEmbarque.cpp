@@ -1,0 +1,7 @@
+#include "app/AvisosEmbarque.h"
+
+AvisosEmbarque &AvisosEmbarque::instancia()
+{
+    static AvisosEmbarque avisos;
+    return avisos;
+}
