@@ -111,13 +111,15 @@ private:
     QByteArray xml() { return LayoutWriter::write(m_designer->document()->layout()); }
     DesignerDocument *document() { return m_designer->document(); }
     void trigger(const char *action) { m_designer->findChild<QAction *>(QLatin1String(action))->trigger(); }
-    const DialogControl &control(const QString &name)
+    // A copy: the layout's lists change with every edit.
+    DialogControl control(const QString &name)
     {
-        for (const DialogControl &c : document()->layout().dialogs.value(0).controls)
-            if (c.name == name)
-                return c;
-        static const DialogControl none;
-        return none;
+        const Layout &layout = document()->layout();
+        if (!layout.dialogs.isEmpty())
+            for (const DialogControl &c : layout.dialogs.first().controls)
+                if (c.name == name)
+                    return c;
+        return {};
     }
     // The designer on another case of tests/reports/data.
     void open(const QString &caseName)
