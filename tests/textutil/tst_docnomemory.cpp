@@ -9,18 +9,32 @@
 // exception may leave them, not even when memory runs out. This program
 // makes every allocation fail while one routine runs.
 
-extern "C" void *__libc_malloc(size_t size);
-
 namespace {
 std::atomic<bool> g_semMemoria{false};
+
+using Malloc = void *(*)(size_t);
+
+// The malloc this one stands in front of: the C library's, or the
+// sanitizer's when it is built in. Memory must come from the allocator whose
+// free releases it, so not glibc's own heap under the sanitizer.
+Malloc mallocSeguinte()
+{
+    static std::atomic<Malloc> seguinte{nullptr};
+    Malloc m = seguinte.load(std::memory_order_acquire);
+    if (!m) {
+        m = reinterpret_cast<Malloc>(dlsym(RTLD_NEXT, "malloc"));
+        seguinte.store(m, std::memory_order_release);
+    }
+    return m;
 }
+} // namespace
 
 // Every malloc of the process (Qt's text buffers included) comes here.
 extern "C" void *malloc(size_t size)
 {
     if (g_semMemoria.load(std::memory_order_relaxed))
         return nullptr;
-    return __libc_malloc(size);
+    return mallocSeguinte()(size);
 }
 
 namespace {
