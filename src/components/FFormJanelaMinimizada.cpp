@@ -82,6 +82,16 @@ TfrmFormJanelaMinimizada::TfrmFormJanelaMinimizada(QMdiArea *area, QMdiSubWindow
     FormCreate();
 }
 
+TfrmFormJanelaMinimizada::~TfrmFormJanelaMinimizada()
+{
+    // The sub-window is usually being destroyed itself (it owns this strip)
+    // and goes on sending events after this object is gone: stop filtering
+    // them first. Through the plain parent: the sub-window may already be no
+    // more than a QWidget.
+    if (QObject *sub = parent())
+        sub->removeEventFilter(this);
+}
+
 void TfrmFormJanelaMinimizada::FormCreate()
 {
     m_fundoNormal = QPixmap::fromImage(fundo(QColor(96, 156, 252), corDoValor(CorNormal)));
@@ -178,7 +188,11 @@ void TfrmFormJanelaMinimizada::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool TfrmFormJanelaMinimizada::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_propria) {
+    // The event's type first: a sub-window being destroyed still sends
+    // events (its layout's removal...), and reading the guarded pointer then
+    // treats a half-destroyed object as a sub-window. Keys never come then.
+    const bool tecla = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (tecla && watched == m_propria) {
         if (event->type() == QEvent::KeyPress) {
             auto *tecla = static_cast<QKeyEvent *>(event);
             if (tecla->key() == Qt::Key_F4) {

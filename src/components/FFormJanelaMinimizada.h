@@ -26,6 +26,7 @@ public:
     // Creates the placeholder as a frameless child window of area, standing
     // for janela (the sub-window hidden behind it) at the given bounds.
     TfrmFormJanelaMinimizada(QMdiArea *area, QMdiSubWindow *janela, const QRect &limites);
+    ~TfrmFormJanelaMinimizada() override;
 
     void DefinirLegenda(const QString &texto);
     QString Legenda() const;

@@ -75,6 +75,12 @@ TfMdiChild::TfMdiChild(QWidget *owner) : QWidget(nullptr), ui(new Ui::TfMdiChild
 
 TfMdiChild::~TfMdiChild()
 {
+    // Closing sends events to other windows (the placeholder's sub-window
+    // below) and the sub-window goes on sending them while it is destroyed:
+    // a window half gone filters none of them.
+    qApp->removeEventFilter(this);
+    if (EhFilhaMdi())
+        parent()->removeEventFilter(this);
     // descendants run their own FormDestroy from their destructors: by now
     // only the base part of the window is left
     ErrorDisplay::guarded([this] { TfMdiChild::FormDestroy(); });
@@ -376,20 +382,27 @@ bool TfMdiChild::event(QEvent *event)
     return QWidget::event(event);
 }
 
+// This window's filter sees every object's events, also those a sub-window
+// sends while it is destroyed, when it is no longer a QMdiSubWindow: it is
+// recognised as this window's parent, never read through the guarded
+// pointer (a downcast of what is by then only a QWidget).
+bool TfMdiChild::EhMinhaSubJanela(const QObject *objeto) const
+{
+    return objeto && !m_subWindow.isNull() && objeto == parent();
+}
+
 bool TfMdiChild::eventFilter(QObject *watched, QEvent *event)
 {
-    // This filter sees every object's events, also those of a sub-window
-    // being destroyed: look at the type first, so the guarded pointer is not
-    // read as a sub-window once it is no longer one.
-    if (event->type() == QEvent::Resize && watched == m_subWindow)
+    if (event->type() == QEvent::Resize && EhMinhaSubJanela(watched))
         PosicionarBotaoLegenda();
-    if (event->type() == QEvent::WindowStateChange && watched == m_subWindow && !m_emModal) {
+    if (event->type() == QEvent::WindowStateChange && EhMinhaSubJanela(watched) && !m_emModal) {
         auto *mudanca = static_cast<QWindowStateChangeEvent *>(event);
-        if (!mudanca->isOverride() && (m_subWindow->windowState() & Qt::WindowMinimized)) {
+        auto *sub = static_cast<QWidget *>(watched);
+        if (!mudanca->isOverride() && (sub->windowState() & Qt::WindowMinimized)) {
             // the title bar's minimise: keep the sub-window as it was and
             // hide it behind a placeholder once the minimise call has returned
             // (it shows the window again as its last step)
-            m_subWindow->overrideWindowState(mudanca->oldState());
+            sub->overrideWindowState(mudanca->oldState());
             QTimer::singleShot(0, this, [this] { Minimizar(); });
             return true;
         }

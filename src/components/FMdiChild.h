@@ -42,7 +42,7 @@ public:
     QString CaminhoTela;
     QString FormularioReport;
     bool EmModal() const { return m_emModal; }
-    bool EhFilhaMdi() const { return m_subWindow != nullptr; }
+    bool EhFilhaMdi() const { return !m_subWindow.isNull(); }
     QMdiSubWindow *subWindow() const { return m_subWindow; }
 
     // Runs the window modally (no minimise button) and returns its result.
@@ -118,6 +118,7 @@ private:
     void Inicializar(QWidget *owner, const QString &caminhoTela);
     void CriarMenu();
     void PosicionarBotaoLegenda();
+    bool EhMinhaSubJanela(const QObject *objeto) const;
     void AbrirSuporte(const std::function<void(TfMdiChild *)> &abridor);
 
     Ui::TfMdiChild *ui;

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void altF4IsRefused();
     void modalWindowMinimisesNormally();
     void closingTheWindowFreesItsPlaceholder();
+    void closingInAnyOrder_data();
+    void closingInAnyOrder();
 
 private:
     Janela *criar(const QString &titulo);
@@ -207,6 +209,53 @@ void TestJanelaMinimizada::closingTheWindowFreesItsPlaceholder()
     delete j->subWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(sub.isNull());
+}
+
+// Each order destroys the placeholder's sub-window while events still reach
+// it (the sanitizer build reports a filter that reads a half-destroyed one).
+void TestJanelaMinimizada::closingInAnyOrder_data()
+{
+    QTest::addColumn<QString>("ordem");
+    QTest::newRow("placeholder first") << "placeholder";
+    QTest::newRow("window closed, freeing itself") << "close";
+    QTest::newRow("window deleted, another minimised") << "another";
+    QTest::newRow("main window") << "main";
+}
+
+void TestJanelaMinimizada::closingInAnyOrder()
+{
+    QFETCH(QString, ordem);
+    QPointer<Janela> j = criar("Notas");
+    QPointer<Janela> outra = criar("Pedidos");
+    j->Minimizar();
+    outra->Minimizar();
+    QPointer<QMdiSubWindow> sub = j->JanelaMinimizada()->subJanela();
+    QPointer<QMdiSubWindow> subOutra = outra->JanelaMinimizada()->subJanela();
+    if (ordem == "placeholder") {
+        delete sub;
+        QVERIFY(!j->JanelaMinimizada());
+        delete j->subWindow();
+    } else if (ordem == "close") {
+        // a window that frees itself on close, closed from its sub-window
+        j->OnClose = [](TfMdiChild *, TfMdiChild::TCloseAction &acao) { acao = TfMdiChild::TCloseAction::caFree; };
+        QVERIFY(j->subWindow()->close());
+    } else if (ordem == "another") {
+        delete j->subWindow();
+    } else {
+        delete m_principal;
+        m_principal = nullptr;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(j.isNull());
+    QVERIFY(sub.isNull());
+    if (ordem == "main") {
+        QVERIFY(outra.isNull());
+        QVERIFY(subOutra.isNull());
+        return;
+    }
+    // the other window's placeholder stays
+    QCOMPARE(marcadores().size(), 1);
+    QCOMPARE(marcadores().first()->subJanela(), subOutra.data());
 }
 
 QTEST_MAIN(TestJanelaMinimizada)
