@@ -1,7 +1,6 @@
 #include "DocFunctions.h"
 
 #include <QtTest>
-#include <atomic>
 #include <dlfcn.h>
 #include <new>
 
@@ -10,29 +9,34 @@
 // makes every allocation fail while one routine runs.
 
 namespace {
-std::atomic<bool> g_semMemoria{false};
+// Read with the compiler's atomic built-ins: std::atomic's members may be
+// compiled instrumented, and the allocations below run before the
+// sanitizer is ready.
+bool g_semMemoria = false;
 
 using Malloc = void *(*)(size_t);
+Malloc g_mallocSeguinte = nullptr;
 
 // The malloc this one stands in front of: the C library's, or the
 // sanitizer's when it is built in. Memory must come from the allocator whose
 // free releases it, so not glibc's own heap under the sanitizer.
-Malloc mallocSeguinte()
+// Not instrumented: the sanitizer's own start-up allocates through here
+// before its shadow memory exists.
+__attribute__((no_sanitize("address", "undefined"))) Malloc mallocSeguinte()
 {
-    static std::atomic<Malloc> seguinte{nullptr};
-    Malloc m = seguinte.load(std::memory_order_acquire);
+    Malloc m = __atomic_load_n(&g_mallocSeguinte, __ATOMIC_ACQUIRE);
     if (!m) {
         m = reinterpret_cast<Malloc>(dlsym(RTLD_NEXT, "malloc"));
-        seguinte.store(m, std::memory_order_release);
+        __atomic_store_n(&g_mallocSeguinte, m, __ATOMIC_RELEASE);
     }
     return m;
 }
 } // namespace
 
 // Every malloc of the process (Qt's text buffers included) comes here.
-extern "C" void *malloc(size_t size)
+extern "C" __attribute__((no_sanitize("address", "undefined"))) void *malloc(size_t size)
 {
-    if (g_semMemoria.load(std::memory_order_relaxed))
+    if (__atomic_load_n(&g_semMemoria, __ATOMIC_RELAXED))
         return nullptr;
     return mallocSeguinte()(size);
 }
@@ -44,13 +48,13 @@ template <typename Call>
 bool semMemoria(Call call)
 {
     bool escaped = false;
-    g_semMemoria = true;
+    __atomic_store_n(&g_semMemoria, true, __ATOMIC_RELAXED);
     try {
         call();
     } catch (...) {
         escaped = true;
     }
-    g_semMemoria = false;
+    __atomic_store_n(&g_semMemoria, false, __ATOMIC_RELAXED);
     return !escaped;
 }
 
