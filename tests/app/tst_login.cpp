@@ -76,6 +76,9 @@ private:
         auto *campo = janela->findChild<QLineEdit *>("edSenha");
         campo->clear();
         QTest::keyClicks(campo, senha);
+        // with EXPEDORA_SCREENSHOTS set to a folder, the README's picture of the window
+        if (const QString pasta = qEnvironmentVariable("EXPEDORA_SCREENSHOTS"); !pasta.isEmpty() && respondidas == 0)
+            janela->grab().save(pasta + QStringLiteral("/login-operador.png"));
         ++respondidas;
         entrar->click();
     }
