@@ -3,6 +3,7 @@
 #include "components/TVXImageList.h"
 
 #include <QImage>
+#include <QVector>
 #include <QPainter>
 
 namespace {
@@ -38,6 +39,14 @@ TdmProgresso::TdmProgresso(QObject *owner) : QObject(owner)
     listaProg->setObjectName(QStringLiteral("listaProg"));
     listaProg->setWidth(LadoQuadro);
     listaProg->setHeight(LadoQuadro);
+    // drawn once for the program: a display shows up at the start of every
+    // long operation and must not hold its window while it draws them
+    static const QVector<QImage> quadros = [] {
+        QVector<QImage> q;
+        for (int i = 0; i < QuantidadeQuadros; ++i)
+            q << quadro(qMin(i, 100));
+        return q;
+    }();
     for (int i = 0; i < QuantidadeQuadros; ++i)
-        listaProg->AddImage(QString::number(i), quadro(qMin(i, 100)));
+        listaProg->AddImage(QString::number(i), quadros.at(i));
 }

@@ -2,6 +2,7 @@
 
 #include "components/TVXButton.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "reports/PreparoRelatorio.h"
 #include "reports/TdmFastReport.h"
 #include "components/TVXImageList.h"
 #include "reports/ImagensJanela.h"
@@ -116,9 +117,27 @@ void TfrmPreviewFastReport::FormShow()
     const int maximo = Sistema()->LerParametroInteiro(QStringLiteral("CONFIG_IMPRESSAO"),
                                                       QStringLiteral("QTDE_MAX_ETIQ_MODO_DIRETO"));
     ceNumPag->setValue(maximo > 0 ? maximo : 1);
-    if (m_runner)
-        frxPreview->setReport(&m_runner->frxReport.prepare());
     showMaximized();
+    if (m_runner && !m_preparo) {
+        // the pages appear as they are done; printing waits for all of them
+        m_preparo = new TPreparoRelatorio(m_runner->frxReport, this, frxPreview, [this](bool preparando) {
+            VXButton1->setEnabled(!preparando);
+            VXButton8->setEnabled(!preparando);
+        });
+        connect(
+            m_preparo, &TPreparoRelatorio::Interrompido, this,
+            [this] {
+                if (isVisible())
+                    close();
+            },
+            Qt::QueuedConnection);
+        m_preparo->Iniciar();
+    }
+}
+
+std::exception_ptr TfrmPreviewFastReport::ErroPreparo() const
+{
+    return m_preparo ? m_preparo->Erro() : nullptr;
 }
 
 void TfrmPreviewFastReport::ceNumPagExit()

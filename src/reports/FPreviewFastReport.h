@@ -2,6 +2,7 @@
 
 #include "components/FMdiChild.h"
 
+#include <exception>
 #include <memory>
 
 class QLabel;
@@ -10,6 +11,7 @@ class QStatusBar;
 class TVXButton;
 class TVXImageList;
 class TdmFastReport;
+class TPreparoRelatorio;
 namespace Ui {
 class TfrmPreviewFastReport;
 }
@@ -38,6 +40,9 @@ public:
 
     void VXButton1Click();
     void ceNumPagExit();
+    // What stopped the preparation of the report, if anything did.
+    std::exception_ptr ErroPreparo() const;
+    TPreparoRelatorio *Preparo() const { return m_preparo; }
 
 protected:
     void FormShow() override;
@@ -47,4 +52,5 @@ private:
 
     std::unique_ptr<Ui::TfrmPreviewFastReport> ui;
     TdmFastReport *m_runner;
+    TPreparoRelatorio *m_preparo = nullptr;
 };

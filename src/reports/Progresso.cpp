@@ -5,7 +5,6 @@
 #include "platform/db/SQLQuery.h"
 #include "reports/DmProgresso.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -45,6 +44,12 @@ void TPanelDraw::DefinirQuadros(QVector<QImage> quadros, const QRect &retangulo)
 {
     m_quadros = std::move(quadros);
     m_retangulo = retangulo;
+}
+
+void TPanelDraw::DefinirRetangulo(const QRect &retangulo)
+{
+    m_retangulo = retangulo;
+    update();
 }
 
 void TPanelDraw::MostrarQuadro(int indice)
@@ -138,18 +143,23 @@ TProgresso::TProgresso(QWidget *painel, bool mostrarPrimeiroQuadro) : m_painel(p
         filho->hide();
     }
     painel->hide();
-    ProcessarMensagens();
+}
+
+void TProgresso::Redimensionar()
+{
+    QWidget *hospedeiro = m_painel ? m_painel->parentWidget() : nullptr;
+    if (!hospedeiro || !m_folha)
+        return;
+    m_folha->setGeometry(0, 0, hospedeiro->width(), hospedeiro->height());
+    m_folha->DefinirRetangulo(RetanguloQuadro(m_folha->size()));
+    if (m_texto)
+        m_texto->setGeometry(0, m_folha->height() - AlturaTexto, m_folha->width(), AlturaTexto);
 }
 
 TProgresso::~TProgresso()
 {
     if (!m_finalizado)
         Finalizar();
-}
-
-void TProgresso::ProcessarMensagens()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TProgresso::Mensagem(const QString &texto)
@@ -163,7 +173,6 @@ void TProgresso::Mensagem(const QString &texto)
         m_status->setText(texto);
         m_status->show();
     }
-    ProcessarMensagens();
 }
 
 void TProgresso::ModoAnimado(bool animado)
@@ -250,7 +259,6 @@ void TProgresso::AtualizarQuadro()
         m_barra->setValue(qMin(m_barra->maximum(), m_barra->value() + 1));
         m_barra->show();
     }
-    ProcessarMensagens();
 }
 
 void TProgresso::Avancar()

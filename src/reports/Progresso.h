@@ -20,6 +20,7 @@ class TPanelDraw : public QWidget {
 public:
     explicit TPanelDraw(QWidget *parent);
     void DefinirQuadros(QVector<QImage> quadros, const QRect &retangulo);
+    void DefinirRetangulo(const QRect &retangulo);
     void MostrarQuadro(int indice);
     int Quadro() const { return m_indice; }
     QRect Retangulo() const { return m_retangulo; }
@@ -39,7 +40,8 @@ private:
 // Shows that a long operation runs: in animated mode a sheet over the whole
 // window with a frame that follows the percentage done, in bar mode a
 // gradient bar inside the panel. The panel's own controls are hidden until
-// Finalizar gives them back.
+// Finalizar gives them back. It paints when the event loop comes round: the
+// work it follows runs in slices or as a job, never holding the thread.
 class TProgresso : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +57,8 @@ public:
     void Avancar();
     void Posicionar(int n);
     void Finalizar();
+    // The sheet follows its host's size (a window resized while it shows).
+    void Redimensionar();
 
     // Rows the query would return: a count(*) around its statement, or,
     // when the server refuses that, a walk through the query itself.
@@ -72,7 +76,6 @@ public:
 private:
     void DefinirContagem(int n);
     void AtualizarQuadro();
-    static void ProcessarMensagens();
 
     QPointer<QWidget> m_painel;
     bool m_animado = true;

@@ -9,6 +9,7 @@
 #include "platform/db/SQLConnection.h"
 #include "platform/db/SQLQuery.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/JobWait.h"
 #include "platform/ui/Mensagens.h"
 #include "reports/DialogoOrdenacao.h"
 #include "reports/EmailRelatorio.h"
@@ -17,6 +18,7 @@
 #include "reports/FFastRepSelec.h"
 #include "reports/FPreviewFastReport.h"
 #include "reports/FuncoesRelatorio.h"
+#include "reports/PreparoRelatorio.h"
 #include "reports/TfrxDBDataset.h"
 #include "reports/engine/Exports.h"
 #include "reports/engine/LayoutError.h"
@@ -684,9 +686,10 @@ void TdmFastReport::MostrarRelatorio()
         std::unique_ptr<TfrmPreviewFastReport> preview(
             TfMdiChild::Criar<TfrmPreviewFastReport>(Dono(), QStringLiteral("/PreviewFastReport"), this));
         preview->ShowModal();
+        if (const std::exception_ptr erro = preview->ErroPreparo())
+            std::rethrow_exception(erro);
         return;
     }
-    frxReport.prepare();
     rpt::ReportPreviewWindow janela(frxReport, Dono());
     janela.setObjectName(QStringLiteral("frxPreviewPadrao"));
     janela.setPrintHandler([this, &janela] {
@@ -698,8 +701,22 @@ void TdmFastReport::MostrarRelatorio()
         email->setObjectName(QStringLiteral("EmailExport"));
         connect(email, &QAction::triggered, this, [this] { ErrorDisplay::guarded([this] { ExportarEmail(); }); });
     }
+    // the window opens at once and shows the pages as they are done
+    auto *preparo = new TPreparoRelatorio(frxReport, &janela, janela.preview(),
+                                          [&janela](bool preparando) { janela.setPreparing(preparando); });
+    connect(
+        preparo, &TPreparoRelatorio::Interrompido, &janela,
+        [&janela] {
+            if (janela.isVisible())
+                janela.reject();
+        },
+        Qt::QueuedConnection);
+    preparo->Iniciar();
     janela.exec();
     RemoverArquivosEmail();
+    // reported as an error of the run, after the window is gone
+    if (const std::exception_ptr erro = preparo->Erro())
+        std::rethrow_exception(erro);
 }
 
 void TdmFastReport::RemoverArquivosEmail()
@@ -935,8 +952,28 @@ void TdmFastReport::ExportarEmail()
     const QString base = QDir(exportacao).filePath(EmailRelatorio::NomeArquivo(Titulo));
     const QString pdf = base + QStringLiteral(".pdf");
     const QString html = base + QStringLiteral(".html");
-    rpt::PdfExport::write(*frxReport.prepared(), pdf, Titulo);
-    rpt::HtmlExport::write(*frxReport.prepared(), html);
+    // on a worker, through a reader of its own: the preview goes on showing the pages
+    std::shared_ptr<rpt::PreparedReport> paginas = rpt::PreparedReport::reader(frxReport.preparedPages());
+    try {
+        JobWait::run(Dono(), QStringLiteral("Exportando o relatório"), [paginas, pdf, html, titulo = Titulo](JobControl &c) {
+            const int n = paginas->pageCount();
+            int feitas = 0;  // pages of the files already written
+            paginas->setReadHook([&c, &feitas, n](int pagina) {
+                c.checkCanceled();
+                c.report(QStringLiteral("Exportando o relatório"), feitas + pagina + 1, 2 * qint64(n));
+            });
+            const auto cancelado = [&c] { c.checkCanceled(); };
+            rpt::exportReport(*paginas, rpt::ExportFormat::Pdf, pdf, {titulo, cancelado});
+            feitas = n;
+            rpt::exportReport(*paginas, rpt::ExportFormat::Html, html, {QString(), cancelado});
+        });
+    } catch (...) {
+        // one file without the other is of no use
+        QFile::remove(pdf);
+        QFile::remove(html);
+        QDir().rmdir(exportacao);
+        throw;
+    }
 
     TEmailRelatorio email;
     email.anexo = pdf;

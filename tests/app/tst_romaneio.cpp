@@ -39,8 +39,15 @@ void escolher(QWidget *w, const QString &descricao)
 QString textoDoPreview(QWidget *w, const QString &pasta)
 {
     const QString arquivo = pasta + QStringLiteral("/preview.txt");
+    auto *janela = qobject_cast<rpt::ReportPreviewWindow *>(w);
+    // the report is prepared and exported while the window stays served
+    const auto pronta = [janela] { return !janela->isBusy(); };
+    if (!QTest::qWaitFor(pronta, 60000))
+        return QString();
     rpt::FileChooser::setNextFileName(arquivo);
-    qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Text);
+    janela->exportTo(rpt::ExportFormat::Text);
+    if (!QTest::qWaitFor(pronta, 60000))
+        return QString();
     QString texto;
     QFile t(arquivo);
     if (t.open(QIODevice::ReadOnly))
@@ -82,8 +89,11 @@ void TestRomaneio::scansAppearGroupedByCarrier()
                         escolher(w, QStringLiteral("Romaneio de Embarque"));
                     },
                     [&](QWidget *w) {
+                        auto *janela = qobject_cast<rpt::ReportPreviewWindow *>(w);
+                        QTRY_VERIFY_WITH_TIMEOUT(!janela->isBusy(), 60000);
                         rpt::FileChooser::setNextFileName(pdf);
-                        qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Pdf);
+                        janela->exportTo(rpt::ExportFormat::Pdf);
+                        QTRY_VERIFY_WITH_TIMEOUT(!janela->isBusy(), 60000);
                         w->close();
                     },
                     [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});

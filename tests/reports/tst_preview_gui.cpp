@@ -238,6 +238,7 @@ private slots:
         const QString file = m_dir.filePath(QStringLiteral("saida"));
         FileChooser::setNextFileName(file);
         window.exportTo(ExportFormat::Csv);
+        QTRY_VERIFY(!window.isBusy());
         QFile csv(file + QStringLiteral(".csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QVERIFY(csv.readAll().contains("Item 30\r\n"));

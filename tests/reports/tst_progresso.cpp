@@ -19,6 +19,7 @@ private Q_SLOTS:
     void framesFollowThePercentage();
     void atMost101Repaints();
     void sheetCoversTheWindowAndHidesThePanel();
+    void sheetFollowsTheWindowsSize();
     void finishingGivesThePanelBack();
     void barModeShowsThePercentage();
     void messageGoesToTheTextLine();
@@ -111,6 +112,16 @@ void TestProgresso::sheetCoversTheWindowAndHidesThePanel()
     QCOMPARE(m_painel->property("Caption").toString(), QString("Aguarde... Gerando Relatório"));
     QCOMPARE(p.Folha()->findChild<QLabel *>("lbTexto")->text(), QString("Aguarde... Gerando Relatório"));
     QCOMPARE(p.Folha()->Quadro(), 0);
+}
+
+void TestProgresso::sheetFollowsTheWindowsSize()
+{
+    TProgresso p(m_painel, true);
+    m_janela->resize(400, 250);
+    p.Redimensionar();
+    QCOMPARE(p.Folha()->geometry(), QRect(0, 0, 400, 250));
+    QCOMPARE(p.Folha()->Retangulo(), TProgresso::RetanguloQuadro(QSize(400, 250)));
+    QCOMPARE(p.Folha()->findChild<QLabel *>("lbTexto")->geometry(), QRect(0, 226, 400, 24));
 }
 
 void TestProgresso::finishingGivesThePanelBack()

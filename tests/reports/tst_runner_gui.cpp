@@ -134,8 +134,16 @@ QStringList coluna(TClientDataSet *ds)
 }
 
 
+// The preview shows the pages as they are done: the whole report first.
+void esperarPreparo(TdmFastReport &r)
+{
+    if (!QTest::qWaitFor([&r] { return !r.frxReport.isPreparing(); }, 60000))
+        qWarning("the report is still being prepared");
+}
+
 QString textoPreparado(TdmFastReport &r)
 {
+    esperarPreparo(r);
     return r.frxReport.prepared() ? rpt::TextExport::toText(*r.frxReport.prepared()) : QString();
 }
 
@@ -160,6 +168,51 @@ QString imprimirUmaVez(TdmFastReport &r, QStringList *vistos = nullptr,
         *vistos = resp.vistos;
     return impresso;
 }
+
+// Answers the report managers as they come, whatever shows between them:
+// the first prints its first layout, the next one closes.
+class RespostaGerenciadores : public QObject {
+public:
+    RespostaGerenciadores()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *m = qobject_cast<TfrmFastRepSelec *>(QApplication::activeModalWidget());
+            if (!m || m_vistos.contains(QPointer<QWidget>(m)))
+                return;
+            m_vistos << m;
+            if (vezes++ == 0)
+                m->btVisualizar->click();
+            else
+                m->btDesistir->click();
+        });
+        m_timer.start(5);
+    }
+    int vezes = 0;
+
+private:
+    QList<QPointer<QWidget>> m_vistos;
+    QTimer m_timer;
+};
+
+// Calls back with every window as it shows.
+class AoMostrar : public QObject {
+public:
+    explicit AoMostrar(std::function<void(QWidget *)> f) : m_f(std::move(f)) { qApp->installEventFilter(this); }
+    QStringList nomes;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()) {
+            nomes << o->objectName();
+            m_f(static_cast<QWidget *>(o));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_f;
+};
 
 } // namespace
 
@@ -217,6 +270,9 @@ private Q_SLOTS:
     void aDerivedLayoutSavedTwiceFollowsItsBase();
     void emailFilesGoWhenThePreviewCloses();
     void theSaveQuestionsAppearOverTheDesigner();
+    void previewOpensWhileTheReportIsPrepared_data();
+    void previewOpensWhileTheReportIsPrepared();
+    void errorWhilePreparingIsShownOnceAfterThePreview();
 };
 
 void TestRunner::windowWithoutLayoutsIsNamed_data()
@@ -963,6 +1019,7 @@ void TestRunner::ownPreview()
                     [&](QWidget *w) {
                         auto *p = qobject_cast<TfrmPreviewFastReport *>(w);
                         QVERIFY(p);
+                        esperarPreparo(r);
                         valorInicial = p->ceNumPag->value();
                         paginas = p->frxPreview->pageCount();
                         for (int i = 0; i < 3; ++i)
@@ -1006,6 +1063,7 @@ void TestRunner::ownPreviewNavigatesAndFinds()
     RespostasModais resp({[&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btVisualizar->click(); },
                           [&](QWidget *w) {
                               auto *p = qobject_cast<TfrmPreviewFastReport *>(w);
+                              esperarPreparo(r);
                               maximizada = p->isMaximized();
                               total = p->frxPreview->pageCount();
                               for (TVXButton *b : {p->VXButton7, p->VXButton5, p->VXButton4, p->VXButton6}) {
@@ -1853,6 +1911,99 @@ void TestRunner::theSaveQuestionsAppearOverTheDesigner()
     for (const QPoint &c : std::as_const(centros))
         QVERIFY2((c - designer.center()).manhattanLength() < 40,
                  qPrintable(QStringLiteral("%1,%2 / %3,%4").arg(c.x()).arg(c.y()).arg(designer.center().x()).arg(designer.center().y())));
+}
+
+// The preview opens at once with the pages done so far; closing it (in
+// either preview) stops the preparation and the manager comes back.
+void TestRunner::previewOpensWhileTheReportIsPrepared_data()
+{
+    QTest::addColumn<bool>("proprio");
+    QTest::newRow("standard preview") << false;
+    QTest::newRow("own preview") << true;
+}
+
+void TestRunner::previewOpensWhileTheReportIsPrepared()
+{
+    QFETCH(bool, proprio);
+    SessaoTeste s;
+    // "of N" pages: the pages are counted first, then printed; several
+    // values a row, so that it takes a good many slices
+    QByteArray xml = layoutNomes(false, QStringLiteral(" de [TotalPages#]"));
+    QByteArray valores;
+    for (int i = 1; i <= 8; ++i)
+        valores += QStringLiteral("<text name=\"V%1\" left=\"%2\" width=\"10\" height=\"5\">[frxDBDataset1.\"CIDADE\"]%1</text>")
+                       .arg(i)
+                       .arg(100 + 10 * i)
+                       .toUtf8();
+    xml.replace("</band>\n  </page>", valores + "</band>\n  </page>");
+    gravarLayout(60, QStringLiteral("Longa"), QStringLiteral("frmT"), xml);
+    QWidget dono;
+    QStringList nomes;
+    for (int i = 1; i <= 10000; ++i)
+        nomes << QStringLiteral("CLIENTE%1").arg(i, 5, 10, QLatin1Char('0'));
+    auto ds = pessoas(nomes);
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    r.PreviewProprio = proprio;
+    bool preparando = false;
+    int paginas = 0;
+    bool comFaixa = false;
+    // the preview is watched from the moment it shows: read and closed as
+    // soon as its first pages are there
+    AoMostrar aoMostrar([&](QWidget *w) {
+        auto *preview = w->findChild<rpt::ReportPreview *>();
+        if (!preview)
+            return;
+        auto lido = std::make_shared<bool>(false);
+        connect(preview, &rpt::ReportPreview::pageCountChanged, w, [&, w, preview, lido](int n) {
+            if (n == 0 || *lido)
+                return;
+            *lido = true;
+            QTimer::singleShot(0, w, [&, w, preview] {
+                preparando = r.frxReport.isPreparing();
+                paginas = preview->pageCount();
+                comFaixa = w->findChild<QPushButton *>(QStringLiteral("btCancelar")) != nullptr;
+                w->close();
+            });
+        });
+    });
+    RespostaGerenciadores gerenciadores;
+    r.ImprimirRelatorio();
+    QCOMPARE(gerenciadores.vezes, 2);
+    QCOMPARE(aoMostrar.nomes.count(proprio ? QStringLiteral("frmPreviewFastReport") : QStringLiteral("frxPreviewPadrao")), 1);
+    QVERIFY(preparando);
+    QVERIFY(paginas > 0);
+    QVERIFY(comFaixa);
+    QVERIFY(!r.frxReport.isPreparing());
+    QVERIFY(!r.frxReport.prepared());
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    QVERIFY(dono.updatesEnabled());
+    QCOMPARE(coluna(ds.get()).first(), QString("CLIENTE00001"));
+}
+
+// An expression that fails on a row ends the preparation: the preview goes
+// and the error is shown once, then the manager comes back.
+void TestRunner::errorWhilePreparingIsShownOnceAfterThePreview()
+{
+    SessaoTeste s;
+    QByteArray xml = layoutNomes(false);
+    xml.replace("[frxDBDataset1.\"NOME\"]", "[frxDBDataset1.\"NOME\".naoExiste.nada]");
+    gravarLayout(61, QStringLiteral("Quebrada"), QStringLiteral("frmT"), xml);
+    QWidget dono;
+    auto ds = pessoas({QStringLiteral("ANA"), QStringLiteral("BIA")});
+    TdmFastReport r(&dono);
+    r.setDataSetPrincipal(ds.get());
+    r.Formulario = QStringLiteral("frmT");
+    // the preview may be gone before anyone sees it: the managers are answered as they come
+    RespostaGerenciadores gerenciadores;
+    r.ImprimirRelatorio();
+    QCOMPARE(gerenciadores.vezes, 2);
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QVERIFY2(MessageBox::recorded().first().text.contains(QStringLiteral("Nome")),
+             qPrintable(MessageBox::recorded().first().text));
+    QVERIFY(!r.frxReport.isPreparing());
+    QVERIFY(dono.updatesEnabled());
 }
 
 QTEST_MAIN(TestRunner)

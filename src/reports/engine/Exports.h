@@ -71,7 +71,18 @@ struct ExportFormatInfo {
     QString extension;  // without the dot
 };
 
+struct ExportOptions {
+    QString title;  // PDF: the document's title
+    // Called once the file is written, before it takes its place; may
+    // throw to stop there (a cancel).
+    std::function<void()> beforeReplacing;
+};
+
 const QList<ExportFormatInfo> &exportFormats();
-void exportReport(const PreparedReport &report, ExportFormat format, const QString &fileName);
+// Writes a file of its own beside fileName and puts it in fileName's place
+// only once it is whole: an export that fails or is stopped leaves no file
+// (and the file it was to replace as it was).
+void exportReport(const PreparedReport &report, ExportFormat format, const QString &fileName,
+                  const ExportOptions &options = {});
 
 } // namespace rpt

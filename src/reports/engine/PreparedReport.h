@@ -2,9 +2,10 @@
 
 #include "reports/engine/PreparedPage.h"
 
+#include <QFile>
 #include <QHash>
 #include <QList>
-#include <QTemporaryFile>
+#include <functional>
 #include <memory>
 
 namespace rpt {
@@ -38,8 +39,22 @@ public:
     static constexpr int DecodedPagesKept = 16;
     int decodedPages() const { return int(m_decoded.size()); }
 
+    // The same pages read through a file handle and a cache of their own, so
+    // that another thread (an export) can read them while this one goes on
+    // showing them. Made on the thread that prepared the pages; keeps them.
+    static std::unique_ptr<PreparedReport> reader(std::shared_ptr<const PreparedReport> pages);
+    // Called with the page's index before each page is read; it may throw
+    // to stop the reading (a cancelled export).
+    void setReadHook(std::function<void(int page)> hook) { m_readHook = std::move(hook); }
+
 private:
-    mutable QTemporaryFile m_file;
+    struct ReaderTag {};
+    explicit PreparedReport(ReaderTag);
+
+    mutable std::unique_ptr<QFile> m_file;
+    std::shared_ptr<const PreparedReport> m_source;  // a reader's pages
+    QString m_readerFileName;
+    std::function<void(int)> m_readHook;
     QVector<qint64> m_offsets;
     qint64 m_end = 0;      // where the next page goes
     QByteArray m_encoded;  // the page being written, kept to reuse its memory

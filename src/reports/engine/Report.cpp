@@ -13,7 +13,9 @@ void Report::load(const QByteArray &xml)
 {
     QStringList chain;
     std::optional<Layout> base;
-    m_layout = loadWithBases(xml, chain, &base);
+    Layout layout = loadWithBases(xml, chain, &base);
+    cancelPrepare();  // it reads the layout being replaced
+    m_layout = std::move(layout);
     m_base = std::move(base);
     m_baseName = m_base ? QFileInfo(m_layout.base).fileName() : QString();
 }
@@ -59,6 +61,7 @@ QByteArray Report::save() const
 
 void Report::clear()
 {
+    cancelPrepare();
     m_layout = Layout();
     m_base.reset();
     m_baseName.clear();
@@ -101,10 +104,35 @@ void Report::setVariable(const QString &name, const QString &expression)
 
 const PreparedReport &Report::prepare()
 {
-    m_prepared.reset();
-    ReportPreparer preparer(m_layout, m_sources, m_functions, m_options);
-    m_prepared = preparer.run();
+    beginPrepare();
+    while (!continuePrepare(QDeadlineTimer::Forever)) {
+    }
     return *m_prepared;
+}
+
+void Report::beginPrepare()
+{
+    m_preparer.reset();
+    m_prepared.reset();
+    auto preparer = std::make_unique<ReportPreparer>(m_layout, m_sources, m_functions, m_options);
+    preparer->start();
+    m_preparer = std::move(preparer);
+}
+
+bool Report::continuePrepare(QDeadlineTimer deadline)
+{
+    if (!m_preparer)
+        return m_prepared != nullptr;
+    try {
+        if (!m_preparer->step(deadline))
+            return false;
+    } catch (...) {
+        m_preparer.reset();
+        throw;
+    }
+    m_prepared = m_preparer->result();
+    m_preparer.reset();
+    return true;
 }
 
 } // namespace rpt

@@ -33,7 +33,11 @@ public:
 
     Layout &layout() { return m_layout; }
     const Layout &layout() const { return m_layout; }
-    void setLayout(const Layout &layout) { m_layout = layout; }
+    void setLayout(const Layout &layout)
+    {
+        cancelPrepare();
+        m_layout = layout;
+    }
 
     void addDataSource(DataSource *source);
     void removeDataSource(const QString &name);
@@ -52,6 +56,24 @@ public:
     // ExpressionError or LayoutError.
     const PreparedReport &prepare();
     const PreparedReport *prepared() const { return m_prepared.get(); }
+    // The same, for work that may outlive the next preparation (an export
+    // on a worker thread keeps the pages it writes).
+    std::shared_ptr<const PreparedReport> preparedPages() const { return m_prepared; }
+
+    // Preparation a few rows at a time, for a host whose thread must keep
+    // serving its windows: beginPrepare() drops the previous result, then
+    // continuePrepare() until it says it is done, when prepared() holds the
+    // pages. Both throw as prepare() does; after an error nothing is being
+    // prepared. Loading another layout, clearing or preparing at once ends
+    // a preparation under way.
+    void beginPrepare();
+    bool continuePrepare(QDeadlineTimer deadline);
+    void cancelPrepare() { m_preparer.reset(); }
+    bool isPreparing() const { return m_preparer != nullptr; }
+    // The pages done so far while preparing (none while they are counted).
+    const PreparedReport *pagesSoFar() const { return m_preparer ? m_preparer->pagesSoFar() : nullptr; }
+    qint64 progressDone() const { return m_preparer ? m_preparer->progressDone() : 0; }
+    qint64 progressTotal() const { return m_preparer ? m_preparer->progressTotal() : 0; }
 
 private:
     Layout loadWithBases(const QByteArray &xml, QStringList &chain, std::optional<Layout> *base = nullptr) const;
@@ -64,7 +86,8 @@ private:
     QList<DataSource *> m_sources;
     QVector<UserFunction> m_functions;
     PrepareOptions m_options;
-    std::unique_ptr<PreparedReport> m_prepared;
+    std::shared_ptr<PreparedReport> m_prepared;
+    std::unique_ptr<ReportPreparer> m_preparer;
 };
 
 } // namespace rpt

@@ -152,6 +152,18 @@ struct ReportPreparer::PageBands {
     const Band *columnHeader = nullptr, *columnFooter = nullptr;
 };
 
+// A data band being printed: its rows, the row it is at, and how far that
+// row has gone (its own band printed, then each of its detail bands).
+struct ReportPreparer::DataBandFrame {
+    const Band *band = nullptr;
+    const CompiledBand *compiled = nullptr;
+    QVector<int> rows;
+    int row = 0;
+    int detail = -1;  // next detail band of the row; -1: the row has not started
+    QStringList keys, previousKeys;
+    int level0 = 0;
+};
+
 ReportPreparer::ReportPreparer(const Layout &layout, const QList<DataSource *> &sources,
                                const QVector<UserFunction> &functions, PrepareOptions options)
     : m_layout(layout), m_sources(sources), m_options(std::move(options)), m_formatter(m_options.locale)
@@ -169,6 +181,14 @@ ReportPreparer::~ReportPreparer() = default;
 
 std::unique_ptr<PreparedReport> ReportPreparer::run()
 {
+    start();
+    while (!step(QDeadlineTimer::Forever)) {
+    }
+    return result();
+}
+
+void ReportPreparer::start()
+{
     const QDateTime now = m_options.now.isValid() ? m_options.now : QDateTime::currentDateTime();
     m_script.setGlobal(QStringLiteral("Date"), now.date().startOfDay());
     m_script.setGlobal(QStringLiteral("Time"), now.time().toString(QStringLiteral("hh:mm:ss")));
@@ -177,29 +197,67 @@ std::unique_ptr<PreparedReport> ReportPreparer::run()
     m_script.setGlobal(QStringLiteral("Line"), 0);
     m_script.runScript(m_layout.fullScript());
     compile();
-    if (m_twoPass || m_aheadTotals) {
-        m_totalPages = pass(nullptr);
-        m_script.setGlobal(QStringLiteral("TotalPages"), m_totalPages);
-    }
-    // Totals shown ahead may change what prints (a band visible by its
-    // total, a page total moving rows): the pass that shows them records them
-    // again, and runs once more while they differ from what it showed.
-    constexpr int MaxPasses = 3;
-    for (int attempt = 1;; ++attempt) {
-        for (auto &a : m_aggregates)
-            if (a->ahead) {
-                a->shown = a->recorded;
-                a->hasShown = true;
+    qint64 rowsPerPass = 0;
+    for (const ReportPage &page : m_layout.pages)
+        for (const Band &band : page.bands)
+            if (band.type == BandType::MasterData) {
+                const CompiledBand &cb = compiled(&band);
+                rowsPerPass += cb.source ? cb.source->rowCount() : band.rowCount;
             }
-        auto report = std::make_unique<PreparedReport>();
-        const int pages = pass(report.get());
+    const bool counting = m_twoPass || m_aheadTotals;
+    m_progressTotal = rowsPerPass * (counting ? 2 : 1);
+    m_progressDone = 0;
+    m_attempt = 0;
+    if (counting) {
+        m_phase = Phase::Counting;
+        beginPass(nullptr);
+    } else {
+        beginPrinting();
+    }
+}
+
+bool ReportPreparer::step(QDeadlineTimer deadline)
+{
+    do {
+        if (m_phase == Phase::Done)
+            return true;
+        if (passStep())
+            continue;
+        if (m_phase == Phase::Counting) {
+            m_totalPages = m_pageNumber;
+            m_script.setGlobal(QStringLiteral("TotalPages"), m_totalPages);
+            beginPrinting();
+            continue;
+        }
+        // Totals shown ahead may change what prints (a band visible by its
+        // total, a page total moving rows): the pass that shows them records
+        // them again, and runs once more while they differ from what it showed.
+        constexpr int MaxPasses = 3;
         const bool settled = std::all_of(m_aggregates.cbegin(), m_aggregates.cend(),
                                          [](const auto &a) { return !a->ahead || a->recorded == a->shown; });
-        if (settled || attempt == MaxPasses)
-            return report;
-        m_totalPages = pages;
+        if (settled || m_attempt == MaxPasses) {
+            m_result = std::move(m_printing);
+            m_phase = Phase::Done;
+            return true;
+        }
+        m_totalPages = m_pageNumber;
         m_script.setGlobal(QStringLiteral("TotalPages"), m_totalPages);
-    }
+        beginPrinting();
+    } while (!deadline.hasExpired());
+    return m_phase == Phase::Done;
+}
+
+void ReportPreparer::beginPrinting()
+{
+    ++m_attempt;
+    for (auto &a : m_aggregates)
+        if (a->ahead) {
+            a->shown = a->recorded;
+            a->hasShown = true;
+        }
+    m_phase = Phase::Printing;
+    m_printing = std::make_unique<PreparedReport>();
+    beginPass(m_printing.get());
 }
 
 // ---- compiling -------------------------------------------------------------
@@ -589,21 +647,51 @@ QVariant ReportPreparer::aggregateValue(int aggregate) const
 
 // ---- traversal -------------------------------------------------------------
 
-int ReportPreparer::pass(PreparedReport *sink)
+void ReportPreparer::beginPass(PreparedReport *sink)
 {
     m_sink = sink;
     m_pageNumber = 0;
     m_pageOpen = false;
     for (auto &a : m_aggregates)
         a->startPass();
-    for (const ReportPage &page : m_layout.pages)
-        runPage(page);
-    for (auto &a : m_aggregates)
-        a->closePrint();
-    return m_pageNumber;
+    m_pageIndex = 0;
+    m_nextBand = -1;
+    m_frames.clear();
 }
 
-void ReportPreparer::runPage(const ReportPage &page)
+// One step of a pass: a row of a data band with the bands around it, the
+// start of a data band, or the start or end of a report page. False once the
+// pass is over.
+bool ReportPreparer::passStep()
+{
+    if (!m_frames.empty()) {
+        dataBandStep();
+        return true;
+    }
+    if (m_pageIndex >= m_layout.pages.size()) {
+        for (auto &a : m_aggregates)
+            a->closePrint();
+        return false;
+    }
+    const ReportPage &page = m_layout.pages[m_pageIndex];
+    if (m_nextBand < 0) {
+        openReportPage(page);
+        m_nextBand = 0;
+        return true;
+    }
+    while (m_nextBand < page.bands.size() && page.bands[m_nextBand].type != BandType::MasterData)
+        ++m_nextBand;
+    if (m_nextBand < page.bands.size()) {
+        enterDataBand(page.bands[m_nextBand++]);
+        return true;
+    }
+    closeReportPage();
+    ++m_pageIndex;
+    m_nextBand = -1;
+    return true;
+}
+
+void ReportPreparer::openReportPage(const ReportPage &page)
 {
     m_page = &page;
     m_furniture = std::make_unique<PageBands>();
@@ -624,9 +712,10 @@ void ReportPreparer::runPage(const ReportPage &page)
     if (m_furniture->title)
         printBand(m_furniture->title);
     m_fullWidth = false;
-    for (const Band &band : page.bands)
-        if (band.type == BandType::MasterData)
-            printDataBand(band);
+}
+
+void ReportPreparer::closeReportPage()
+{
     closeColumns();
     m_fullWidth = true;
     if (m_furniture->summary)
@@ -714,55 +803,89 @@ void ReportPreparer::printGroupFooters(const QVector<const Band *> &groups, int 
             printBand(footer);
 }
 
-void ReportPreparer::printDataBand(const Band &band)
+void ReportPreparer::enterDataBand(const Band &band)
 {
-    const QVector<int> rows = rowsOf(band);
+    QVector<int> rows = rowsOf(band);
     if (rows.isEmpty())
         return;
     const CompiledBand &cb = compiled(&band);
-    const QVector<const Band *> &groups = cb.groups;
     if (cb.header)
         printBand(cb.header);
-    QStringList keys, previousKeys;
-    const int level0 = m_groupLevel;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (cb.dataset >= 0)
-            m_rows[cb.dataset] = rows[i];
-        if (!cb.details.isEmpty() && cb.source)
-            cb.source->followRow(rows[i]);  // details nested in this row show its own
-        if (m_usesLine)
-            m_script.setGlobal(QStringLiteral("Line"), i + 1);
-        groupKeys(groups, keys);
-        int changed = 0;
-        if (i > 0) {
-            while (changed < keys.size() && keys[changed] == previousKeys[changed])
-                ++changed;
-            if (changed < keys.size()) {
-                if (cb.dataset >= 0)
-                    m_rows[cb.dataset] = rows[i - 1];
-                printGroupFooters(groups, changed);
-                if (cb.dataset >= 0)
-                    m_rows[cb.dataset] = rows[i];
-            }
+    DataBandFrame frame;
+    frame.band = &band;
+    frame.compiled = &cb;
+    frame.rows = std::move(rows);
+    frame.level0 = m_groupLevel;
+    m_frames.push_back(std::move(frame));
+}
+
+// The innermost data band goes one step: its next row starts, or the row's
+// next detail band starts, or the row ends, or the band ends.
+void ReportPreparer::dataBandStep()
+{
+    DataBandFrame &frame = m_frames.back();
+    const CompiledBand &cb = *frame.compiled;
+    if (frame.detail < 0) {
+        if (frame.row < frame.rows.size()) {
+            if (m_frames.size() == 1)
+                ++m_progressDone;
+            startRow(frame);
+            frame.detail = 0;
+            return;
         }
-        for (int level = (i == 0 ? 0 : changed); level < groups.size(); ++level) {
-            const Band *g = groups[level];
-            openColumn();
-            if (g->keepTogether && !m_atTop && !groupFits(groups, level, band, rows, i))
-                breakFlow();
-            m_groupLevel = level0 + level;
-            printBand(g);
-        }
-        m_groupLevel = level0 + int(groups.size());
-        printBand(&band);
-        for (const Band *detail : cb.details)
-            printDataBand(*detail);
-        keys.swap(previousKeys);
+        printGroupFooters(cb.groups, 0);
+        m_groupLevel = frame.level0;
+        m_frames.pop_back();  // frame is gone from here on
+        if (cb.footer)
+            printBand(cb.footer);
+        return;
     }
-    printGroupFooters(groups, 0);
-    m_groupLevel = level0;
-    if (cb.footer)
-        printBand(cb.footer);
+    if (frame.detail < cb.details.size()) {
+        const Band *detail = cb.details[frame.detail++];
+        enterDataBand(*detail);  // frame is no longer safe to use
+        return;
+    }
+    frame.keys.swap(frame.previousKeys);
+    ++frame.row;
+    frame.detail = -1;
+}
+
+void ReportPreparer::startRow(DataBandFrame &frame)
+{
+    const Band &band = *frame.band;
+    const CompiledBand &cb = *frame.compiled;
+    const QVector<const Band *> &groups = cb.groups;
+    const QVector<int> &rows = frame.rows;
+    const int i = frame.row;
+    if (cb.dataset >= 0)
+        m_rows[cb.dataset] = rows[i];
+    if (!cb.details.isEmpty() && cb.source)
+        cb.source->followRow(rows[i]);  // details nested in this row show its own
+    if (m_usesLine)
+        m_script.setGlobal(QStringLiteral("Line"), i + 1);
+    groupKeys(groups, frame.keys);
+    int changed = 0;
+    if (i > 0) {
+        while (changed < frame.keys.size() && frame.keys[changed] == frame.previousKeys[changed])
+            ++changed;
+        if (changed < frame.keys.size()) {
+            if (cb.dataset >= 0)
+                m_rows[cb.dataset] = rows[i - 1];
+            printGroupFooters(groups, changed);
+            if (cb.dataset >= 0)
+                m_rows[cb.dataset] = rows[i];
+        }
+    }
+    for (int level = (i == 0 ? 0 : changed); level < groups.size(); ++level) {
+        const Band *g = groups[level];
+        openColumn();
+        if (g->keepTogether && !m_atTop && !groupFits(groups, level, band, rows, i))
+            breakFlow();
+        m_groupLevel = frame.level0 + level;
+        printBand(g);
+    }
+    m_groupLevel = frame.level0 + int(groups.size());
+    printBand(&band);
 }
 
 // Whether the group starting at rows[first] can begin here: the whole group

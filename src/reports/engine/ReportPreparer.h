@@ -9,9 +9,11 @@
 #include "reports/engine/ValueFormatter.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +30,10 @@ struct PrepareOptions {
 // order, groups, master-detail, totals, page furniture, stretching, page
 // breaks, and a first counting pass when the total page count or a total
 // placed before its rows is shown.
+//
+// The work goes a row at a time, so that a host whose thread must keep
+// serving its windows can prepare in slices: start(), then step() until it
+// says it is done, then result(). run() does it all at once.
 class ReportPreparer : private ArgumentSource {
 public:
     ReportPreparer(const Layout &layout, const QList<DataSource *> &sources, const QVector<UserFunction> &functions,
@@ -36,6 +42,18 @@ public:
 
     // Throws ExpressionError or LayoutError (both name the object).
     std::unique_ptr<PreparedReport> run();
+
+    // The script and the compiled layout; throws as run() does.
+    void start();
+    // Goes on until the deadline has passed or the report is done; true
+    // when done. Throws as run() does.
+    bool step(QDeadlineTimer deadline);
+    std::unique_ptr<PreparedReport> result() { return std::move(m_result); }
+    // The pages printed so far (none while the pages are only counted).
+    const PreparedReport *pagesSoFar() const { return m_printing.get(); }
+    // Rows of the outermost data bands done, of every pass planned.
+    qint64 progressDone() const { return std::min(m_progressDone, m_progressTotal); }
+    qint64 progressTotal() const { return m_progressTotal; }
 
 private:
     struct CompiledObject;
@@ -65,10 +83,17 @@ private:
     QVariant fieldValue(int dataset, int field) const override;
     QVariant aggregateValue(int aggregate) const override;
 
-    // traversal
-    int pass(PreparedReport *sink);
-    void runPage(const ReportPage &page);
-    void printDataBand(const Band &band);
+    // traversal, a step at a time
+    struct DataBandFrame;
+    enum class Phase { Counting, Printing, Done };
+    void beginPass(PreparedReport *sink);
+    bool passStep();
+    void beginPrinting();
+    void openReportPage(const ReportPage &page);
+    void closeReportPage();
+    void enterDataBand(const Band &band);
+    void dataBandStep();
+    void startRow(DataBandFrame &frame);
     QVector<int> rowsOf(const Band &band);
     QVector<int> detailRows(const CompiledBand &cb);
     void groupKeys(const QVector<const Band *> &groups, QStringList &keys);
@@ -123,6 +148,17 @@ private:
     int m_totalPages = 0;
     // detail rows are kept (in the detail band) for master rows below this
     static constexpr qsizetype MaxKeptDetailLists = 250000;
+
+    // where the preparation is
+    Phase m_phase = Phase::Done;
+    int m_attempt = 0;
+    std::unique_ptr<PreparedReport> m_printing;
+    std::unique_ptr<PreparedReport> m_result;
+    qint64 m_progressDone = 0;
+    qint64 m_progressTotal = 0;
+    qsizetype m_pageIndex = 0;  // report page of the pass
+    qsizetype m_nextBand = -1;  // next band of that page; -1: the page has not started
+    std::vector<DataBandFrame> m_frames;  // the data bands being printed, outermost first
 
     // state of a pass
     PreparedReport *m_sink = nullptr;

@@ -18,18 +18,27 @@ public:
     {
         beginResetModel();
         m_report = report;
+        m_count = report ? report->pageCount() : 0;
         m_pictures.clear();
         endResetModel();
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override
+    void pagesAdded()
     {
-        return parent.isValid() || !m_report ? 0 : m_report->pageCount();
+        const int count = m_report ? m_report->pageCount() : 0;
+        if (count <= m_count)
+            return;
+        beginInsertRows({}, m_count, count - 1);
+        m_count = count;
+        endInsertRows();
     }
+
+    // the pages the view was told of (the report may grow meanwhile)
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_count; }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!m_report || !index.isValid() || index.row() >= m_report->pageCount())
+        if (!m_report || !index.isValid() || index.row() >= m_count)
             return {};
         switch (role) {
         case Qt::DisplayRole:
@@ -44,6 +53,7 @@ public:
     }
 
     int drawn() const { return m_drawn; }
+    const PreparedReport *report() const { return m_report; }
 
 private:
     QImage picture(int page) const
@@ -59,6 +69,7 @@ private:
     }
 
     const PreparedReport *m_report = nullptr;
+    int m_count = 0;
     mutable QCache<int, QImage> m_pictures;
     mutable int m_drawn = 0;
 };
@@ -91,6 +102,14 @@ void PageThumbnails::setReport(const PreparedReport *report)
         const double width = std::max(1.0, first->width);
         setIconSize(QSize(ThumbnailWidth, int(ThumbnailWidth * first->height / width)));
     }
+}
+
+void PageThumbnails::pagesAdded()
+{
+    const bool first = m_model->rowCount() == 0;
+    m_model->pagesAdded();
+    if (first)
+        setReport(m_model->report());
 }
 
 void PageThumbnails::setCurrentPage(int page)

@@ -21,6 +21,8 @@ public:
 
     // The report must outlive the list or be replaced before it goes.
     void setReport(const PreparedReport *report);
+    // The report has grown: its new pages join the list.
+    void pagesAdded();
     // Marks the page shown and scrolls it into view.
     void setCurrentPage(int page);
     // Pages drawn so far (a page scrolled back into view is not drawn again

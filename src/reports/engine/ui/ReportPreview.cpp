@@ -60,6 +60,16 @@ void ReportPreview::setReport(const PreparedReport *report)
     m_thumbnails->setReport(report);
     render();
     emit pageChanged(m_page);
+    emit pageCountChanged(pageCount());
+}
+
+void ReportPreview::pagesAdded()
+{
+    appendOutline();
+    m_thumbnails->pagesAdded();
+    if (m_image.isNull())
+        render();
+    emit pageCountChanged(pageCount());
 }
 
 int ReportPreview::pageCount() const
@@ -156,22 +166,32 @@ void ReportPreview::render()
 void ReportPreview::buildOutline()
 {
     m_outline->clear();
+    m_outlineParents.clear();
+    m_outlineEntries = 0;
+    appendOutline();
+}
+
+// Entries the report gained since the last call join the tree, so that a
+// report still being prepared does not rebuild it each time.
+void ReportPreview::appendOutline()
+{
     if (!m_report)
         return;
-    QList<QTreeWidgetItem *> parents;
-    for (const OutlineEntry &entry : m_report->outline()) {
+    const QList<OutlineEntry> &entries = m_report->outline();
+    for (; m_outlineEntries < entries.size(); ++m_outlineEntries) {
+        const OutlineEntry &entry = entries[m_outlineEntries];
         auto *item = new QTreeWidgetItem({entry.text});
         item->setData(0, Qt::UserRole, entry.page);
         item->setToolTip(0, entry.text);
-        while (parents.size() > entry.level)
-            parents.removeLast();
-        if (parents.isEmpty())
+        while (m_outlineParents.size() > entry.level)
+            m_outlineParents.removeLast();
+        if (m_outlineParents.isEmpty())
             m_outline->addTopLevelItem(item);
         else
-            parents.last()->addChild(item);
-        parents.append(item);
+            m_outlineParents.last()->addChild(item);
+        item->setExpanded(true);
+        m_outlineParents.append(item);
     }
-    m_outline->expandAll();
 }
 
 void ReportPreview::outlineClicked(QTreeWidgetItem *item)

@@ -30,6 +30,9 @@ public:
     // The report must outlive the preview or be replaced before it goes.
     void setReport(const PreparedReport *report);
     const PreparedReport *report() const { return m_report; }
+    // The report has more pages than before (it is still being prepared):
+    // the page shown stays, the new ones can be reached.
+    void pagesAdded();
 
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
@@ -57,10 +60,12 @@ public:
 
 signals:
     void pageChanged(int page);
+    void pageCountChanged(int count);
 
 private:
     void render();
     void buildOutline();
+    void appendOutline();
     void outlineClicked(QTreeWidgetItem *item);
 
     const PreparedReport *m_report = nullptr;
@@ -71,6 +76,8 @@ private:
     QImage m_image;
     QSplitter *m_splitter;
     QTreeWidget *m_outline;
+    QList<QTreeWidgetItem *> m_outlineParents;  // the last entry of each level
+    qsizetype m_outlineEntries = 0;             // entries of the report in the tree
     PageThumbnails *m_thumbnails;
     QScrollArea *m_scroll;
     QLabel *m_pageLabel;

@@ -1,16 +1,22 @@
 #include "reports/engine/ui/ReportPreviewWindow.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/Job.h"
 #include "reports/engine/Exports.h"
 #include "reports/engine/ui/FileChooser.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "reports/engine/ui/ReportPrinter.h"
 
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,7 +24,9 @@
 namespace rpt {
 
 ReportPreviewWindow::ReportPreviewWindow(Report &report, QWidget *parent)
-    : QDialog(parent), m_report(report), m_preview(new ReportPreview), m_find(new QLineEdit), m_pageLabel(new QLabel)
+    : QDialog(parent), m_report(report), m_preview(new ReportPreview), m_find(new QLineEdit), m_pageLabel(new QLabel),
+      m_exportStrip(new QWidget), m_exportLabel(new QLabel), m_exportBar(new QProgressBar),
+      m_exportCancel(new QPushButton(QStringLiteral("Cancelar")))
 {
     setWindowTitle(QStringLiteral("Visualização"));
     setObjectName(QStringLiteral("ReportPreviewWindow"));
@@ -28,7 +36,7 @@ ReportPreviewWindow::ReportPreviewWindow(Report &report, QWidget *parent)
         a->setObjectName(name);
         return a;
     };
-    add(QStringLiteral("actPrint"), QStringLiteral("Imprimir"), [this] { print(); });
+    QAction *printAction = add(QStringLiteral("actPrint"), QStringLiteral("Imprimir"), [this] { print(); });
     auto *exportButton = new QToolButton;
     exportButton->setObjectName(QStringLiteral("btExport"));
     exportButton->setText(QStringLiteral("Exportar"));
@@ -54,6 +62,7 @@ ReportPreviewWindow::ReportPreviewWindow(Report &report, QWidget *parent)
     m_find->setPlaceholderText(QStringLiteral("Localizar"));
     m_find->setMaximumWidth(200);
     bar->addWidget(m_find);
+    m_waitForReport = {bar->widgetForAction(printAction), exportButton, m_find};
     connect(m_find, &QLineEdit::returnPressed, this, [this] {
         if (!m_preview->hits().isEmpty() && m_find->isModified() == false)
             m_preview->findNext();
@@ -66,7 +75,22 @@ ReportPreviewWindow::ReportPreviewWindow(Report &report, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_preview, 1);
+    m_exportStrip->setObjectName(QStringLiteral("pnExportacao"));
+    m_exportLabel->setObjectName(QStringLiteral("lbExportacao"));
+    m_exportBar->setObjectName(QStringLiteral("pbExportacao"));
+    m_exportCancel->setObjectName(QStringLiteral("btCancelarExportacao"));
+    auto *strip = new QHBoxLayout(m_exportStrip);
+    strip->addWidget(m_exportLabel);
+    strip->addWidget(m_exportBar, 1);
+    strip->addWidget(m_exportCancel);
+    m_exportStrip->hide();
+    layout->addWidget(m_exportStrip);
+    connect(m_exportCancel, &QPushButton::clicked, this, [this] {
+        if (m_exportJob)
+            m_exportJob->cancel();
+    });
     connect(m_preview, &ReportPreview::pageChanged, this, &ReportPreviewWindow::updatePageLabel);
+    connect(m_preview, &ReportPreview::pageCountChanged, this, &ReportPreviewWindow::updatePageLabel);
     m_preview->setReport(report.prepared());
     updatePageLabel();
     resize(900, 700);
@@ -95,9 +119,23 @@ void ReportPreviewWindow::print()
     }
 }
 
+void ReportPreviewWindow::setPreparing(bool preparing)
+{
+    m_preparing = preparing;
+    updateActions();
+}
+
+void ReportPreviewWindow::updateActions()
+{
+    const bool ready = !m_preparing && !m_exportJob;
+    for (QWidget *w : std::as_const(m_waitForReport))
+        if (w)
+            w->setEnabled(ready);
+}
+
 void ReportPreviewWindow::exportTo(ExportFormat format)
 {
-    if (!m_report.prepared())
+    if (!m_report.prepared() || m_preparing || m_exportJob)
         return;
     QString extension;
     QString name;
@@ -112,11 +150,65 @@ void ReportPreviewWindow::exportTo(ExportFormat format)
         return;
     if (!fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
         fileName += QLatin1Char('.') + extension;
-    try {
-        exportReport(*m_report.prepared(), format, fileName);
-    } catch (const Exception &e) {
-        QMessageBox::critical(this, QStringLiteral("Erro"), e.message());
+    startExport(format, fileName);
+}
+
+void ReportPreviewWindow::startExport(ExportFormat format, const QString &fileName)
+{
+    // the worker reads the pages through a handle of its own: the preview
+    // goes on reading them here
+    std::shared_ptr<PreparedReport> pages = PreparedReport::reader(m_report.preparedPages());
+    const QString step = QStringLiteral("Exportando");
+    m_exportJob = Job::start(
+        this,
+        [pages, format, fileName, step](JobControl &control) {
+            const int count = pages->pageCount();
+            pages->setReadHook([&control, count, step](int page) {
+                control.checkCanceled();
+                control.report(step, page + 1, count);
+            });
+            exportReport(*pages, format, fileName, {{}, [&control] { control.checkCanceled(); }});
+        },
+        [] {});
+    m_exportJob->onFailed([this](const std::exception &e) {
+        const auto *error = dynamic_cast<const Exception *>(&e);
+        QMessageBox::critical(this, QStringLiteral("Erro"),
+                              error ? error->message() : QString::fromLocal8Bit(e.what()));
+    });
+    connect(m_exportJob, &Job::progressed, this, [this](const QString &, qint64 done, qint64 total) {
+        if (total > 0) {
+            m_exportBar->setMaximum(int(total));
+            m_exportBar->setValue(int(std::min(done, total)));
+        }
+    });
+    connect(m_exportJob, &Job::finished, this, [this, job = m_exportJob] {
+        job->deleteLater();
+        m_exportJob = nullptr;
+        m_exportStrip->hide();
+        updateActions();
+    });
+    m_exportLabel->setText(QStringLiteral("Exportando \"%1\"...").arg(QFileInfo(fileName).fileName()));
+    m_exportBar->setRange(0, 0);
+    m_exportStrip->show();
+    updateActions();
+}
+
+void ReportPreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc stops the export first; the window stays
+    if (event->key() == Qt::Key_Escape && m_exportJob) {
+        m_exportJob->cancel();
+        event->accept();
+        return;
     }
+    QDialog::keyPressEvent(event);
+}
+
+void ReportPreviewWindow::done(int result)
+{
+    if (m_exportJob)
+        m_exportJob->cancel();
+    QDialog::done(result);
 }
 
 } // namespace rpt

@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <functional>
 
+class Job;
 class QLineEdit;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace rpt {
 
@@ -26,11 +29,28 @@ public:
     void setPrintHandler(std::function<void()> handler) { m_printHandler = std::move(handler); }
     // Page range, copies and whether the print dialog is shown.
     void setPrintOptions(const PrintOptions &options) { m_printOptions = options; }
+    // Asks for the file, then exports on a worker thread: the window stays
+    // usable, a strip shows how far it is with "Cancelar" (Esc, or closing
+    // the window, does the same); a stopped export leaves no file.
     void exportTo(ExportFormat format);
+    // The export under way, if any.
+    Job *exportJob() const { return m_exportJob; }
+    // While the report is still being prepared: printing, exporting and
+    // finding wait for the whole report.
+    void setPreparing(bool preparing);
+    // Preparing or exporting.
+    bool isBusy() const { return m_preparing || m_exportJob; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    // however the window ends (close, Esc with nothing to stop, a button)
+    void done(int result) override;
 
 private:
     void print();
     void updatePageLabel();
+    void startExport(ExportFormat format, const QString &fileName);
+    void updateActions();
 
     Report &m_report;
     ReportPreview *m_preview;
@@ -38,6 +58,13 @@ private:
     QLabel *m_pageLabel;
     std::function<void()> m_printHandler;
     PrintOptions m_printOptions;
+    QList<QWidget *> m_waitForReport;  // print, export, find
+    bool m_preparing = false;
+    Job *m_exportJob = nullptr;
+    QWidget *m_exportStrip;
+    QLabel *m_exportLabel;
+    QProgressBar *m_exportBar;
+    QPushButton *m_exportCancel;
 };
 
 } // namespace rpt
