@@ -34,6 +34,7 @@ const char *LayoutXml = R"xml(<report version="1">
     <band type="masterData" name="MasterData1" height="5" dataset="frxDBDataset1">
       <text name="Id" width="15" height="5">[frxDBDataset1."ID"]</text>
       <text name="Cliente" left="20" width="70" height="5">[frxDBDataset1."CLIENTE"]</text>
+      <text name="Nota" left="95" width="40" height="5">NF [frxDBDataset1."ID"]-[frxDBDataset1."UF"] ([Line])</text>
       <text name="Valor" left="140" width="40" height="5" hAlign="right" formatKind="number" format="#,##0.00">[frxDBDataset1."VALOR"]</text>
     </band>
     <band type="pageFooter" name="PageFooter1" height="6">
