@@ -61,12 +61,16 @@ struct LongReport {
                             {QStringLiteral("ID"), QStringLiteral("CLIENTE"), QStringLiteral("UF")}};
     Report report;
 
-    LongReport()
+    // tall: a few rows a page, thousands of pages (an export that lasts)
+    explicit LongReport(bool tall = false)
     {
         const char *const states[] = {"PR", "RS", "SC", "SP", "MG"};
         for (int i = 0; i < Rows; ++i)
             orders.appendRow({i + 1, QStringLiteral("Cliente %1").arg(i + 1), QString::fromLatin1(states[i * 5 / Rows])});
-        report.load(LayoutXml);
+        QByteArray xml(LayoutXml);
+        if (tall)
+            xml.replace("name=\"MasterData1\" height=\"5\"", "name=\"MasterData1\" height=\"60\"");
+        report.load(xml);
         report.addDataSource(&orders);
     }
 };
@@ -301,7 +305,7 @@ private slots:
     void stoppingTheExport()
     {
         QFETCH(int, how);
-        LongReport r;
+        LongReport r(true);
         r.report.prepare();
         QTemporaryDir folder;
         ReportPreviewWindow window(r.report);
@@ -312,9 +316,9 @@ private slots:
         QVERIFY(window.exportJob());
         QElapsedTimer clock;
         bool exporting = false;
-        // stopped once the first pages are written
+        // stopped as soon as the first page is read
         connect(window.exportJob(), &Job::progressed, this, [&](const QString &, qint64 done) {
-            if (done < 2 || clock.isValid())
+            if (done < 1 || clock.isValid())
                 return;
             clock.start();
             QTimer::singleShot(0, this, [&] {
