@@ -12,6 +12,7 @@ const QList<ExportFormatInfo> &exportFormats()
         {ExportFormat::Rtf, QStringLiteral("RTF"), QStringLiteral("rtf")},
         {ExportFormat::Xlsx, QStringLiteral("Excel (XLSX)"), QStringLiteral("xlsx")},
         {ExportFormat::Ods, QStringLiteral("OpenDocument (ODS)"), QStringLiteral("ods")},
+        {ExportFormat::Png, QStringLiteral("Imagens PNG"), QStringLiteral("png")},
     };
     return formats;
 }
@@ -26,6 +27,7 @@ void exportReport(const PreparedReport &report, ExportFormat format, const QStri
     case ExportFormat::Rtf: RtfExport::write(report, fileName); break;
     case ExportFormat::Xlsx: XlsxExport::write(report, fileName); break;
     case ExportFormat::Ods: OdsExport::write(report, fileName); break;
+    case ExportFormat::Png: ImageExport::write(report, fileName); break;
     }
 }
 

@@ -52,6 +52,8 @@ public:
     // ExpressionError or LayoutError.
     const PreparedReport &prepare();
     const PreparedReport *prepared() const { return m_prepared.get(); }
+    // A result prepared elsewhere, e.g. opened from a file.
+    void setPrepared(std::unique_ptr<PreparedReport> prepared) { m_prepared = std::move(prepared); }
 
 private:
     Layout loadWithBases(const QByteArray &xml, QStringList &chain, std::optional<Layout> *base = nullptr) const;

@@ -27,10 +27,15 @@ public:
     // Page range, copies and whether the print dialog is shown.
     void setPrintOptions(const PrintOptions &options) { m_printOptions = options; }
     void exportTo(ExportFormat format);
+    // The prepared report to a file of its own, and such a file opened in
+    // place of what is shown; errors are shown in a message box.
+    void saveToFile();
+    void openFile();
 
 private:
     void print();
     void updatePageLabel();
+    QString askFileName(const QString &caption, const QString &name, const QString &extension, bool save);
 
     Report &m_report;
     ReportPreview *m_preview;
