@@ -39,8 +39,8 @@ bool Exigido()
 
 TCRSQLConnection *ConexaoAcesso()
 {
-    if (auto *acesso = dynamic_cast<TdmIbAcesso *>(Sistema()->dmIbAcesso))
-        return acesso->connLogin;
+    if (TCRSQLConnection *acesso = OpcoesAcesso::ConexaoAcesso())
+        return acesso;
     throw Exception(QStringLiteral("Banco de dados de acesso não configurado."));
 }
 

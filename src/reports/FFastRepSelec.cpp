@@ -73,6 +73,12 @@ void TfrmFastRepSelec::AjustarColunas()
     }
 }
 
+void TfrmFastRepSelec::PermitirAlterar(bool permitir)
+{
+    btModificar->setVisible(permitir);
+    btModificar->setEnabled(permitir);
+}
+
 int TfrmFastRepSelec::CodigoDaLinhaAtual()
 {
     if (!m_cds || m_cds->RecordCount() == 0)

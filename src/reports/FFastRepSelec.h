@@ -24,6 +24,9 @@ public:
 
     void setRepForm(TClientDataSet *cdsRepForm);
     int Codigo() const { return m_codigo; }
+    // "Alterar" (design the chosen layout) shown and usable, or hidden as the
+    // window is created.
+    void PermitirAlterar(bool permitir);
 
     QGroupBox *GroupBox1;
     QTableView *dbgRepForm;

@@ -30,6 +30,7 @@
 #include "reports/engine/ui/ReportPrinter.h"
 #include "data/DmGlobal.h"
 #include "session/Acesso.h"
+#include "session/OpcoesAcesso.h"
 #include "session/Sistema.h"
 #include "textutil/TextoUtil.h"
 
@@ -325,6 +326,7 @@ void TdmFastReport::ImprimirRelatorio()
         {
             TfrmFastRepSelec selecao(this, Dono());
             selecao.setRepForm(cdsRepForm);
+            selecao.PermitirAlterar(OpcoesAcesso::UsuarioAtualTemOpcao(OpcoesAcesso::ProjetarRelatorios));
             selecao.exec();
             CodigoRelatorio = selecao.Codigo();
         }

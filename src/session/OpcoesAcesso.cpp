@@ -1,6 +1,8 @@
 #include "session/OpcoesAcesso.h"
 
 #include "platform/db/SQLQuery.h"
+#include "session/IbAcesso.h"
+#include "session/Sistema.h"
 
 namespace OpcoesAcesso {
 
@@ -18,6 +20,18 @@ bool UsuarioTemOpcao(TCRSQLConnection *conexao, const QString &usuario, const QS
     q.ParamByName(QStringLiteral("OPCAO")).setAsString(opcao);
     q.Open();
     return !q.Eof();
+}
+
+TCRSQLConnection *ConexaoAcesso()
+{
+    auto *acesso = dynamic_cast<TdmIbAcesso *>(Sistema()->dmIbAcesso);
+    return acesso ? acesso->connLogin : nullptr;
+}
+
+bool UsuarioAtualTemOpcao(const QString &opcao)
+{
+    TCRSQLConnection *conexao = ConexaoAcesso();
+    return conexao && UsuarioTemOpcao(conexao, Sistema()->Usuario, GrupoExpedora, opcao);
 }
 
 } // namespace OpcoesAcesso

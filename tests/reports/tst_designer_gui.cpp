@@ -8,6 +8,8 @@
 #include "reports/engine/Exports.h"
 #include "reports/engine/LayoutWriter.h"
 #include "reports/engine/ui/DesignCanvas.h"
+#include "reports/engine/ui/DesignRuler.h"
+#include "reports/engine/ui/PageSetupDialog.h"
 #include "reports/engine/ui/DesignerDialogCanvas.h"
 #include "reports/engine/ui/DesignerDocument.h"
 #include "reports/engine/ui/ExpressionEditor.h"
@@ -18,6 +20,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QDockWidget>
 #include <QInputDialog>
 #include <QLabel>
@@ -189,6 +197,117 @@ private slots:
         QCOMPARE(canvas->objectRect(QStringLiteral("Cliente")), before);
         m_designer->findChild<QAction *>(QStringLiteral("actRedo"))->trigger();
         QCOMPARE(object(QStringLiteral("Cliente")).geometry, QRectF(30, 2, 70, 5));
+    }
+
+    // The rulers count millimetres from the printable area's left and from
+    // each band's top, at the canvas's zoom and wherever it is scrolled.
+    void rulersFollowZoomAndScroll()
+    {
+        auto *across = m_designer->findChild<DesignRuler *>(QStringLiteral("rulerHorizontal"));
+        auto *down = m_designer->findChild<DesignRuler *>(QStringLiteral("rulerVertical"));
+        QVERIFY(across && down);
+        DesignCanvas *canvas = m_designer->canvas();
+        QWidget *window = m_designer.get();
+        // where the ruler marks a millimetre (the nth time it appears: one span per band)
+        auto mark = [](DesignRuler *ruler, int mm, int nth = 0) {
+            for (const DesignRuler::Tick &t : ruler->ticks())
+                if (t.mm == mm && nth-- == 0)
+                    return t.position;
+            return -1;
+        };
+        const int canvasLeft = canvas->mapTo(window, QPoint()).x() - across->mapTo(window, QPoint()).x();
+        QCOMPARE(mark(across, 0), canvasLeft);
+        QCOMPARE(mark(across, 10) - canvasLeft, qRound(10 * canvas->pixelsPerMm()));
+        const QList<Band> &bands = m_designer->document()->layout().pages[0].bands;
+        QVERIFY(bands.size() >= 2);
+        const int canvasTop = canvas->mapTo(window, QPoint()).y() - down->mapTo(window, QPoint()).y();
+        QCOMPARE(mark(down, 0, 1), canvasTop + canvas->bandRect(bands[1].name).top());
+
+        m_designer->findChild<QAction *>(QStringLiteral("actZoomIn"))->trigger();
+        m_designer->findChild<QAction *>(QStringLiteral("actZoomIn"))->trigger();
+        QCOMPARE(canvas->pixelsPerMm(), 1.5 * 96 / 25.4);
+        QCOMPARE(mark(across, 10) - mark(across, 0), qRound(10 * canvas->pixelsPerMm()));
+        QCOMPARE(mark(down, 0, 1), canvasTop + canvas->bandRect(bands[1].name).top());
+
+        canvas->setZoom(4);
+        auto *scroll = qobject_cast<QScrollArea *>(canvas->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QVERIFY(scroll->horizontalScrollBar()->maximum() > 200);
+        const int before = mark(across, 20);
+        QVERIFY(before > 0);
+        scroll->horizontalScrollBar()->setValue(60);
+        QCOMPARE(mark(across, 20), before - 60);
+        QCOMPARE(mark(across, 20) - mark(across, 10), qRound(20 * canvas->pixelsPerMm()) - qRound(10 * canvas->pixelsPerMm()));
+    }
+
+    // The page setup dialog sets paper, orientation, margins and columns in
+    // one undoable step that survives storing and reading back; settings
+    // that leave no room are refused in the dialog.
+    void pageSetupChangesThePageInOneStep()
+    {
+        DesignerDocument *document = m_designer->document();
+        const QByteArray before = LayoutWriter::write(document->layout());
+        const int steps = document->undoStack()->count();
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<PageSetupDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *paper = dialog->findChild<QComboBox *>(QStringLiteral("cbPapel"));
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+            QVERIFY(!dialog->findChild<QDoubleSpinBox *>(QStringLiteral("edLargura"))->isEnabled());
+            dialog->findChild<QRadioButton *>(QStringLiteral("rbPaisagem"))->setChecked(true);
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("edMargemEsquerda"))->setValue(5);
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("edMargemSuperior"))->setValue(6);
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("edMargemDireita"))->setValue(7);
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("edMargemInferior"))->setValue(8);
+            dialog->findChild<QSpinBox *>(QStringLiteral("edColunas"))->setValue(2);
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("edEspacoColunas"))->setValue(4);
+            dialog->findChild<QAbstractButton *>(QStringLiteral("btOk"))->click();
+        });
+        m_designer->findChild<QAction *>(QStringLiteral("actPageSetup"))->trigger();
+        QCOMPARE(document->undoStack()->count(), steps + 1);
+        Report stored;
+        stored.load(LayoutWriter::write(document->layout()));
+        for (const ReportPage &page : {document->layout().pages[0], stored.layout().pages[0]}) {
+            QCOMPARE(page.paper, QStringLiteral("A5"));
+            QCOMPARE(page.width(), 210.0);
+            QCOMPARE(page.height(), 148.0);
+            QVERIFY(page.landscape);
+            QCOMPARE(page.leftMargin, 5.0);
+            QCOMPARE(page.topMargin, 6.0);
+            QCOMPARE(page.rightMargin, 7.0);
+            QCOMPARE(page.bottomMargin, 8.0);
+            QCOMPARE(page.columns, 2);
+            QCOMPARE(page.columnGap, 4.0);
+            QCOMPARE(page.bands.size(), m_case->report().layout().pages[0].bands.size());
+        }
+        m_designer->findChild<QAction *>(QStringLiteral("actUndo"))->trigger();
+        QCOMPARE(LayoutWriter::write(document->layout()), before);
+        m_designer->findChild<QAction *>(QStringLiteral("actRedo"))->trigger();
+        QVERIFY(document->layout().pages[0].landscape);
+    }
+
+    void pageSetupRefusesMarginsThatLeaveNoRoom()
+    {
+        DesignerDocument *document = m_designer->document();
+        const QByteArray before = LayoutWriter::write(document->layout());
+        const int steps = document->undoStack()->count();
+        QString problem;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<PageSetupDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("edMargemEsquerda"))->setValue(110);
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("edMargemDireita"))->setValue(110);
+            dialog->findChild<QAbstractButton *>(QStringLiteral("btOk"))->click();
+            stayedOpen = dialog->isVisible();
+            problem = dialog->findChild<QLabel *>(QStringLiteral("lbProblema"))->text();
+            dialog->reject();
+        });
+        m_designer->findChild<QAction *>(QStringLiteral("actPageSetup"))->trigger();
+        QVERIFY(stayedOpen);
+        QVERIFY2(problem.contains(QStringLiteral("margens")), qPrintable(problem));
+        QCOMPARE(document->undoStack()->count(), steps);
+        QCOMPARE(LayoutWriter::write(document->layout()), before);
     }
 
     void draggingTheCornerResizes()

@@ -119,7 +119,8 @@ private slots:
     {
         QTest::addColumn<int>("format");
         for (const rpt::ExportFormatInfo &f : rpt::exportFormats())
-            QTest::newRow(qPrintable(f.extension)) << int(f.format);
+            if (f.format != rpt::ExportFormat::Png)  // pictures carry no text: tst_preparedfile
+                QTest::newRow(qPrintable(f.extension)) << int(f.format);
     }
 
     void crossTabReachesEveryExport()

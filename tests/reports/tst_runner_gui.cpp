@@ -148,6 +148,17 @@ QString textoPreparado(TdmFastReport &r)
 }
 
 
+// The access-control rows that give a user the right to design reports
+// (the tests' access database is the main database file).
+void darDireitoDeProjetar(const QString &banco, const QString &usuario, const QString &opcao = QStringLiteral("PROJETAR_RELATORIOS"))
+{
+    TestDatabase::exec(banco, {QStringLiteral("insert into USUARIOS (NOME_US) values ('%1')").arg(usuario),
+                               QStringLiteral("insert into GRUPOS_MENU_USUARIO (USUARIO_GM, CODGRUPO_GM, DESC_GM) "
+                                              "values ('%1', 1, 'EXPEDORA')").arg(usuario),
+                               QStringLiteral("insert into OPCOES_MENU_USUARIO (USUARIO_OP, GRUPO_MENU_OP, OPCAO_OP) "
+                                              "values ('%1', 1, '%2')").arg(usuario, opcao)});
+}
+
 // Runs the manager once: the first layout is chosen and shown, the preview's
 // text is read (and noPreview acts on the preview window) before it closes,
 // then "Fechar". Returns the text printed.
@@ -265,6 +276,8 @@ private Q_SLOTS:
     void printDialogChoicesAreHonoured_data();
     void printDialogChoicesAreHonoured();
     void nestedDetailsPrintUnderTheirOwnMaster();
+    void alterarOnlyForUsersWhoDesignReports_data();
+    void alterarOnlyForUsersWhoDesignReports();
     void alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns();
     void overwritingALayoutDeletedMeanwhileIsReported();
     void aDerivedLayoutSavedTwiceFollowsItsBase();
@@ -1706,6 +1719,45 @@ void TestRunner::nestedDetailsPrintUnderTheirOwnMaster()
     QCOMPARE(linhas, (QStringList{"PEDIDO1", "BOTA", "SAPATO", "PEDIDO2", "CHINELO"}));
 }
 
+// "Alterar" is shown, and usable, to users who hold the right to design
+// reports; everyone else sees the manager as before.
+void TestRunner::alterarOnlyForUsersWhoDesignReports_data()
+{
+    QTest::addColumn<QString>("usuario");   // who is logged in
+    QTest::addColumn<QString>("opcao");     // the option MARIA holds
+    QTest::addColumn<bool>("visivel");
+    QTest::newRow("holds the right") << "MARIA" << "PROJETAR_RELATORIOS" << true;
+    QTest::newRow("another right") << "MARIA" << "SENHAS_OPERADORES" << false;
+    QTest::newRow("another user") << "JOAO" << "PROJETAR_RELATORIOS" << false;
+    QTest::newRow("nobody logged in") << "" << "PROJETAR_RELATORIOS" << false;
+}
+
+void TestRunner::alterarOnlyForUsersWhoDesignReports()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QString, opcao);
+    QFETCH(bool, visivel);
+    SessaoTeste s;
+    darDireitoDeProjetar(s.banco, QStringLiteral("MARIA"), opcao);
+    s.sistema()->Usuario = usuario;
+    gravarLayout(611, QStringLiteral("Alfa"), QStringLiteral("frmT"), layoutNomes(false));
+    QWidget dono;
+    TdmFastReport r(&dono);
+    r.Formulario = QStringLiteral("frmT");
+    bool mostrado = !visivel;
+    bool habilitado = !visivel;
+    RespostasModais resp({[&](QWidget *w) {
+        auto *gerente = qobject_cast<TfrmFastRepSelec *>(w);
+        mostrado = gerente->btModificar->isVisible();
+        habilitado = gerente->btModificar->isEnabled();
+        gerente->btDesistir->click();
+    }});
+    r.ImprimirRelatorio();
+    QCOMPARE(resp.vistos, QStringList{"frmFastRepSelec"});
+    QCOMPARE(mostrado, visivel);
+    QCOMPARE(habilitado, visivel);
+}
+
 // "Alterar" designs the layout of the row chosen in the list; after a save
 // as new in the designer the list keeps its captions, widths and hidden
 // columns.
@@ -1715,6 +1767,8 @@ void TestRunner::alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns()
     gravarLayout(601, QStringLiteral("Alfa"), QStringLiteral("frmT"), layoutNomes(false));
     gravarLayout(602, QStringLiteral("Beta"), QStringLiteral("frmT"), layoutNomes(false));
     gravarLayout(603, QStringLiteral("Gama"), QStringLiteral("frmT"), layoutNomes(false));
+    darDireitoDeProjetar(s.banco, QStringLiteral("MARIA"));
+    s.sistema()->Usuario = QStringLiteral("MARIA");
     QWidget dono;
     auto ds = pessoas({QStringLiteral("ANA")});
     TdmFastReport r(&dono);
@@ -1728,8 +1782,6 @@ void TestRunner::alterarOpensTheSelectedLayoutAndTheListKeepsItsColumns()
     QPointer<TfrmFastRepSelec> gerente;
     RespostasModais resp({[&](QWidget *w) {
                               gerente = qobject_cast<TfrmFastRepSelec *>(w);
-                              gerente->btModificar->setVisible(true);
-                              gerente->btModificar->setEnabled(true);
                               gerente->dbgRepForm->setCurrentIndex(gerente->dbgRepForm->model()->index(1, 1));
                               QTimer::singleShot(0, gerente, [&] { gerente->btModificar->click(); });
                           },

@@ -40,6 +40,7 @@ const QList<ExportFormatInfo> &exportFormats()
         {ExportFormat::Rtf, QStringLiteral("RTF"), QStringLiteral("rtf")},
         {ExportFormat::Xlsx, QStringLiteral("Excel (XLSX)"), QStringLiteral("xlsx")},
         {ExportFormat::Ods, QStringLiteral("OpenDocument (ODS)"), QStringLiteral("ods")},
+        {ExportFormat::Png, QStringLiteral("Imagens PNG"), QStringLiteral("png")},
     };
     return formats;
 }
@@ -47,6 +48,11 @@ const QList<ExportFormatInfo> &exportFormats()
 void exportReport(const PreparedReport &report, ExportFormat format, const QString &fileName,
                   const ExportOptions &options)
 {
+    // one file per page, each written beside its name and renamed when whole
+    if (format == ExportFormat::Png) {
+        ImageExport::write(report, fileName);
+        return;
+    }
     // hidden, in the same folder: the rename that puts it in place cannot
     // leave half a file, and no one opens it meanwhile
     const QFileInfo target(fileName);

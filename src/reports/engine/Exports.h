@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QIODevice;
@@ -54,6 +55,15 @@ public:
     static void write(const PreparedReport &report, const QString &fileName);
 };
 
+class ImageExport {
+public:
+    static constexpr double Dpi = 150;
+    // One PNG per page: the file name itself for a single page, otherwise
+    // the name with the page number before the extension ("r-01.png").
+    static QStringList fileNames(const QString &fileName, int pageCount);
+    static void write(const PreparedReport &report, const QString &fileName, double dpi = Dpi);
+};
+
 void writeWholeFile(const QString &fileName, const QByteArray &data);
 // Writes the file piece by piece (a big export need not be held whole); the
 // file appears complete or not at all. Throws Exception with the file name.
@@ -63,7 +73,7 @@ void writeFileBy(const QString &fileName, const std::function<void(QIODevice &)>
 
 namespace rpt {
 
-enum class ExportFormat { Pdf, Html, Csv, Text, Rtf, Xlsx, Ods };
+enum class ExportFormat { Pdf, Html, Csv, Text, Rtf, Xlsx, Ods, Png };
 
 struct ExportFormatInfo {
     ExportFormat format;

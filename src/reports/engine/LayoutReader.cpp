@@ -1,4 +1,5 @@
 #include "reports/engine/LayoutReader.h"
+#include "reports/engine/PageSettings.h"
 
 #include "reports/engine/LayoutError.h"
 #include "reports/engine/LayoutSchema.h"
@@ -146,12 +147,8 @@ private:
     {
         ReportPage page;
         readAttributes(page, schema::pageAttributes());
-        if (page.leftMargin + page.rightMargin >= page.width() || page.topMargin + page.bottomMargin >= page.height())
-            fail(QStringLiteral("as margens da página %1 não deixam espaço para impressão").arg(page.name));
-        if (page.columns > 1 && (page.effectiveColumnWidth() <= 0 ||
-                                 page.columns * page.effectiveColumnWidth() + (page.columns - 1) * page.columnGap >
-                                     page.printableWidth() + 0.01))
-            fail(QStringLiteral("as %1 colunas da página %2 não cabem na largura de impressão").arg(page.columns).arg(page.name));
+        if (const QString problem = pageSettingsProblem(page); !problem.isEmpty())
+            fail(problem);
         while (nextChild()) {
             if (m_xml.name() != QLatin1String("band"))
                 unknownElement();

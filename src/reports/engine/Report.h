@@ -74,6 +74,12 @@ public:
     const PreparedReport *pagesSoFar() const { return m_preparer ? m_preparer->pagesSoFar() : nullptr; }
     qint64 progressDone() const { return m_preparer ? m_preparer->progressDone() : 0; }
     qint64 progressTotal() const { return m_preparer ? m_preparer->progressTotal() : 0; }
+    // A result prepared elsewhere, e.g. opened from a file.
+    void setPrepared(std::unique_ptr<PreparedReport> prepared)
+    {
+        m_preparer.reset();
+        m_prepared = std::move(prepared);
+    }
 
 private:
     Layout loadWithBases(const QByteArray &xml, QStringList &chain, std::optional<Layout> *base = nullptr) const;

@@ -111,6 +111,19 @@ QSize DesignCanvas::sizeHint() const
     return {int((p->width() - p->leftMargin - p->rightMargin) * pixelsPerMm()) + 2, std::max(height, 100)};
 }
 
+QList<std::pair<int, int>> DesignCanvas::rulerSpans(Qt::Orientation orientation) const
+{
+    const ReportPage *p = page();
+    if (!p)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return {{0, int((p->width() - p->leftMargin - p->rightMargin) * pixelsPerMm())}};
+    QList<std::pair<int, int>> spans;
+    for (const Band &band : p->bands)
+        spans.append({bandTop(&band), bodyPx(band)});
+    return spans;
+}
+
 int DesignCanvas::bodyPx(const Band &band) const
 {
     return int((band.name == m_sizedBand ? m_sizedHeight : band.height) * pixelsPerMm());

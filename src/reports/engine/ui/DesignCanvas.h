@@ -35,6 +35,10 @@ public:
     // height (not above its objects' bottom). Empty when none.
     QString bandEdgeAt(const QPoint &pos) const;
 
+    // What the rulers measure, in widget pixels (start, length), each from
+    // 0 mm: across, the printable width; down, each band's body.
+    QList<std::pair<int, int>> rulerSpans(Qt::Orientation orientation) const;
+
     QSize sizeHint() const override;
 
 signals:

@@ -22,6 +22,16 @@ void FileChooser::setNextFileName(const QString &fileName)
 
 QString FileChooser::saveFileName(QWidget *parent, const QString &caption, const QString &filter)
 {
+    return ask(parent, caption, filter, true);
+}
+
+QString FileChooser::openFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return ask(parent, caption, filter, false);
+}
+
+QString FileChooser::ask(QWidget *parent, const QString &caption, const QString &filter, bool save)
+{
     if (nextAnswer()) {
         const QString answer = *nextAnswer();
         nextAnswer().reset();
@@ -29,7 +39,9 @@ QString FileChooser::saveFileName(QWidget *parent, const QString &caption, const
     }
     QWidget *window = parent ? parent->window() : nullptr;
     QFileDialog dialog(window, caption, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFile);
     // over the window that asks, wherever the system would put a new window
     if (window) {
         dialog.resize(dialog.sizeHint());

@@ -2,6 +2,8 @@
 
 #include "platform/core/Exception.h"
 #include "reports/engine/ui/DesignCanvas.h"
+#include "reports/engine/ui/DesignRuler.h"
+#include "reports/engine/ui/PageSetupDialog.h"
 #include "reports/engine/ui/DesignerClipboard.h"
 #include "reports/engine/ui/DesignerDialogCanvas.h"
 #include "reports/engine/ui/DesignerDocument.h"
@@ -19,6 +21,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QGridLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -43,6 +46,19 @@ QScrollArea *scrolled(QWidget *canvas)
     return scroll;
 }
 
+// The canvas's scroll area with the rulers along its top and left edges.
+QWidget *withRulers(QScrollArea *scroll, DesignCanvas *canvas, DesignerDocument *document)
+{
+    auto *box = new QWidget;
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(new DesignRuler(Qt::Horizontal, canvas, document), 0, 1);
+    grid->addWidget(new DesignRuler(Qt::Vertical, canvas, document), 1, 0);
+    grid->addWidget(scroll, 1, 1);
+    return box;
+}
+
 // New objects get the suite's designer font: Arial, 13 pixels (at 96 dpi).
 constexpr double DefaultFontPoints = 13.0 * 72.0 / 96.0;
 
@@ -55,7 +71,7 @@ ReportDesigner::ReportDesigner(Report &report, QWidget *parent)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Editor de relatórios[*]"));
-    m_views->addWidget(scrolled(m_canvas));
+    m_views->addWidget(withRulers(scrolled(m_canvas), m_canvas, m_document));
     m_views->addWidget(scrolled(m_dialogCanvas));
     setCentralWidget(m_views);
     connect(m_document, &DesignerDocument::viewChanged, this,
@@ -173,6 +189,8 @@ void ReportDesigner::buildActions()
     live->setText(QStringLiteral("Visualização ao vivo"));
     bar->addAction(live);
     add(QStringLiteral("actZoomIn"), QStringLiteral("Ampliar"), QKeySequence::ZoomIn, [this] { m_canvas->setZoom(m_canvas->pixelsPerMm() * 25.4 / 96.0 + 0.25); });
+    add(QStringLiteral("actPageSetup"), QStringLiteral("Configurar página"), QKeySequence(),
+        [this] { PageSetupDialog::edit(m_document, this); });
     add(QStringLiteral("actZoomOut"), QStringLiteral("Reduzir"), QKeySequence::ZoomOut, [this] { m_canvas->setZoom(m_canvas->pixelsPerMm() * 25.4 / 96.0 - 0.25); });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Job.h"
 #include "reports/engine/Exports.h"
+#include "reports/engine/PreparedReportFile.h"
 #include "reports/engine/ui/FileChooser.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "reports/engine/ui/ReportPrinter.h"
@@ -37,6 +38,8 @@ ReportPreviewWindow::ReportPreviewWindow(Report &report, QWidget *parent)
         return a;
     };
     QAction *printAction = add(QStringLiteral("actPrint"), QStringLiteral("Imprimir"), [this] { print(); });
+    add(QStringLiteral("actOpen"), QStringLiteral("Abrir"), [this] { openFile(); });
+    add(QStringLiteral("actSave"), QStringLiteral("Salvar"), [this] { saveToFile(); });
     auto *exportButton = new QToolButton;
     exportButton->setObjectName(QStringLiteral("btExport"));
     exportButton->setText(QStringLiteral("Exportar"));
@@ -133,6 +136,15 @@ void ReportPreviewWindow::updateActions()
             w->setEnabled(ready);
 }
 
+QString ReportPreviewWindow::askFileName(const QString &caption, const QString &name, const QString &extension, bool save)
+{
+    const QString filter = QStringLiteral("%1 (*.%2)").arg(name, extension);
+    QString fileName = save ? FileChooser::saveFileName(this, caption, filter) : FileChooser::openFileName(this, caption, filter);
+    if (save && !fileName.isEmpty() && !fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        fileName += QLatin1Char('.') + extension;
+    return fileName;
+}
+
 void ReportPreviewWindow::exportTo(ExportFormat format)
 {
     if (!m_report.prepared() || m_preparing || m_exportJob)
@@ -144,12 +156,9 @@ void ReportPreviewWindow::exportTo(ExportFormat format)
             extension = f.extension;
             name = f.name;
         }
-    QString fileName = FileChooser::saveFileName(this, QStringLiteral("Exportar"),
-                                                 QStringLiteral("%1 (*.%2)").arg(name, extension));
+    const QString fileName = askFileName(QStringLiteral("Exportar"), name, extension, true);
     if (fileName.isEmpty())
         return;
-    if (!fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
-        fileName += QLatin1Char('.') + extension;
     startExport(format, fileName);
 }
 
@@ -209,6 +218,40 @@ void ReportPreviewWindow::done(int result)
     if (m_exportJob)
         m_exportJob->cancel();
     QDialog::done(result);
+}
+
+void ReportPreviewWindow::saveToFile()
+{
+    if (!m_report.prepared())
+        return;
+    const QString fileName = askFileName(QStringLiteral("Salvar"), QStringLiteral("Relatório preparado"),
+                                         QLatin1String(PreparedReportFile::Extension), true);
+    if (fileName.isEmpty())
+        return;
+    try {
+        PreparedReportFile::save(*m_report.prepared(), fileName);
+    } catch (const Exception &e) {
+        QMessageBox::critical(this, QStringLiteral("Erro"), e.message());
+    }
+}
+
+void ReportPreviewWindow::openFile()
+{
+    const QString fileName = askFileName(QStringLiteral("Abrir"), QStringLiteral("Relatório preparado"),
+                                         QLatin1String(PreparedReportFile::Extension), false);
+    if (fileName.isEmpty())
+        return;
+    try {
+        auto opened = PreparedReportFile::open(fileName);
+        // the preview lets go of the old pages before they are dropped
+        m_preview->setReport(nullptr);
+        m_report.setPrepared(std::move(opened));
+    } catch (const Exception &e) {
+        QMessageBox::critical(this, QStringLiteral("Erro"), e.message());
+        return;
+    }
+    m_preview->setReport(m_report.prepared());
+    updatePageLabel();
 }
 
 } // namespace rpt

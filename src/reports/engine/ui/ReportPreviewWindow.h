@@ -33,6 +33,10 @@ public:
     // usable, a strip shows how far it is with "Cancelar" (Esc, or closing
     // the window, does the same); a stopped export leaves no file.
     void exportTo(ExportFormat format);
+    // The prepared report to a file of its own, and such a file opened in
+    // place of what is shown; errors are shown in a message box.
+    void saveToFile();
+    void openFile();
     // The export under way, if any.
     Job *exportJob() const { return m_exportJob; }
     // While the report is still being prepared: printing, exporting and
@@ -51,6 +55,7 @@ private:
     void updatePageLabel();
     void startExport(ExportFormat format, const QString &fileName);
     void updateActions();
+    QString askFileName(const QString &caption, const QString &name, const QString &extension, bool save);
 
     Report &m_report;
     ReportPreview *m_preview;
