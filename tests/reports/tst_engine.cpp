@@ -631,8 +631,8 @@ private slots:
             << QByteArray("<band type=\"masterData\" name=\"M\" dataset=\"nada\"/>")
             << QStringLiteral("O conjunto de dados \"nada\" da banda M não existe");
         QTest::newRow("unknown barcode")
-            << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"pdf417\">1</barcode></band>")
-            << QStringLiteral("O código de barras B tem um tipo desconhecido \"pdf417\"");
+            << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"aztec\">1</barcode></band>")
+            << QStringLiteral("O código de barras B tem um tipo desconhecido \"aztec\"");
         QTest::newRow("columns on a title")
             << QByteArray("<band type=\"reportTitle\" name=\"T\" columns=\"2\"/>")
             << QStringLiteral("A banda T tem colunas, mas só bandas de dados as têm");
