@@ -633,6 +633,10 @@ private slots:
         QTest::newRow("unknown barcode")
             << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"aztec\">1</barcode></band>")
             << QStringLiteral("O código de barras B tem um tipo desconhecido \"aztec\"");
+        QTest::newRow("style rule of an unknown dataset")
+            << QByteArray("<band type=\"reportTitle\" name=\"T\"><text name=\"M\">"
+                          "<rule condition=\"nada.&quot;X&quot; &gt; 0\" color=\"#ff0000\"/>x</text></band>")
+            << QStringLiteral("Erro na expressão \"nada.\"X\" > 0\" do objeto M: o conjunto de dados \"nada\" não existe");
         QTest::newRow("columns on a title")
             << QByteArray("<band type=\"reportTitle\" name=\"T\" columns=\"2\"/>")
             << QStringLiteral("A banda T tem colunas, mas só bandas de dados as têm");
