@@ -815,6 +815,7 @@ private slots:
         QTest::newRow("member after a dot") << band << "memo" << "[frxDBDataset1.MasterData1 + COUNT(MasterData1)]"
                                             << "[frxDBDataset1.MasterData1 + COUNT(Pedidos)]";
         QTest::newRow("object visibility") << band << "visible" << "COUNT(MasterData1) > 0" << "COUNT(Pedidos) > 0";
+        QTest::newRow("style rule") << band << "rule" << "COUNT(MasterData1) > 9" << "COUNT(Pedidos) > 9";
         QTest::newRow("group condition") << band << "condition" << "COUNT(MasterData1) % 2" << "COUNT(Pedidos) % 2";
         QTest::newRow("band visibility") << band << "bandVisible" << "COUNT(MasterData1)>1" << "COUNT(Pedidos)>1";
         QTest::newRow("variable") << band << "variable" << "COUNT(MasterData1)" << "COUNT(Pedidos)";
@@ -833,6 +834,12 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         const auto text = [place](Layout &layout) -> QString & {
+            if (place == QLatin1String("rule")) {
+                QList<StyleRule> &rules = layout.findObject(QStringLiteral("TotalGeral"))->rules;
+                if (rules.isEmpty())
+                    rules.append(StyleRule{});
+                return rules.first().condition;
+            }
             if (place == QLatin1String("visible"))
                 return layout.findObject(QStringLiteral("TotalGeral"))->visible;
             if (place == QLatin1String("condition"))
