@@ -175,6 +175,8 @@ private slots:
         QTest::newRow("unchanged") << "" << QStringList{} << QStringList{"<band", "<page", "<dialog"};
         QTest::newRow("object text") << "text" << QStringList{"name=\"Empresa\"", "inherited=\"true\""}
                                      << QStringList{"name=\"Data\"", "height=\"6\""};
+        QTest::newRow("object style rule") << "rule" << QStringList{"name=\"Empresa\"", "<rule condition=\"Page == 1\""}
+                                           << QStringList{"name=\"Data\""};
         QTest::newRow("band height") << "height" << QStringList{"name=\"Cab\"", "height=\"9\""}
                                      << QStringList{"name=\"Empresa\"", "name=\"Data\""};
         QTest::newRow("object added") << "add" << QStringList{"name=\"Novo\"", "inherited=\"true\""}
@@ -198,6 +200,11 @@ private slots:
         Layout merged = LayoutMerger::merge(base, LayoutReader::read("<report version=\"1\" base=\"b\"/>"));
         if (change == QLatin1String("text"))
             merged.findObject(QStringLiteral("Empresa"))->text = QStringLiteral("Nova");
+        else if (change == QLatin1String("rule")) {
+            StyleRule rule;
+            rule.condition = QStringLiteral("Page == 1");
+            merged.findObject(QStringLiteral("Empresa"))->rules.append(rule);
+        }
         else if (change == QLatin1String("height"))
             merged.findBand(QStringLiteral("Cab"))->height = 9;
         else if (change == QLatin1String("add"))
