@@ -13,7 +13,8 @@
 // the variables are cleared and these defined, as the runner does), and the
 // expected result: expected.txt (the text export) or expected-error.txt (a
 // part of the error message), and expected-controls.txt for the dialog pages
-// (each control found by its name, with its widget class).
+// (each control found by its name, with its widget class), expected-primitives.txt
+// for every primitive drawn (place, font, colours, picture size).
 class GoldenCase {
 public:
     explicit GoldenCase(const QString &folder);

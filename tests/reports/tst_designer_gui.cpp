@@ -16,6 +16,7 @@
 #include "reports/engine/ui/PropertyEditor.h"
 #include "reports/engine/ui/ReportDesigner.h"
 #include "reports/engine/ui/ReportPreview.h"
+#include "reports/engine/ui/StyleRulesDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,6 +27,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QDockWidget>
 #include <QInputDialog>
 #include <QLabel>
@@ -580,6 +584,77 @@ private slots:
         QVERIFY(!m_designer->document()->isModified());
     }
 
+    void barcodeTypesArePickedFromTheList()
+    {
+        m_designer->document()->select(QStringLiteral("ReportSummary1"));
+        auto *button = m_designer->findChild<QToolButton *>(QStringLiteral("btAddObject"));
+        for (QAction *a : button->menu()->actions())
+            if (a->text() == QStringLiteral("Código de barras"))
+                a->trigger();
+        const QString name = document()->selection();
+        QCOMPARE(object(name).kind, ObjectKind::Barcode);
+        auto *types = m_designer->properties()->findChild<QComboBox *>(QStringLiteral("barcodeTypes"));
+        QVERIFY(types);
+        QCOMPARE(types->currentText(), QStringLiteral("code128"));
+        for (const char *type : {"ean13", "qr", "datamatrix", "pdf417"})
+            QVERIFY2(types->findText(QLatin1String(type)) >= 0, type);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_End);  // the last one: PDF417
+        QCOMPARE(object(name).barcodeType, QStringLiteral("pdf417"));
+        QCOMPARE(m_designer->properties()->findChild<QComboBox *>(QStringLiteral("barcodeTypes"))->currentText(),
+                 QStringLiteral("pdf417"));
+        // a type typed in by hand is checked against the same list
+        answerNextBox();
+        setProperty(QStringLiteral("barcodeType"), QStringLiteral("aztec"));
+        QVERIFY2(lastBoxText.contains(QStringLiteral("desconhecido \"aztec\"")) && lastBoxText.contains(QStringLiteral("datamatrix")),
+                 qPrintable(lastBoxText));
+        QCOMPARE(object(name).barcodeType, QStringLiteral("pdf417"));
+    }
+
+    void styleRulesAreEditedInTheirDialog()
+    {
+        document()->select(QStringLiteral("Titulo"));
+        PropertyEditor *editor = m_designer->properties();
+        const int row = editor->rowOf(QStringLiteral("(regras)"));
+        QVERIFY(row >= 0);
+        QCOMPARE(editor->item(row, 1)->text(), QStringLiteral("nenhuma"));
+        emit editor->cellDoubleClicked(row, 1);
+        auto *dialog = editor->findChild<StyleRulesDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->findChild<QPushButton *>(QStringLiteral("btIncluirRegra"))->click();
+        QTableWidget *table = dialog->table();
+        QCOMPARE(table->rowCount(), 1);
+        const auto column = [table](const char *attribute) {
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (table->horizontalHeaderItem(c)->text() == QLatin1String(attribute))
+                    return c;
+            return -1;
+        };
+        table->item(0, column("condition"))->setText(QStringLiteral("Page > 1"));
+        table->item(0, column("color"))->setText(QStringLiteral("#ff0000"));
+        table->item(0, column("bold"))->setText(QStringLiteral("talvez"));
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        // a value the layout would refuse keeps the dialog open and the object as it was
+        answerNextBox();
+        ok->click();
+        QVERIFY2(lastBoxText.contains(QStringLiteral("regra 1, bold")), qPrintable(lastBoxText));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(object(QStringLiteral("Titulo")).rules.isEmpty());
+        table->item(0, column("bold"))->setText(QStringLiteral("false"));
+        ok->click();
+        QCOMPARE(object(QStringLiteral("Titulo")).rules.size(), 1);
+        const StyleRule &rule = object(QStringLiteral("Titulo")).rules[0];
+        QCOMPARE(rule.condition, QStringLiteral("Page > 1"));
+        QCOMPARE(rule.color, QColor(Qt::red));
+        QCOMPARE(rule.bold, std::optional<bool>(false));
+        QVERIFY(!rule.italic.has_value());
+        QCOMPARE(editor->item(editor->rowOf(QStringLiteral("(regras)")), 1)->text(), QStringLiteral("1 regra(s)"));
+        QVERIFY(xml().contains("<rule condition=\"Page &gt; 1\""));
+        trigger("actUndo");
+        QVERIFY(object(QStringLiteral("Titulo")).rules.isEmpty());
+    }
+
     void aCrossTabIsInsertedFilledInAndPrinted()
     {
         m_designer->document()->select(QStringLiteral("ReportSummary1"));
@@ -858,6 +933,7 @@ private slots:
         QTest::newRow("member after a dot") << band << "memo" << "[frxDBDataset1.MasterData1 + COUNT(MasterData1)]"
                                             << "[frxDBDataset1.MasterData1 + COUNT(Pedidos)]";
         QTest::newRow("object visibility") << band << "visible" << "COUNT(MasterData1) > 0" << "COUNT(Pedidos) > 0";
+        QTest::newRow("style rule") << band << "rule" << "COUNT(MasterData1) > 9" << "COUNT(Pedidos) > 9";
         QTest::newRow("group condition") << band << "condition" << "COUNT(MasterData1) % 2" << "COUNT(Pedidos) % 2";
         QTest::newRow("band visibility") << band << "bandVisible" << "COUNT(MasterData1)>1" << "COUNT(Pedidos)>1";
         QTest::newRow("variable") << band << "variable" << "COUNT(MasterData1)" << "COUNT(Pedidos)";
@@ -876,6 +952,12 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         const auto text = [place](Layout &layout) -> QString & {
+            if (place == QLatin1String("rule")) {
+                QList<StyleRule> &rules = layout.findObject(QStringLiteral("TotalGeral"))->rules;
+                if (rules.isEmpty())
+                    rules.append(StyleRule{});
+                return rules.first().condition;
+            }
             if (place == QLatin1String("visible"))
                 return layout.findObject(QStringLiteral("TotalGeral"))->visible;
             if (place == QLatin1String("condition"))

@@ -175,6 +175,8 @@ private slots:
         QTest::newRow("unchanged") << "" << QStringList{} << QStringList{"<band", "<page", "<dialog"};
         QTest::newRow("object text") << "text" << QStringList{"name=\"Empresa\"", "inherited=\"true\""}
                                      << QStringList{"name=\"Data\"", "height=\"6\""};
+        QTest::newRow("object style rule") << "rule" << QStringList{"name=\"Empresa\"", "<rule condition=\"Page == 1\""}
+                                           << QStringList{"name=\"Data\""};
         QTest::newRow("band height") << "height" << QStringList{"name=\"Cab\"", "height=\"9\""}
                                      << QStringList{"name=\"Empresa\"", "name=\"Data\""};
         QTest::newRow("object added") << "add" << QStringList{"name=\"Novo\"", "inherited=\"true\""}
@@ -198,6 +200,11 @@ private slots:
         Layout merged = LayoutMerger::merge(base, LayoutReader::read("<report version=\"1\" base=\"b\"/>"));
         if (change == QLatin1String("text"))
             merged.findObject(QStringLiteral("Empresa"))->text = QStringLiteral("Nova");
+        else if (change == QLatin1String("rule")) {
+            StyleRule rule;
+            rule.condition = QStringLiteral("Page == 1");
+            merged.findObject(QStringLiteral("Empresa"))->rules.append(rule);
+        }
         else if (change == QLatin1String("height"))
             merged.findBand(QStringLiteral("Cab"))->height = 9;
         else if (change == QLatin1String("add"))
@@ -631,8 +638,12 @@ private slots:
             << QByteArray("<band type=\"masterData\" name=\"M\" dataset=\"nada\"/>")
             << QStringLiteral("O conjunto de dados \"nada\" da banda M não existe");
         QTest::newRow("unknown barcode")
-            << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"pdf417\">1</barcode></band>")
-            << QStringLiteral("O código de barras B tem um tipo desconhecido \"pdf417\"");
+            << QByteArray("<band type=\"reportTitle\" name=\"T\"><barcode name=\"B\" barcodeType=\"aztec\">1</barcode></band>")
+            << QStringLiteral("O código de barras B tem um tipo desconhecido \"aztec\"");
+        QTest::newRow("style rule of an unknown dataset")
+            << QByteArray("<band type=\"reportTitle\" name=\"T\"><text name=\"M\">"
+                          "<rule condition=\"nada.&quot;X&quot; &gt; 0\" color=\"#ff0000\"/>x</text></band>")
+            << QStringLiteral("Erro na expressão \"nada.\"X\" > 0\" do objeto M: o conjunto de dados \"nada\" não existe");
         QTest::newRow("columns on a title")
             << QByteArray("<band type=\"reportTitle\" name=\"T\" columns=\"2\"/>")
             << QStringLiteral("A banda T tem colunas, mas só bandas de dados as têm");

@@ -1,6 +1,7 @@
 // Every folder of tests/reports/data prepared and exported as text, against
 // its expected text or expected error; dialog pages against the controls
-// expected by name. EXPEDORA_UPDATE_GOLDEN=1 rewrites the
+// expected by name; where a case has expected-primitives.txt, what the text
+// cannot show too (symbols, styles). EXPEDORA_UPDATE_GOLDEN=1 rewrites the
 // expected texts (to be read before committing).
 #include "GoldenCase.h"
 
@@ -42,6 +43,40 @@ QString controlsOf(const rpt::Layout &layout)
     return out;
 }
 
+QString number(double mm)
+{
+    return QString::number(mm, 'f', 1);
+}
+
+// Every primitive of every page with its place, font, colours and picture
+// size: what print and the exports draw besides the text.
+QString primitivesOf(const rpt::PreparedReport &report)
+{
+    static const char *types[] = {"text", "line", "rect", "image", "richtext"};
+    QString out;
+    for (int i = 0; i < report.pageCount(); ++i) {
+        out += QStringLiteral("page %1\n").arg(i + 1);
+        for (const rpt::Primitive &p : report.page(i)->items) {
+            QString line = QStringLiteral("%1 %2 %3,%4 %5x%6").arg(p.object, QLatin1String(types[p.type]), number(p.rect.left()),
+                                                                number(p.rect.top()), number(p.rect.width()), number(p.rect.height()));
+            if (p.type == rpt::Primitive::Image)
+                line += QStringLiteral(" %1x%2 px").arg(p.image.width()).arg(p.image.height());
+            if (p.type == rpt::Primitive::Text || p.type == rpt::Primitive::RichText)
+                line += QStringLiteral(" \"%1\" %2 %3%4%5%6 %7").arg(p.text, p.font.family, number(p.font.size),
+                                                                   QLatin1String(p.font.bold ? " bold" : ""),
+                                                                   QLatin1String(p.font.italic ? " italic" : ""),
+                                                                   QLatin1String(p.font.underline ? " underline" : ""),
+                                                                   p.font.color.name());
+            else
+                line += QLatin1Char(' ') + p.color.name();
+            if (p.fill.isValid())
+                line += QStringLiteral(" fill %1").arg(p.fill.name());
+            out += line + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestGolden : public QObject {
@@ -63,10 +98,14 @@ private slots:
         GoldenCase golden(folder);
         const bool update = qEnvironmentVariableIsSet("EXPEDORA_UPDATE_GOLDEN");
         QString text;
+        QString primitives;
         QString error;
         try {
             golden.load();
-            text = rpt::TextExport::toText(golden.report().prepare());
+            const rpt::PreparedReport &prepared = golden.report().prepare();
+            text = rpt::TextExport::toText(prepared);
+            if (golden.has(QStringLiteral("expected-primitives.txt")))
+                primitives = primitivesOf(prepared);
         } catch (const Exception &e) {
             error = e.message();
         }
@@ -84,9 +123,16 @@ private slots:
             QFile f(folder + QStringLiteral("/expected.txt"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text.toUtf8());
+            if (!primitives.isEmpty()) {
+                QFile p(folder + QStringLiteral("/expected-primitives.txt"));
+                QVERIFY(p.open(QIODevice::WriteOnly));
+                p.write(primitives.toUtf8());
+            }
             return;
         }
         QCOMPARE(text, QString::fromUtf8(golden.file(QStringLiteral("expected.txt"))));
+        if (golden.has(QStringLiteral("expected-primitives.txt")))
+            QCOMPARE(primitives, QString::fromUtf8(golden.file(QStringLiteral("expected-primitives.txt"))));
     }
 };
 

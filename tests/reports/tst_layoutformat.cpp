@@ -47,12 +47,32 @@ private:
         memo.formatKind = QStringLiteral("number");
         memo.format = QStringLiteral("#,##0.00");
         memo.fill = QColor(Qt::yellow);
+        StyleRule negative;
+        negative.condition = QStringLiteral("<frxDBDataset2.\"VALOR\"> < 0 && \"a\" != '<&>'");
+        negative.color = QColor(Qt::red);
+        negative.bold = false;
+        negative.fontSize = 14;
+        StyleRule zero;
+        zero.condition = QStringLiteral("<frxDBDataset2.\"VALOR\"> == 0");
+        zero.hide = true;
+        zero.italic = true;
+        zero.fill = QColor(Qt::blue);
+        zero.frameColor = QColor(Qt::green);
+        zero.fontFamily = QStringLiteral("Courier New");
+        memo.rules = {negative, zero};
         ReportObject barcode;
         barcode.kind = ObjectKind::Barcode;
         barcode.name = QStringLiteral("Barcode1");
         barcode.geometry = QRectF(90, 0, 40, 10);
         barcode.barcodeType = QStringLiteral("qr");
         barcode.text = QStringLiteral("frxDBDataset2.\"CHAVE\"");
+        ReportObject matrix = barcode;
+        matrix.name = QStringLiteral("Matrix1");
+        matrix.barcodeType = QStringLiteral("datamatrix");
+        ReportObject stacked = barcode;
+        stacked.name = QStringLiteral("Pdf1");
+        stacked.barcodeType = QStringLiteral("pdf417");
+        stacked.showText = false;
         ReportObject cross;
         cross.kind = ObjectKind::CrossTab;
         cross.name = QStringLiteral("Cross1");
@@ -67,7 +87,7 @@ private:
         cross.crossTab.cellWidth = 12.5;
         cross.crossTab.headerFill = QColor(Qt::lightGray);
         cross.crossTab.totalBold = false;
-        band.objects = {memo, barcode, cross};
+        band.objects = {memo, barcode, matrix, stacked, cross};
         page.bands = {band};
         l.pages = {page};
         DialogPage dialog;
@@ -103,6 +123,10 @@ private slots:
         QCOMPARE(memo->geometry, QRectF(1.5, 2, 80, 5));
         QCOMPARE(memo->font, original.pages[0].bands[0].objects[0].font);
         QCOMPARE(memo->fill, QColor(Qt::yellow));
+        QCOMPARE(memo->rules, original.pages[0].bands[0].objects[0].rules);
+        QVERIFY(!memo->rules[0].italic.has_value());
+        QCOMPARE(memo->rules[0].bold, std::optional<bool>(false));
+        QVERIFY(xml.contains("<rule condition="));
         QCOMPARE(back.pages[0].bands[0].masterFields, original.pages[0].bands[0].masterFields);
         QCOMPARE(back.pages[0].bands[0].printOnLastPage, false);
         QCOMPARE(back.pages[0].landscape, true);
@@ -114,7 +138,7 @@ private slots:
         QCOMPARE(back.dialogs[0].controls[1].checked, true);
         const ReportObject *cross = back.findObject(QStringLiteral("Cross1"));
         QVERIFY(cross);
-        const CrossTabSpec &spec = original.pages[0].bands[0].objects[2].crossTab;
+        const CrossTabSpec &spec = original.pages[0].bands[0].objects[4].crossTab;
         QCOMPARE(cross->kind, ObjectKind::CrossTab);
         QCOMPARE(cross->crossTab.dataset, spec.dataset);
         QCOMPARE(cross->crossTab.rowFields, spec.rowFields);
@@ -127,6 +151,9 @@ private slots:
         QCOMPARE(cross->crossTab.cellWidth, 12.5);
         QCOMPARE(cross->crossTab.headerFill, QColor(Qt::lightGray));
         QCOMPARE(cross->crossTab.totalBold, false);
+        QCOMPARE(back.findObject(QStringLiteral("Matrix1"))->barcodeType, QStringLiteral("datamatrix"));
+        QCOMPARE(back.findObject(QStringLiteral("Pdf1"))->barcodeType, QStringLiteral("pdf417"));
+        QCOMPARE(back.findObject(QStringLiteral("Pdf1"))->showText, false);
     }
 
     void defaultsAreLeftOutAndReadBack()
@@ -185,6 +212,25 @@ private slots:
         QTest::newRow("no columns")
             << QByteArray("<report version=\"1\"><page name=\"P\" columns=\"0\"/></report>")
             << QStringLiteral("fora do intervalo");
+        const QByteArray band = "<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"B\">";
+        QTest::newRow("rule without condition")
+            << band + "<text name=\"M\"><rule bold=\"true\"/>x</text></band></page></report>"
+            << QStringLiteral("regra de estilo sem condição");
+        QTest::newRow("text before a rule")
+            << band + "<text name=\"M\">x<rule condition=\"1 == 1\"/></text></band></page></report>"
+            << QStringLiteral("as regras do objeto M vêm antes do seu texto");
+        QTest::newRow("rule on a cross-tab")
+            << band + "<crosstab name=\"C\"><rule condition=\"1 == 1\"/></crosstab></band></page></report>"
+            << QStringLiteral("a tabela cruzada C não tem regras");
+        QTest::newRow("unknown rule attribute")
+            << band + "<rect name=\"R\"><rule condition=\"1 == 1\" colour=\"red\"/></rect></band></page></report>"
+            << QStringLiteral("atributo desconhecido colour em <rule>");
+        QTest::newRow("rule flag not a flag")
+            << band + "<rect name=\"R\"><rule condition=\"1 == 1\" bold=\"talvez\"/></rect></band></page></report>"
+            << QStringLiteral("atributo bold de <rule>");
+        QTest::newRow("element inside a rule")
+            << band + "<rect name=\"R\"><rule condition=\"1 == 1\"><rule condition=\"2\"/></rule></rect></band></page></report>"
+            << QStringLiteral("elemento desconhecido <rule>");
         QTest::newRow("duplicate name")
             << QByteArray("<report version=\"1\"><page name=\"P\"><band type=\"masterData\" name=\"B\"><text name=\"M\"/><line name=\"M\"/></band></page></report>")
             << QStringLiteral("o nome M aparece mais de uma vez");

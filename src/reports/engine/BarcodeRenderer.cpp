@@ -16,6 +16,10 @@ int symbologyOf(const QString &type)
         return BARCODE_EANX;
     if (type == QLatin1String("qr"))
         return BARCODE_QRCODE;
+    if (type == QLatin1String("datamatrix"))
+        return BARCODE_DATAMATRIX;
+    if (type == QLatin1String("pdf417"))
+        return BARCODE_PDF417;
     return -1;
 }
 
@@ -24,6 +28,19 @@ int symbologyOf(const QString &type)
 bool BarcodeRenderer::isKnownType(const QString &type)
 {
     return symbologyOf(type) >= 0;
+}
+
+const QStringList &BarcodeRenderer::types()
+{
+    static const QStringList names = {QStringLiteral("code128"), QStringLiteral("ean13"), QStringLiteral("qr"),
+                                      QStringLiteral("datamatrix"), QStringLiteral("pdf417")};
+    return names;
+}
+
+bool BarcodeRenderer::isTwoDimensional(const QString &type)
+{
+    const int symbology = symbologyOf(type);
+    return symbology == BARCODE_QRCODE || symbology == BARCODE_DATAMATRIX || symbology == BARCODE_PDF417;
 }
 
 QImage BarcodeRenderer::render(const QString &type, const QString &data)

@@ -99,6 +99,25 @@ QString Layout::fullScript() const
     return script.isEmpty() ? baseScript : baseScript + QLatin1Char('\n') + script;
 }
 
+ReportObject styledBy(const ReportObject &object, const StyleRule &rule)
+{
+    ReportObject styled = object;
+    if (!rule.fontFamily.isEmpty())
+        styled.font.family = rule.fontFamily;
+    if (rule.fontSize > 0)
+        styled.font.size = rule.fontSize;
+    styled.font.bold = rule.bold.value_or(object.font.bold);
+    styled.font.italic = rule.italic.value_or(object.font.italic);
+    styled.font.underline = rule.underline.value_or(object.font.underline);
+    if (rule.color.isValid())
+        styled.font.color = rule.color;
+    if (rule.fill.isValid())
+        styled.fill = rule.fill;
+    if (rule.frameColor.isValid())
+        styled.frameColor = rule.frameColor;
+    return styled;
+}
+
 QString bandTypeName(BandType type)
 {
     for (const BandName &b : BandNames)

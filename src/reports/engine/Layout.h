@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The report layout as the engine and the designer work on it. Positions and
 // sizes are millimetres from the band's (or page's) top-left corner; font
@@ -44,6 +45,22 @@ struct CrossTabSpec {
     bool totalBold = true;
 };
 
+// A style an object takes while its condition holds: of an object's rules
+// the first whose condition holds wins. What a rule leaves unset stays as
+// the object has it.
+struct StyleRule {
+    QString condition;            // expression
+    QString fontFamily;           // empty = the object's
+    double fontSize = 0.0;        // 0 = the object's
+    std::optional<bool> bold, italic, underline;
+    QColor color;                 // font colour; invalid = the object's
+    QColor fill;                  // invalid = the object's
+    QColor frameColor;            // invalid = the object's
+    bool hide = false;            // the object does not print
+
+    bool operator==(const StyleRule &) const = default;
+};
+
 enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Center, Bottom };
 
@@ -63,13 +80,17 @@ struct ReportObject {
     QString visible;              // expression; empty = always
     QString formatKind;           // "", "number", "date", "datetime", "boolean"
     QString format;               // pattern of the display format
-    QString barcodeType;          // "code128", "ean13", "qr"
+    QString barcodeType;          // "code128", "ean13", "qr", "datamatrix", "pdf417"
     bool showText = true;         // barcode's human-readable text
     QColor fill;                  // invalid = none
     QColor frameColor = Qt::black;
     double frameWidth = 0.0;      // 0 = no frame (rectangles and lines draw with at least 0.1)
     CrossTabSpec crossTab;        // cross-tabs only
+    QList<StyleRule> rules;       // conditional styles, first match wins (not cross-tabs)
 };
+
+// The object as the rule styles it.
+ReportObject styledBy(const ReportObject &object, const StyleRule &rule);
 
 enum class BandType {
     ReportTitle,

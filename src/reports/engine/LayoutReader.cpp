@@ -171,10 +171,53 @@ private:
                 unknownElement();
             readAttributes(object, schema::objectAttributes(object.kind));
             checkName(object.name, QStringLiteral("objeto"));
-            object.text = elementText();
+            readObjectContent(object);
             band.objects.append(object);
         }
         return band;
+    }
+
+    // The object's <rule> children, then its text. The writer indents the
+    // rules, so blanks before a rule (or alone after them) are layout, not text.
+    void readObjectContent(ReportObject &object)
+    {
+        QString text;
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                text += m_xml.text();
+                break;
+            case QXmlStreamReader::StartElement:
+                if (m_xml.name() != QLatin1String("rule"))
+                    unknownElement();
+                if (!text.trimmed().isEmpty())
+                    fail(QStringLiteral("as regras do objeto %1 vêm antes do seu texto").arg(object.name));
+                if (object.kind == ObjectKind::CrossTab)
+                    fail(QStringLiteral("a tabela cruzada %1 não tem regras de estilo").arg(object.name));
+                text.clear();
+                object.rules.append(readRule());
+                break;
+            case QXmlStreamReader::EndElement:
+                // after rules, blanks alone are the indentation before the end tag
+                object.text = object.rules.isEmpty() || !text.trimmed().isEmpty() ? text : QString();
+                return;
+            case QXmlStreamReader::Invalid:
+                fail(m_xml.errorString());
+            default:
+                break;
+            }
+        }
+        fail(m_xml.hasError() ? m_xml.errorString() : QStringLiteral("fim inesperado do texto"));
+    }
+
+    StyleRule readRule()
+    {
+        StyleRule rule;
+        readAttributes(rule, schema::ruleAttributes());
+        if (rule.condition.trimmed().isEmpty())
+            fail(QStringLiteral("regra de estilo sem condição"));
+        noChildren();
+        return rule;
     }
 
     DialogPage readDialog()

@@ -45,6 +45,18 @@ Attribute<T> flag(const char *name, bool T::*member)
             [member](T &o, const QString &v) { o.*member = toBool(v); }};
 }
 
+// Unset (empty text), true or false.
+template <typename T>
+Attribute<T> optionalFlag(const char *name, std::optional<bool> T::*member)
+{
+    return {name,
+            [member](const T &o) {
+                const std::optional<bool> &v = o.*member;
+                return !v ? QString() : *v ? QStringLiteral("true") : QStringLiteral("false");
+            },
+            [member](T &o, const QString &v) { o.*member = v.isEmpty() ? std::nullopt : std::optional<bool>(toBool(v)); }};
+}
+
 template <typename T>
 Attribute<T> color(const char *name, QColor T::*member)
 {
@@ -325,6 +337,23 @@ const Attributes<ReportObject> &objectAttributes(ObjectKind kind)
             all.push_back(partOf(&ReportObject::crossTab, attribute));
         return all;
     }();
+    return a;
+}
+
+const Attributes<StyleRule> &ruleAttributes()
+{
+    static const Attributes<StyleRule> a = {
+        text("condition", &StyleRule::condition),
+        text("fontFamily", &StyleRule::fontFamily),
+        number("fontSize", &StyleRule::fontSize, 0, 500),
+        optionalFlag("bold", &StyleRule::bold),
+        optionalFlag("italic", &StyleRule::italic),
+        optionalFlag("underline", &StyleRule::underline),
+        color("color", &StyleRule::color),
+        color("fill", &StyleRule::fill),
+        color("frameColor", &StyleRule::frameColor),
+        flag("hide", &StyleRule::hide),
+    };
     return a;
 }
 

@@ -35,6 +35,8 @@ const Attributes<ReportObject> &objectAttributes();
 const Attributes<ReportObject> &objectAttributes(ObjectKind kind);
 // The totals a cross-tab cell may show.
 const QStringList &crossTabAggregates();
+// Those of a conditional style (<rule>, a child of an object).
+const Attributes<StyleRule> &ruleAttributes();
 const Attributes<DialogPage> &dialogAttributes();
 const Attributes<DialogControl> &controlAttributes();
 const Attributes<Variable> &variableAttributes();

@@ -59,6 +59,10 @@ private:
             for (const ReportObject &object : band.objects) {
                 m_xml.writeStartElement(objectKindName(object.kind));
                 writeAttributes(object, schema::objectAttributes(object.kind));
+                for (const StyleRule &rule : object.rules) {
+                    m_xml.writeEmptyElement(QStringLiteral("rule"));
+                    writeAttributes(rule, schema::ruleAttributes());
+                }
                 if (!object.text.isEmpty())
                     m_xml.writeCharacters(object.text);
                 m_xml.writeEndElement();

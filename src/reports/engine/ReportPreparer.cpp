@@ -46,6 +46,8 @@ struct ReportPreparer::CompiledObject {
     bool hasValue = false;
     Expression visible;
     bool hasVisible = false;
+    QVector<Expression> rules;        // the conditions of its style rules, in order
+    FontSpec font;                    // as designed: the font lineHeight was measured for
     QImage picture;                   // picture from a file, read once
 };
 
@@ -441,6 +443,9 @@ void ReportPreparer::compileBand(const Band &band, const ReportPage &page)
             co->visible = compileExpression(object.visible, object.name, &band);
             co->hasVisible = true;
         }
+        co->font = object.font;
+        for (const StyleRule &rule : object.rules)
+            co->rules.append(compileExpression(rule.condition, object.name, &band));
         switch (object.kind) {
         case ObjectKind::Text:
         case ObjectKind::RichText:
@@ -970,6 +975,14 @@ bool ReportPreparer::isVisible(const Expression *visible)
     return !visible || isTruthy(m_script.evaluate(*visible, *this));
 }
 
+const StyleRule *ReportPreparer::matchingRule(const ReportObject &object, const CompiledObject &co)
+{
+    for (qsizetype r = 0; r < co.rules.size(); ++r)
+        if (isTruthy(m_script.evaluate(co.rules[r], *this)))
+            return &object.rules[r];
+    return nullptr;
+}
+
 bool ReportPreparer::printBand(const Band *band, bool furniture)
 {
     const CompiledBand &cb = compiled(band);
@@ -1163,8 +1176,14 @@ ReportPreparer::BandInstance ReportPreparer::layoutBand(const Band &band)
         const CompiledObject &co = *compiledObjects[o];
         if (!isVisible(co.hasVisible ? &co.visible : nullptr))
             continue;
+        const StyleRule *rule = co.rules.isEmpty() ? nullptr : matchingRule(object, co);
+        if (rule && rule->hide)
+            continue;
         const qsizetype first = instance.items.size();
-        layoutObject(object, co, instance);
+        if (rule)
+            layoutObject(styledBy(object, *rule), co, instance);
+        else
+            layoutObject(object, co, instance);
         double grow = 0;
         if (object.shift) {
             for (const Growth &g : growths)
@@ -1236,9 +1255,13 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
         QStringList lines;
         if (!m_measurer.fitsOneLine(object.font, text, width, object.wordWrap))
             lines = m_measurer.wrap(object.font, text, width, object.wordWrap);
-        if (co.lineHeight < 0)
-            co.lineHeight = m_measurer.lineHeight(object.font);
-        p.lineHeight = co.lineHeight;
+        // measured once for the designed font; a style rule's font each time
+        if (!(object.font == co.font))
+            p.lineHeight = m_measurer.lineHeight(object.font);
+        else if (co.lineHeight < 0)
+            p.lineHeight = co.lineHeight = m_measurer.lineHeight(object.font);
+        else
+            p.lineHeight = co.lineHeight;
         const double needed = std::max<qsizetype>(1, lines.size()) * p.lineHeight;
         if (object.stretch && needed > p.rect.height())
             p.rect.setHeight(needed);
@@ -1294,7 +1317,7 @@ void ReportPreparer::layoutObject(const ReportObject &object, const CompiledObje
             throw ExpressionError(QStringLiteral("Código de barras do objeto %1 com o valor \"%2\": %3")
                                       .arg(object.name, data.left(80), QString::fromStdString(e.what())));
         }
-        const bool linear = object.barcodeType != QLatin1String("qr");
+        const bool linear = !BarcodeRenderer::isTwoDimensional(object.barcodeType);
         if (object.showText && linear && !data.isEmpty() && p.rect.height() > BarcodeTextHeight * 2) {
             Primitive caption;
             caption.type = Primitive::Text;

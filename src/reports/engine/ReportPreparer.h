@@ -106,6 +106,8 @@ private:
     // bands
     bool printBand(const Band *band, bool furniture = false);
     bool isVisible(const Expression *visible);
+    // The first of the object's style rules whose condition holds; null when none does.
+    const StyleRule *matchingRule(const ReportObject &object, const CompiledObject &compiled);
     BandInstance layoutBand(const Band &band);
     void layoutObject(const ReportObject &object, const CompiledObject &compiled, BandInstance &instance);
     QString renderMemo(const CompiledObject &compiled, const ReportObject &object, QVariant *single);

@@ -118,6 +118,8 @@ void renameReferences(Layout &layout, const QString &oldName, const QString &new
             expression(band.visible);
             for (ReportObject &object : band.objects) {
                 expression(object.visible);
+                for (StyleRule &rule : object.rules)
+                    expression(rule.condition);
                 switch (object.kind) {
                 case ObjectKind::Text:
                 case ObjectKind::RichText: object.text = renameInMemo(object.text, oldName, newName); break;
@@ -159,7 +161,9 @@ QStringList referencesTo(const Layout &layout, const QString &name, const QStrin
                 const bool memo = object.kind == ObjectKind::Text || object.kind == ObjectKind::RichText;
                 const bool text = memo ? renameInMemo(object.text, name, marked) != object.text
                                        : object.kind != ObjectKind::Line && object.kind != ObjectKind::Rect && mentions(object.text);
-                if (text || mentions(object.visible))
+                const bool inRules = std::any_of(object.rules.begin(), object.rules.end(),
+                                                 [&](const StyleRule &rule) { return mentions(rule.condition); });
+                if (text || inRules || mentions(object.visible))
                     add(QStringLiteral("%1 (expressão)").arg(object.name));
             }
         }

@@ -18,7 +18,7 @@ QString renameInExpression(const QString &expression, const QString &oldName, co
 // A memo text: only its [expression] parts change; the literal text stays.
 QString renameInMemo(const QString &text, const QString &oldName, const QString &newName);
 // Every place in the layout that names oldName: master/group/dataBand/child of
-// bands, object texts (memos; barcode, checkbox and picture values), visibility and
+// bands, object texts (memos; barcode, checkbox and picture values), visibility, style rules and
 // group conditions, variables and the script.
 void renameReferences(Layout &layout, const QString &oldName, const QString &newName);
 // What names `name` in the layout, apart from the items in `leaving` (and

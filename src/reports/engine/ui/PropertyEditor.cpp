@@ -1,8 +1,11 @@
 #include "reports/engine/ui/PropertyEditor.h"
 
+#include "reports/engine/BarcodeRenderer.h"
 #include "reports/engine/LayoutSchema.h"
 #include "reports/engine/ui/DesignerDocument.h"
+#include "reports/engine/ui/StyleRulesDialog.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <stdexcept>
@@ -17,6 +20,8 @@ const QString ContentRow = QStringLiteral("(conteúdo)");
 const QString BandRow = QStringLiteral("(banda)");
 const QString ItemsRow = QStringLiteral("(itens)");
 const QString NameRow = QStringLiteral("name");
+const QString BarcodeTypeRow = QStringLiteral("barcodeType");
+const QString RulesRow = QStringLiteral("(regras)");
 
 // Finders that work on a const or a mutable layout alike.
 const auto findObject = [](auto &layout, const QString &name) { return layout.findObject(name); };
@@ -107,6 +112,10 @@ PropertyEditor::PropertyEditor(DesignerDocument *document, QWidget *parent) : QT
     connect(document, &DesignerDocument::selectionChanged, this, &PropertyEditor::refresh);
     connect(document, &DesignerDocument::viewChanged, this, &PropertyEditor::refresh);
     connect(this, &QTableWidget::cellChanged, this, &PropertyEditor::edited);
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+        if (item(row, 0) && item(row, 0)->text() == RulesRow)
+            editRules();
+    });
     refresh();
 }
 
@@ -148,6 +157,10 @@ void PropertyEditor::refresh()
         addRow(this, BandRow, valuesOf(layout, t.names, [](const Layout &l, const QString &n) { return designer::bandOfObject(l, n); },
                                        [](const Band &b) { return b.name; }),
                true);
+        offerBarcodeTypes();
+        if (const ReportObject *o = layout.findObject(t.names.value(0)); t.names.size() == 1 && o && o->kind != ObjectKind::CrossTab)
+            addRow(this, RulesRow,
+                   {o->rules.isEmpty() ? QStringLiteral("nenhuma") : QStringLiteral("%1 regra(s)").arg(o->rules.size())}, false);
         break;
     case ItemKind::Band:
         fillShared(this, layout, t.names, schema::bandAttributes(), findBand);
@@ -168,6 +181,43 @@ void PropertyEditor::refresh()
     m_filling = false;
 }
 
+void PropertyEditor::editRules()
+{
+    const Target t = target();
+    const ReportObject *object = t.kind == ItemKind::Object && t.names.size() == 1 ? m_document->layout().findObject(t.names[0]) : nullptr;
+    if (!object || object->kind == ObjectKind::CrossTab)
+        return;
+    auto *dialog = new StyleRulesDialog(object->rules, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString name = object->name;
+    connect(dialog, &QDialog::accepted, this, [this, dialog, name] {
+        const QList<StyleRule> rules = dialog->rules();
+        m_document->apply(QStringLiteral("Alterar regras"), [&](Layout &layout) {
+            if (ReportObject *o = layout.findObject(name))
+                o->rules = rules;
+        });
+    });
+    dialog->open();
+}
+
+void PropertyEditor::offerBarcodeTypes()
+{
+    const int row = rowOf(BarcodeTypeRow);
+    if (row < 0)
+        return;
+    auto *types = new QComboBox(this);
+    types->setObjectName(QStringLiteral("barcodeTypes"));
+    types->addItems(BarcodeRenderer::types());
+    // a blank stands for differing values (or the default, code128)
+    const QString current = item(row, 1)->text();
+    types->setCurrentIndex(current.isEmpty() ? -1 : int(BarcodeRenderer::types().indexOf(current)));
+    connect(types, &QComboBox::textActivated, this, [this, row](const QString &type) {
+        if (QTableWidgetItem *value = item(row, 1); value && value->text() != type)
+            value->setText(type);  // applied as if typed
+    });
+    setCellWidget(row, 1, types);
+}
+
 QString PropertyEditor::refusal(const Target &t, const QString &property, const QString &value) const
 {
     const Layout &layout = m_document->layout();
@@ -175,6 +225,9 @@ QString PropertyEditor::refusal(const Target &t, const QString &property, const 
         return m_document->renameRefusal(t.names.value(0), value);
     if (t.kind == ItemKind::Object && property == BandRow && !layout.findBand(value))
         return QStringLiteral("a banda \"%1\" não existe").arg(value);
+    if (t.kind == ItemKind::Object && property == BarcodeTypeRow && !value.isEmpty() && !BarcodeRenderer::isKnownType(value))
+        return QStringLiteral("tipo de código de barras desconhecido \"%1\" (tipos: %2)")
+            .arg(value, BarcodeRenderer::types().join(QStringLiteral(", ")));
     if (t.kind == ItemKind::Control && property == QLatin1String("type") && !designer::controlKind(value))
         return QStringLiteral("tipo de controle desconhecido \"%1\"").arg(value);
     return {};

@@ -19,6 +19,8 @@ class DesignerDocument;
 // Besides the stored attributes: "(conteúdo)" is an object's text,
 // "(banda)" the band holding it (naming another band moves it there),
 // "(itens)" the entries of a list or combo box, separated by ";".
+// barcodeType is picked from the types the engine draws ("barcodeTypes");
+// "(regras)" counts the object's conditional styles, a double-click edits them.
 class PropertyEditor : public QTableWidget {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
 
     // The row of a property, -1 when not shown.
     int rowOf(const QString &property) const;
+    // Opens the conditional styles of the one selected object (not a
+    // cross-tab) in a window-modal dialog; its OK applies them as one step.
+    void editRules();
 
 private:
     struct Target {
@@ -35,6 +40,8 @@ private:
     };
     Target target() const;
     void refresh();
+    // The barcode types as a list to pick from, in place of typing one.
+    void offerBarcodeTypes();
     void edited(int row, int column);
     // Checks a value the attribute setters cannot judge alone; the reason, or
     // empty when the value may be applied.
