@@ -177,6 +177,8 @@ private slots:
                                      << QStringList{"name=\"Data\"", "height=\"6\""};
         QTest::newRow("object style rule") << "rule" << QStringList{"name=\"Empresa\"", "<rule condition=\"Page == 1\""}
                                            << QStringList{"name=\"Data\""};
+        QTest::newRow("cross-tab setting") << "crosstab" << QStringList{"name=\"Cruz\"", "totalCaption=\"Soma\""}
+                                           << QStringList{"name=\"Empresa\""};
         QTest::newRow("band height") << "height" << QStringList{"name=\"Cab\"", "height=\"9\""}
                                      << QStringList{"name=\"Empresa\"", "name=\"Data\""};
         QTest::newRow("object added") << "add" << QStringList{"name=\"Novo\"", "inherited=\"true\""}
@@ -195,7 +197,8 @@ private slots:
         const Layout base = LayoutReader::read(
             "<report version=\"1\" name=\"Base\"><page name=\"P\"><band type=\"pageHeader\" name=\"Cab\" height=\"6\">"
             "<text name=\"Empresa\" width=\"80\" height=\"5\">Velha</text><text name=\"Data\" left=\"90\" width=\"30\" height=\"5\">[Date]</text>"
-            "</band></page><dialog name=\"dp\" caption=\"Filtro\"><control type=\"label\" name=\"lbTitulo\" caption=\"Título\"/>"
+            "</band><band type=\"reportSummary\" name=\"Resumo\" height=\"20\"><crosstab name=\"Cruz\" width=\"100\" height=\"15\" "
+            "dataset=\"ds\" rowFields=\"A\" columnFields=\"B\" cellFields=\"C\" aggregates=\"sum\"/></band></page><dialog name=\"dp\" caption=\"Filtro\"><control type=\"label\" name=\"lbTitulo\" caption=\"Título\"/>"
             "<control type=\"button\" name=\"btOk\" caption=\"OK\"/></dialog></report>");
         Layout merged = LayoutMerger::merge(base, LayoutReader::read("<report version=\"1\" base=\"b\"/>"));
         if (change == QLatin1String("text"))
@@ -205,6 +208,8 @@ private slots:
             rule.condition = QStringLiteral("Page == 1");
             merged.findObject(QStringLiteral("Empresa"))->rules.append(rule);
         }
+        else if (change == QLatin1String("crosstab"))
+            merged.findObject(QStringLiteral("Cruz"))->crossTab.totalCaption = QStringLiteral("Soma");
         else if (change == QLatin1String("height"))
             merged.findBand(QStringLiteral("Cab"))->height = 9;
         else if (change == QLatin1String("add"))

@@ -60,7 +60,7 @@ bool sameAttributes(const T &a, const T &b, const schema::Attributes<T> &attribu
 
 bool sameObject(const ReportObject &a, const ReportObject &b)
 {
-    return a.kind == b.kind && a.text == b.text && a.rules == b.rules && sameAttributes(a, b, schema::objectAttributes());
+    return a.kind == b.kind && a.text == b.text && a.rules == b.rules && sameAttributes(a, b, schema::objectAttributes(a.kind));
 }
 
 bool sameControl(const DialogControl &a, const DialogControl &b)
