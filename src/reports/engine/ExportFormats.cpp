@@ -25,6 +25,7 @@ void writeFormat(const PreparedReport &report, ExportFormat format, const QStrin
     case ExportFormat::Rtf: RtfExport::write(report, fileName); break;
     case ExportFormat::Xlsx: XlsxExport::write(report, fileName); break;
     case ExportFormat::Ods: OdsExport::write(report, fileName); break;
+    case ExportFormat::Png: ImageExport::write(report, fileName); break;
     }
 }
 
