@@ -5,16 +5,22 @@
 
 namespace ConexaoPropria {
 
-QStringList ParametrosDaSessao()
+Configuracao DaSessao()
 {
-    return Sistema()->ConexaoDB->Params;
+    const TCRSQLConnection *c = Sistema()->ConexaoDB;
+    return {c->ConnectionName, c->DriverName, c->GetDriverFunc, c->LibraryName, c->VendorLib, c->Params};
 }
 
-std::unique_ptr<TCRSQLConnection> Abrir(const QStringList &parametros)
+std::unique_ptr<TCRSQLConnection> Abrir(const Configuracao &configuracao)
 {
     auto conexao = std::make_unique<TCRSQLConnection>();
+    conexao->ConnectionName = configuracao.connectionName;
+    conexao->DriverName = configuracao.driverName;
+    conexao->GetDriverFunc = configuracao.getDriverFunc;
+    conexao->LibraryName = configuracao.libraryName;
+    conexao->VendorLib = configuracao.vendorLib;
     conexao->LoginPrompt = false;
-    conexao->Params = parametros;
+    conexao->Params = configuracao.params;
     conexao->Open();
     return conexao;
 }

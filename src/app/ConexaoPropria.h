@@ -6,13 +6,22 @@
 class TCRSQLConnection;
 
 // A connection of its own for work on a worker thread: a Firebird attachment
-// is never used from two threads, so the work attaches with the parameters of
+// is never used from two threads, so the work attaches with the settings of
 // the window's connection (copied on the window's thread) and detaches when
 // it ends.
 namespace ConexaoPropria {
 
-// The parameters of the session's main connection, to hand to a job.
-QStringList ParametrosDaSessao();
-std::unique_ptr<TCRSQLConnection> Abrir(const QStringList &parametros);
+struct Configuracao {
+    QString connectionName;
+    QString driverName;
+    QString getDriverFunc;
+    QString libraryName;
+    QString vendorLib;
+    QStringList params;
+};
+
+// The settings of the session's main connection, to hand to a job.
+Configuracao DaSessao();
+std::unique_ptr<TCRSQLConnection> Abrir(const Configuracao &configuracao);
 
 } // namespace ConexaoPropria

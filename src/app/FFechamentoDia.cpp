@@ -38,9 +38,6 @@ TfrmFechamentoDia::TfrmFechamentoDia(QWidget *parent) : QDialog(parent)
     edFilial = new QSpinBox(this);
     edFilial->setObjectName(QStringLiteral("edFilial"));
     edFilial->setRange(1, 9999);
-    const QStringList filiais = Sistema()->FiliaisUsuario();
-    if (!filiais.isEmpty())
-        edFilial->setValue(filiais.first().toInt());
     rbImpressora = new QRadioButton(QStringLiteral("Impressora"), this);
     rbImpressora->setObjectName(QStringLiteral("rbImpressora"));
     rbImpressora->setChecked(true);
@@ -108,7 +105,7 @@ void TfrmFechamentoDia::Fechar()
         pedido.relatorioBase = QStringLiteral("RelatorioBase2.fr3");
     pedido.nomeEmpresa = s->LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("NOME_EMPRESA"));
     pedido.codEmpresa = s->CodEmpresa;
-    pedido.conexao = ConexaoPropria::ParametrosDaSessao();
+    pedido.conexao = ConexaoPropria::DaSessao();
     m_job = Job::start(
         this, [pedido](JobControl &controle) { return Executar(pedido, controle); },
         [this](Resultado resultado) { Concluir(resultado); });

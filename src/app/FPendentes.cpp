@@ -99,7 +99,7 @@ void TfrmPendentes::Atualizar()
     if (Atualizando())
         return;
     // the work gets the connection's parameters, never the window or its connection
-    const QStringList parametros = ConexaoPropria::ParametrosDaSessao();
+    const ConexaoPropria::Configuracao parametros = ConexaoPropria::DaSessao();
     m_job = Job::start(
         this,
         [parametros](JobControl &controle) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ConexaoPropria.h"
 #include "app/FechamentosDia.h"
 
 #include <QDate>
@@ -25,7 +26,7 @@ struct Pedido {
     QString relatorioBase; // file name of the base layout
     QString nomeEmpresa;
     QString codEmpresa;
-    QStringList conexao; // parameters of the worker's own connection
+    ConexaoPropria::Configuracao conexao; // the worker's own connection
 };
 
 struct Resultado {
