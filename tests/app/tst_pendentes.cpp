@@ -127,6 +127,17 @@ QStringList Fechar(TfrmFechamentoDia *janela)
     return impressas;
 }
 
+// With EXPEDORA_SCREENSHOT_DIR set, the window as the README shows it.
+void Retratar(QWidget *janela, const QString &nome)
+{
+    const QString pasta = qEnvironmentVariable("EXPEDORA_SCREENSHOT_DIR");
+    if (pasta.isEmpty())
+        return;
+    janela->show();
+    QVERIFY(QTest::qWaitForWindowExposed(janela));
+    QVERIFY(janela->grab().save(pasta + "/" + nome));
+}
+
 QStringList Arquivos(const QString &pasta)
 {
     return QDir(pasta).entryList(QDir::Files, QDir::Name);
@@ -180,6 +191,7 @@ void TestPendentes::agrupaPorTransportadoraEDia()
                                               "    500-1-1||4",
                                           }));
     QCOMPARE(Nota(janela->tvPendentes, "12345-1-1")->text(1), QStringLiteral("77 - CLIENTE X"));
+    Retratar(janela, "pendentes.png");
     QVERIFY2(janela->lbStatus->text().startsWith("6 nota(s), 22 volume(s) a embarcar"),
              qPrintable(janela->lbStatus->text()));
 
@@ -328,6 +340,7 @@ void TestPendentes::fechamentoGravaPorTransportadora()
                           hoje.toString("yyyy-MM-dd") + "|1|11|TRANSP B|1|4|"}));
     QCOMPARE(MessageBox::recorded().size(), 1);
     QVERIFY(MessageBox::recorded().first().text.contains("Romaneios: TRANSP A, TRANSP B."));
+    Retratar(janela, "fechamento-dia.png");
 
     // the history's question: which shipments came after their day's close
     f.scan("400-1-1");
