@@ -48,6 +48,9 @@ TfrmFechamentoDia::TfrmFechamentoDia(QWidget *parent) : QDialog(parent)
     btFechar = new QPushButton(QStringLiteral("Fechar expedição"), this);
     btFechar->setObjectName(QStringLiteral("btFechar"));
     btFechar->setDefault(true);
+    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    btCancelar->setEnabled(false);
     lbStatus = new QLabel(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setWordWrap(true);
@@ -63,7 +66,15 @@ TfrmFechamentoDia::TfrmFechamentoDia(QWidget *parent) : QDialog(parent)
     auto *tudo = new QVBoxLayout(this);
     tudo->addLayout(campos);
     tudo->addWidget(lbStatus);
-    tudo->addWidget(btFechar, 0, Qt::AlignRight);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btFechar);
+    botoes->addWidget(btCancelar);
+    tudo->addLayout(botoes);
+    connect(btCancelar, &QPushButton::clicked, this, [this] {
+        if (m_job)
+            m_job->cancel();
+    });
     connect(btFechar, &QPushButton::clicked, this, [this] { ErrorDisplay::guarded([this] { Fechar(); }); });
 }
 
@@ -110,6 +121,10 @@ void TfrmFechamentoDia::Fechar()
         this, [pedido](JobControl &controle) { return Executar(pedido, controle); },
         [this](Resultado resultado) { Concluir(resultado); });
     JobBusy::attach(m_job, this, {btFechar, deDia, edFilial, rbImpressora, rbPdf, edPasta}, lbStatus);
+    // the one control left to the user while the close runs (Esc too)
+    btCancelar->setEnabled(true);
+    btCancelar->setFocus();
+    connect(m_job, &Job::finished, btCancelar, [this] { btCancelar->setEnabled(false); });
 }
 
 void TfrmFechamentoDia::Concluir(const Resultado &resultado)

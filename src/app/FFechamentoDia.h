@@ -15,8 +15,8 @@ class QLineEdit;
 
 // "Fechar expedição do dia": the day and branch to close, where the manifests
 // go (the printer or PDF files in a folder), and the close running in the
-// background with its progress (Esc or closing the window stops it before
-// anything is recorded).
+// background with its progress ("Cancelar", Esc or closing the window stops
+// it before anything is recorded).
 class TfrmFechamentoDia : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ public:
     QRadioButton *rbPdf;
     QLineEdit *edPasta;
     QPushButton *btFechar;
+    QPushButton *btCancelar;
     QLabel *lbStatus;
 
 signals:

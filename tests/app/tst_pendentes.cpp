@@ -158,6 +158,7 @@ private Q_SLOTS:
     void fechamentoGravaPorTransportadora();
     void refechamentoImprimeSoAsAlteradas();
     void refechamentoRecusadoNaoFazNada();
+    void fechamentoCanceladoNaoGrava();
     void bancoAntigoGanhaATabela();
 };
 
@@ -411,6 +412,35 @@ void TestPendentes::refechamentoRecusadoNaoFazNada()
     QCOMPARE(MessageBox::recorded().size(), 1);
     QCOMPARE(Arquivos(pasta), QStringList{});
     QCOMPARE(TestDatabase::column(f.dbPath(), "select DT_FECHAMENTO_FE from EXPEDICAO_FECHAMENTO"), linhas);
+}
+
+void TestPendentes::fechamentoCanceladoNaoGrava()
+{
+    ScanFixture f(ScanFixture::defaultSettings(), Emissoes() + ScanFixture::layoutsPadrao() + Lentidao());
+    f.start();
+    f.scan("12345-1-1");
+    const QString pasta = f.folder.path() + "/romaneios";
+    TfrmFechamentoDia *janela = AbrirFechamento(pasta);
+    QVERIFY(janela);
+    janela->show();
+    QVERIFY(QTest::qWaitForWindowExposed(janela));
+    TestDatabase::exec(f.dbPath(), {"insert into LENTO values (1)"});
+    StallMeter medidor;
+    janela->btFechar->click();
+    QVERIFY(janela->Fechando());
+    QVERIFY(!janela->btFechar->isEnabled());
+    QTest::qWait(300);
+    QElapsedTimer relogio;
+    relogio.start();
+    QTest::keyClick(janela, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!janela->Fechando(), 2000);
+    QVERIFY(relogio.elapsed() < 2000);
+    QVERIFY2(medidor.longestGapMs() < 1000, qPrintable(QString::number(medidor.longestGapMs())));
+    QVERIFY(janela->btFechar->isEnabled());
+    // the work ends on its own; nothing was printed nor recorded
+    QTRY_COMPARE_WITH_TIMEOUT(Job::activeWorks(), 0, 10000);
+    QCOMPARE(Arquivos(pasta), QStringList{});
+    QCOMPARE(TestDatabase::rows(Sistema()->ConexaoDB, "select count(*) from EXPEDICAO_FECHAMENTO"), QStringList{"0"});
 }
 
 void TestPendentes::bancoAntigoGanhaATabela()
