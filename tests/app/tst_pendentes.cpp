@@ -416,7 +416,7 @@ void TestPendentes::refechamentoRecusadoNaoFazNada()
 
 void TestPendentes::fechamentoCanceladoNaoGrava()
 {
-    ScanFixture f(ScanFixture::defaultSettings(), Emissoes() + ScanFixture::layoutsPadrao() + Lentidao());
+    ScanFixture f(ScanFixture::defaultSettings(), Emissoes() + ScanFixture::standardLayouts() + Lentidao());
     f.start();
     f.scan("12345-1-1");
     const QString pasta = f.folder.path() + "/romaneios";
