@@ -3,6 +3,9 @@
 // (4 975 a day, today's the newest, five users), the last 5 000 still to ship.
 //   open scan-history: N ms   the scan history of today, from the menu item
 //                             to the window shown with its list and totals
+//   open pending: N ms        the invoices still to ship, from the menu item
+//                             to the window shown with its list read
+#include "DispatchPending.h"
 #include "ScanBench.h"
 #include "app/FExpedora.h"
 #include "app/FHistoricoEmbarques.h"
@@ -98,5 +101,5 @@ int main(int argc, char **argv)
     std::sort(tempos.begin(), tempos.end());
     std::printf("scan-history rows: %d (first open %lld ms)\n", linhas, primeiro);
     std::printf("open scan-history: %lld ms\n", tempos[tempos.size() / 2]);
-    return 0;
+    return medirAberturaPendentes(bancada.janela());
 }

@@ -139,5 +139,38 @@ INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMUL
 </report>
 ', 'frmHistoricoEmbarques', 1, CURRENT_TIMESTAMP, '', 5, NULL);
 
-ALTER SEQUENCE COD_REPORTS RESTART WITH 20;
+INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, DTALTER_RP, ORDEM_RP, SISTEMA_RP, USUARIO_RP) VALUES (21, 'Notas a Embarcar por Transportadora', NULL, '<report version="1" name="NotasPendentes" base="RelatorioBase2.fr3">
+  <page name="Page1">
+    <band type="reportTitle" name="ReportTitle1" height="8">
+      <text name="mmAlerta" width="190" height="6" fontSize="10">Notas emitidas e ainda não embarcadas; * emitida há mais de [DIAS_ALERTA] dia(s)</text>
+    </band>
+    <band type="groupHeader" name="GroupHeader1" condition="frxDBDataset1.&quot;TRANSPORTADORA&quot;" dataBand="MasterData1" keepTogether="true" height="14">
+      <text name="mmTransp" top="1" width="190" height="6" fontSize="11" bold="true">Transportadora: [frxDBDataset1."TRANSPORTADORA"]</text>
+      <text name="hNota" top="8" width="30" height="5" bold="true">Nota</text>
+      <text name="hEmissao" left="31" top="8" width="22" height="5" bold="true">Emissão</text>
+      <text name="hDias" left="54" top="8" width="12" height="5" bold="true" hAlign="right">Dias</text>
+      <text name="hCliente" left="68" top="8" width="100" height="5" bold="true">Cliente</text>
+      <text name="hVolumes" left="168" top="8" width="22" height="5" bold="true" hAlign="right">Volumes</text>
+    </band>
+    <band type="masterData" name="MasterData1" dataset="frxDBDataset1" height="5">
+      <text name="mmNota" width="30" height="5">[frxDBDataset1."NOTA"]</text>
+      <text name="mmEmissao" left="31" width="22" height="5" formatKind="date" format="dd/MM/yyyy">[frxDBDataset1."EMISSAO"]</text>
+      <text name="mmDias" left="54" width="12" height="5" hAlign="right">[frxDBDataset1."DIAS"]</text>
+      <text name="mmAtrasada" left="66" width="2" height="5" bold="true" visible="frxDBDataset1.&quot;DIAS&quot; &gt; Number(DIAS_ALERTA)">*</text>
+      <text name="mmCliente" left="68" width="100" height="5" wordWrap="false">[frxDBDataset1."CLIENTE"]</text>
+      <text name="mmVolumes" left="168" width="22" height="5" hAlign="right" formatKind="number" format="#,##0">[frxDBDataset1."VOLUMES"]</text>
+    </band>
+    <band type="groupFooter" name="GroupFooter1" group="GroupHeader1" height="8">
+      <text name="mmTotNotas" top="1" width="160" height="5" bold="true">Total da transportadora: [COUNT(MasterData1)] nota(s)</text>
+      <text name="mmTotVolumes" left="168" top="1" width="22" height="5" bold="true" hAlign="right" formatKind="number" format="#,##0">[SUM(frxDBDataset1."VOLUMES")]</text>
+    </band>
+    <band type="reportSummary" name="ReportSummary1" height="8">
+      <text name="mmTotGeral" top="1" width="160" height="5" bold="true">Total geral: [COUNT(MasterData1)] nota(s)</text>
+      <text name="mmGeralVolumes" left="168" top="1" width="22" height="5" bold="true" hAlign="right" formatKind="number" format="#,##0">[SUM(frxDBDataset1."VOLUMES")]</text>
+    </band>
+  </page>
+</report>
+', 'frmPendentes', 1, CURRENT_TIMESTAMP, '', 5, NULL);
+
+ALTER SEQUENCE COD_REPORTS RESTART WITH 21;
 COMMIT;

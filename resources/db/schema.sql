@@ -53,6 +53,22 @@ CREATE TABLE NOTASAI_EMBARQUE (
 /* The scan history and the manifests read a day's shipments by time. */
 CREATE INDEX IDX_NOTASAI_EMBARQUE_DATA ON NOTASAI_EMBARQUE (DT_EMBARQUE_EM);
 
+/* The closes of the dispatch day (this program's own table): per day,
+   branch and carrier (0: none), what the manifest held when it was printed,
+   who closed the day and when. */
+CREATE TABLE EXPEDICAO_FECHAMENTO (
+    DATA_FE            DATE NOT NULL,
+    FILIAL_FE          INTEGER NOT NULL,
+    TRANSP_FE          INTEGER NOT NULL,
+    TRANSPORTADORA_FE  VARCHAR(60),
+    NOTAS_FE           INTEGER NOT NULL,
+    VOLUMES_FE         INTEGER NOT NULL,
+    ULTIMO_EMBARQUE_FE TIMESTAMP,
+    USUARIO_FE         VARCHAR(20),
+    DT_FECHAMENTO_FE   TIMESTAMP NOT NULL,
+    CONSTRAINT PK_EXPEDICAO_FECHAMENTO PRIMARY KEY (DATA_FE, FILIAL_FE, TRANSP_FE)
+);
+
 /* ---- Sales orders ------------------------------------------------------- */
 
 CREATE TABLE PEDVENDA (

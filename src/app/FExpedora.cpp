@@ -3,7 +3,10 @@
 #include "app/ConsultaNota.h"
 #include "app/EsquemaEmbarques.h"
 #include "app/EstornoEmbarque.h"
+#include "app/FFechamentoDia.h"
 #include "app/FHistoricoEmbarques.h"
+#include "app/FPendentes.h"
+#include "app/FechamentosDia.h"
 #include "app/LoginOperador.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
@@ -99,10 +102,34 @@ TfrmExpedora::TfrmExpedora(QWidget *owner) : TfMdiChild(owner), ui(new Ui::TfrmE
     acSenhasOperadores = pmMenu->addAction(QStringLiteral("Senhas dos operadores"));
     acSenhasOperadores->setObjectName(QStringLiteral("acSenhasOperadores"));
     acSenhasOperadores->setVisible(false);
+    // what is still to ship, and the close of the day's dispatch
+    acPendentes = pmMenu->addAction(QStringLiteral("Notas a embarcar"));
+    acPendentes->setObjectName(QStringLiteral("acPendentes"));
+    acPendentes->setShortcut(QKeySequence(Qt::Key_F7));
+    acPendentes->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(acPendentes);
+    connect(acPendentes, &QAction::triggered, this, &TfrmExpedora::AbrirPendentes);
+    acFechamento = pmMenu->addAction(QStringLiteral("Fechar expedição do dia"));
+    acFechamento->setObjectName(QStringLiteral("acFechamento"));
+    connect(acFechamento, &QAction::triggered, this, &TfrmExpedora::AbrirFechamento);
     connect(acSenhasOperadores, &QAction::triggered, this, [this] {
         ErrorDisplay::guarded([this] { LoginOperador::RedefinirSenha(this); });
         ui->edCodBar->setFocus();
     });
+}
+
+void TfrmExpedora::AbrirPendentes()
+{
+    ErrorDisplay::guarded([this] {
+        auto *janela = new TfrmPendentes(this);
+        janela->show();
+        janela->Atualizar();
+    });
+}
+
+void TfrmExpedora::AbrirFechamento()
+{
+    ErrorDisplay::guarded([this] { (new TfrmFechamentoDia(this))->show(); });
 }
 
 void TfrmExpedora::TrocarOperador()
@@ -195,6 +222,8 @@ void TfrmExpedora::FormCreate()
     // databases made before the history get its index on the first start
     ErrorDisplay::guarded([s] { EsquemaEmbarques::Atualizar(s->ConexaoDB); });
     LerAjustesDaBancada();
+    // the close table arrives with this version: a database from before gets it now
+    ErrorDisplay::guarded([s] { TFechamentosDia::GarantirTabela(s->ConexaoDB); });
     const bool comLogin = LoginOperador::Exigido();
     acTrocarOperador->setVisible(comLogin);
     acSenhasOperadores->setVisible(comLogin);

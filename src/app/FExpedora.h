@@ -30,6 +30,9 @@ public:
     bool PedidoNaoEmbarcado(const QString &pedidoCliente, const QString &pedido);
     // The date chooser, then the report manager of this window's layouts.
     void AbrirRomaneio();
+    // The invoices still to ship (F7), and the close of a dispatch day.
+    void AbrirPendentes();
+    void AbrirFechamento();
     // Shift change: another operator logs in without restarting the program.
     void TrocarOperador();
     // The day's shipments (F8), opened once and brought forward afterwards.
@@ -77,6 +80,8 @@ private:
     QAction *acEstornarEmbarque = nullptr;
     QAction *acTrocarOperador = nullptr;
     QAction *acSenhasOperadores = nullptr;
+    QAction *acPendentes = nullptr;
+    QAction *acFechamento = nullptr;
     LeitorCodigo m_leitor;
     SinaisSonoros m_sinais;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QStringList>
 
 class QWidget;
 class TClientDataSet;
@@ -17,6 +18,9 @@ inline const QString Formulario = QStringLiteral("frmExpedora");
 void Abrir(QWidget *janela);
 // The report manager for the shipments of the given day.
 void Imprimir(QWidget *janela, const QDate &dia);
+// The statement of the day's shipments (parameters INICIO and FIM, the day's
+// bounds, and FILIAL when porFilial), in carrier order.
+QStringList SqlEmbarques(bool porFilial);
 // The shipments recorded on the day, in carrier order.
 void CarregarEmbarques(TClientDataSet *dataSet, const QDate &dia);
 

@@ -75,7 +75,11 @@ void TstParametros::catalogoTemTodosOsGruposENomes()
             ++lista;
     }
     QCOMPARE(grupos.size(), 252);
-    QCOMPARE(pares.size(), 1414);
+    // the suite's 1 414 pairs and this program's own: the operator login and
+    // the days after which a pending invoice stands out
+    QCOMPARE(pares.size(), 1414 + 2);
+    QVERIFY(pares.contains("EXPEDORA/EXIGIR_LOGIN_OPERADOR"));
+    QVERIFY(pares.contains("EXPEDORA/DIAS_ALERTA_PENDENTE"));
     QVERIFY(todos.size() > pares.size()); // some pairs are declared for more windows
     QVERIFY(simNao > 0 && texto > 0 && lista > 0);
     QVERIFY(pares.contains("ZENVIKADM/EXPORTAR_CLIENTES"));
@@ -149,10 +153,14 @@ void TstParametros::parametrosDaExpedicao()
 {
     for (const QString &janela : {QStringLiteral("frmExpedora"), QStringLiteral("FRMEXPEDORA")}) {
         const QList<TParametro *> lista = ParametrosSistema()->ParametrosDoFormulario(janela);
-        QCOMPARE(nomes(lista), (QStringList{"VALIDAR_NUMERO_PEDIDO_CLIENTE", "DESABILITAR_SOM_MENSAGEM"}));
+        QCOMPARE(nomes(lista), (QStringList{"VALIDAR_NUMERO_PEDIDO_CLIENTE", "EXIGIR_LOGIN_OPERADOR",
+                                            "DIAS_ALERTA_PENDENTE", "DESABILITAR_SOM_MENSAGEM"}));
         for (const TParametro *p : lista) {
             QCOMPARE(p->Grupo, QStringLiteral("EXPEDORA"));
-            QCOMPARE(p->Opcoes, (QStringList{"S", "N"}));
+            // the number of days is free text, the rest yes/no
+            const QStringList esperadas =
+                p->Nome == QLatin1String("DIAS_ALERTA_PENDENTE") ? QStringList() : QStringList{"S", "N"};
+            QCOMPARE(p->Opcoes, esperadas);
         }
     }
     // the list refers to the catalogue's own parameters
