@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <xlsxwriter.h>
 
+#include <memory>
+
 namespace rpt {
 
 namespace {
@@ -45,6 +47,9 @@ void XlsxExport::write(const PreparedReport &report, const QString &fileName)
     lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
     if (!workbook)
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(fileName));
+    // a cancel or an error midway frees the workbook (and its temporary
+    // rows) without writing it
+    std::unique_ptr<lxw_workbook, void (*)(lxw_workbook *)> unfinished(workbook, lxw_workbook_free);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Relatorio");
     lxw_format *bold = workbook_add_format(workbook);
     format_set_bold(bold);
@@ -54,7 +59,7 @@ void XlsxExport::write(const PreparedReport &report, const QString &fileName)
     for (int page = 0; page < report.pageCount(); ++page)
         for (const SheetCell &c : grid.pageCells(page))
             writeCell(sheet, c, c.cell.font.bold ? bold : nullptr, date);
-    const lxw_error rc = workbook_close(workbook);
+    const lxw_error rc = workbook_close(unfinished.release());
     if (rc != LXW_NO_ERROR)
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                             .arg(fileName, QString::fromLatin1(lxw_strerror(rc))));
