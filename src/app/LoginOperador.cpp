@@ -33,8 +33,22 @@ namespace LoginOperador {
 
 bool Exigido()
 {
-    return Sistema()->LerParametro(QStringLiteral("EXPEDORA"), QStringLiteral("EXIGIR_LOGIN_OPERADOR"))
-           == QLatin1String("S");
+    // without a database the program comes up to show what is wrong (its
+    // errors are told where the database is first used); nobody can log in
+    // and nothing can be scanned there anyway
+    try {
+        TSistema *s = Sistema();
+        if (!s->ConexaoDB)
+            return false;
+        TSQLQuery q;
+        q.SQLConnection = s->ConexaoDB;
+        q.SQL << QStringLiteral("select VALOR_PA from PARAM where GRUPO_PA = 'EXPEDORA' and "
+                                "PARAM_PA = 'EXIGIR_LOGIN_OPERADOR'");
+        q.Open();
+        return !q.Eof() && q.FieldByName(QStringLiteral("VALOR_PA")).AsString() == QLatin1String("S");
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 TCRSQLConnection *ConexaoAcesso()

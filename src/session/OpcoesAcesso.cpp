@@ -31,7 +31,15 @@ TCRSQLConnection *ConexaoAcesso()
 bool UsuarioAtualTemOpcao(const QString &opcao)
 {
     TCRSQLConnection *conexao = ConexaoAcesso();
-    return conexao && UsuarioTemOpcao(conexao, Sistema()->Usuario, GrupoExpedora, opcao);
+    if (!conexao || Sistema()->Usuario.isEmpty())
+        return false;
+    // a right that cannot be checked (no access database) is not granted;
+    // the window that asks goes on without what it would have allowed
+    try {
+        return UsuarioTemOpcao(conexao, Sistema()->Usuario, GrupoExpedora, opcao);
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace OpcoesAcesso

@@ -282,7 +282,12 @@ void TestHistorico::exportsWhatIsShown()
                           },
                           [&](QWidget *w) {
                               rpt::FileChooser::setNextFileName(arquivo);
-                              qobject_cast<rpt::ReportPreviewWindow *>(w)->exportTo(rpt::ExportFormat::Text);
+                              auto *janela = qobject_cast<rpt::ReportPreviewWindow *>(w);
+                              // the preview opens while the pages are still being prepared
+                              QTRY_VERIFY_WITH_TIMEOUT(!janela->isBusy(), 60000);
+                              janela->exportTo(rpt::ExportFormat::Text);
+                              // the export runs as a job: closing would stop it
+                              QTRY_VERIFY_WITH_TIMEOUT(!janela->isBusy(), 60000);
                               w->close();
                           },
                           [&](QWidget *w) { qobject_cast<TfrmFastRepSelec *>(w)->btDesistir->click(); }});

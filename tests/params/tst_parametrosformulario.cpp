@@ -166,16 +166,19 @@ void TstParametrosFormulario::linhasDaExpedicao()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
     const QList<TParamItem *> linhas = linhasNaTela(form.get());
-    QCOMPARE(linhas.size(), 2);
+    QCOMPARE(linhas.size(), 4);
     QCOMPARE(linhas.at(0)->lbNome->text(), QStringLiteral("DESABILITAR_SOM_MENSAGEM"));
-    QCOMPARE(linhas.at(1)->lbNome->text(), QStringLiteral("VALIDAR_NUMERO_PEDIDO_CLIENTE"));
+    QCOMPARE(linhas.at(1)->lbNome->text(), QStringLiteral("DIAS_ALERTA_PENDENTE"));
+    QCOMPARE(linhas.at(2)->lbNome->text(), QStringLiteral("EXIGIR_LOGIN_OPERADOR"));
+    QCOMPARE(linhas.at(3)->lbNome->text(), QStringLiteral("VALIDAR_NUMERO_PEDIDO_CLIENTE"));
     QVERIFY(linhas.at(0)->geometry().top() < linhas.at(1)->geometry().top());
     // the list keeps the catalogue's descending order
-    QCOMPARE(form->Itens.first(), linhas.at(1));
+    QCOMPARE(form->Itens.first(), linhas.last());
+    QVERIFY(linhas.at(1)->edValor); // the number of days is typed
 
     QCOMPARE(linhas.at(0)->lbDescricao->text(), QStringLiteral("Desabilita a emissão de som na exibição das mensagens."));
     QCOMPARE(linhas.at(0)->lbNome->toolTip(), QStringLiteral("Grupo: EXPEDORA"));
-    for (TParamItem *item : linhas) {
+    for (TParamItem *item : {linhas.at(0), linhas.at(2), linhas.at(3)}) {
         QVERIFY(!item->edValor);
         QVERIFY(item->cbValor);
         QCOMPARE(item->cbValor->count(), 2);
@@ -185,7 +188,7 @@ void TstParametrosFormulario::linhasDaExpedicao()
         QCOMPARE(item->height(), TParamItem::Altura);
     }
     QCOMPARE(linhas.at(0)->cbValor->currentText(), QStringLiteral("N"));
-    QCOMPARE(linhas.at(1)->cbValor->currentText(), QStringLiteral("S"));
+    QCOMPARE(linhas.at(3)->cbValor->currentText(), QStringLiteral("S"));
     QCOMPARE(linhas.at(0)->Parametro->ValorLido, QStringLiteral("N"));
 }
 
@@ -430,7 +433,7 @@ void TstParametrosFormulario::menuDeSuporteAbreAJanela()
     QCOMPARE(nome, QStringLiteral("FRMEXPEDORA"));
     QCOMPARE(caminho, QStringLiteral("/Parametros"));
     QCOMPARE(dono, janela.get());
-    QCOMPARE(linhas, 2);
+    QCOMPARE(linhas, 4);
     QVERIFY(modal);
     QCOMPARE(abertas, 1);
     // freed on return

@@ -343,7 +343,8 @@ private slots:
     {
         QTest::addColumn<int>("format");
         for (const ExportFormatInfo &f : exportFormats())
-            QTest::newRow(qPrintable(f.extension)) << int(f.format);
+            if (f.format != ExportFormat::Png) // one file per page, each written whole on its own
+                QTest::newRow(qPrintable(f.extension)) << int(f.format);
     }
 
     void exportReplacesOnlyWhenWhole()
